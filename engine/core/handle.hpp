@@ -1,0 +1,130 @@
+// Generation-checked handles. Every engine object (game object, transform,
+// component) owns a slot in one process-wide table; a Ref<T> names the slot and
+// its generation, so it reads as null once the target has been destroyed.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace eng {
+
+class Object;
+
+struct Handle {
+  std::uint32_t index = 0;  // 0 is the null handle
+  std::uint32_t generation = 0;
+  bool operator==(const Handle&) const = default;
+  explicit operator bool() const { return index != 0; }
+};
+
+class HandleTable {
+ public:
+  static Handle acquire(Object* object);
+  static void release(Handle handle);
+  static Object* get(Handle h) {
+    auto& s = slots();
+    if (h.index >= s.size()) return nullptr;
+    const Slot& slot = s[h.index];
+    return slot.generation == h.generation ? slot.object : nullptr;
+  }
+  static std::size_t live_count();
+
+ private:
+  struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+    std::uint32_t next_free = 0;
+  };
+  static std::vector<Slot>& slots();
+  static std::uint32_t& free_head();
+};
+
+// Base of everything a handle can name.
+class Object {
+ public:
+  Object() : handle_(HandleTable::acquire(this)) {}
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  Handle handle() const { return handle_; }
+
+ protected:
+  ~Object() { HandleTable::release(handle_); }
+
+ private:
+  Handle handle_;
+};
+
+// Thrown when a null reference is dereferenced. The engine catches it at the
+// boundary of the current step (a lifecycle call, a routine step, a button
+// handler, a physics callback, a scheduled operation), logs one error line
+// naming the owner, the field and the object path, and ends that step.
+class MissingReference : public std::exception {
+ public:
+  MissingReference(const void* ref_address, const char* type_name)
+      : ref_address_(ref_address), type_name_(type_name) {}
+  const char* what() const noexcept override { return "missing reference"; }
+  const void* ref_address() const { return ref_address_; }
+  const char* type_name() const { return type_name_; }
+
+ private:
+  const void* ref_address_;
+  const char* type_name_;
+};
+
+namespace detail {
+template <typename T>
+constexpr const char* short_type_name() {
+  return __PRETTY_FUNCTION__;
+}
+[[noreturn]] void throw_missing(const void* ref, const char* pretty);
+std::string type_from_pretty(std::string_view pretty);
+}  // namespace detail
+
+// A typed, nullable, non-owning reference to an engine object.
+template <typename T>
+class Ref {
+ public:
+  using element_type = T;
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : handle_(p ? static_cast<const Object*>(p)->handle() : Handle{}) {}
+  template <typename U>
+    requires std::is_base_of_v<T, U>
+  Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+  static Ref from_handle(Handle h) {
+    Ref r;
+    r.handle_ = h;
+    return r;
+  }
+
+  T* get() const { return static_cast<T*>(HandleTable::get(handle_)); }
+  T* operator->() const { return &**this; }
+  T& operator*() const {
+    T* p = get();
+    if (!p) detail::throw_missing(this, detail::short_type_name<T>());
+    return *p;
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+  bool operator==(const Ref& other) const { return get() == other.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+  Handle handle() const { return handle_; }
+  void reset() { handle_ = {}; }
+
+ private:
+  Handle handle_;
+};
+
+// Readable description of a missing reference for the engine log.
+std::string describe_missing(const MissingReference& e, const class Component* owner);
+
+// The reflection layer installs this to name the field a reference lives in.
+using FieldNamer = std::string (*)(const class Component* owner, const void* address);
+void set_field_namer(FieldNamer namer);
+
+}  // namespace eng

@@ -1,0 +1,55 @@
+#include "engine/core/log.hpp"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace eng {
+
+namespace {
+std::vector<LogSink*>& sinks() {
+  static std::vector<LogSink*> s;
+  return s;
+}
+}  // namespace
+
+const char* to_string(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "?";
+}
+
+void PrintSink::write(LogLevel level, std::string_view text) {
+  std::FILE* out = (level == LogLevel::Info && info_to_stdout_) ? stdout : stderr;
+  fmt::print(out, "[{}] {}\n", to_string(level), text);
+}
+
+void CaptureSink::write(LogLevel level, std::string_view text) {
+  lines_.push_back({level, std::string(text)});
+}
+
+std::size_t CaptureSink::count(LogLevel level) const {
+  return static_cast<std::size_t>(
+      std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+}
+
+std::size_t CaptureSink::count_containing(std::string_view needle) const {
+  return static_cast<std::size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+    return l.text.find(needle) != std::string::npos;
+  }));
+}
+
+void Log::add_sink(LogSink* sink) { sinks().push_back(sink); }
+
+void Log::remove_sink(LogSink* sink) {
+  auto& s = sinks();
+  s.erase(std::remove(s.begin(), s.end(), sink), s.end());
+}
+
+void Log::write(LogLevel level, std::string_view text) {
+  for (LogSink* sink : sinks()) sink->write(level, text);
+}
+
+}  // namespace eng

@@ -1,0 +1,278 @@
+#include "engine/core/routine.hpp"
+
+#include "engine/core/world.hpp"
+
+#include <cstdlib>
+
+namespace eng {
+
+// --- Frame pool ----------------------------------------------------------------
+
+namespace detail {
+namespace {
+constexpr std::size_t kClasses = 7;  // 64 .. 4096 bytes
+constexpr std::size_t kMinShift = 6;
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* g_free[kClasses] = {};
+
+std::size_t class_of(std::size_t size) {
+  std::size_t c = 0;
+  std::size_t cap = std::size_t{1} << kMinShift;
+  while (cap < size && c < kClasses) {
+    cap <<= 1;
+    ++c;
+  }
+  return c;
+}
+}  // namespace
+
+void* routine_frame_alloc(std::size_t size) {
+  std::size_t c = class_of(size);
+  if (c >= kClasses) return ::operator new(size);
+  if (FreeFrame* f = g_free[c]) {
+    g_free[c] = f->next;
+    return f;
+  }
+  return ::operator new(std::size_t{1} << (kMinShift + c));
+}
+
+void routine_frame_free(void* p, std::size_t size) {
+  std::size_t c = class_of(size);
+  if (c >= kClasses) {
+    ::operator delete(p);
+    return;
+  }
+  auto* f = static_cast<FreeFrame*>(p);
+  f->next = g_free[c];
+  g_free[c] = f;
+}
+}  // namespace detail
+
+// --- Timer wheel -------------------------------------------------------------
+
+TimerWheel::TimerWheel() {
+  for (auto& b : buckets_) b.make_sentinel();
+}
+
+void TimerWheel::insert(detail::RoutineNode* node) {
+  std::uint64_t s = slot_of(node->due);
+  if (s < next_slot_) s = next_slot_;
+  buckets_[s % kBuckets].push_back(&node->timer);
+}
+
+// --- Awaitables ----------------------------------------------------------------
+
+void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  auto& n = h.promise().node;
+  n.scheduler->schedule(n, detail::WaitKind::Scaled, seconds);
+}
+
+void WaitRealtime::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  auto& n = h.promise().node;
+  n.scheduler->schedule(n, detail::WaitKind::Unscaled, seconds);
+}
+
+void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  auto& n = h.promise().node;
+  n.scheduler->schedule(n, detail::WaitKind::NextFrame, 0.0f);
+}
+
+bool Routine::ChildAwaiter::await_suspend(std::coroutine_handle<promise_type> parent) {
+  auto& n = parent.promise().node;
+  return n.scheduler->start_child(n, child);
+}
+
+// --- Scheduler -----------------------------------------------------------------
+
+RoutineScheduler::RoutineScheduler(World& world) : world_(world), slots_(1) { next_frame_.make_sentinel(); }
+
+RoutineScheduler::~RoutineScheduler() {
+  for (Slot& s : slots_)
+    if (s.node) {
+      detail::RoutineNode* n = s.node;
+      n->timer.unlink();
+      n->owner_link.unlink();
+      s.node = nullptr;
+      n->coro.destroy();
+    }
+}
+
+RoutineHandle RoutineScheduler::handle_of(const detail::RoutineNode& node) const {
+  return {node.slot, slots_[node.slot].generation};
+}
+
+RoutineHandle RoutineScheduler::start(Behaviour& owner, Routine routine, bool is_invoke, const void* key) {
+  auto h = routine.release();
+  if (!h) return {};
+  auto& n = h.promise().node;
+  n.owner = &owner;
+  n.scheduler = this;
+  n.is_invoke = is_invoke;
+  n.key = key;
+  n.coro = h;
+  std::uint32_t slot;
+  if (free_head_) {
+    slot = free_head_;
+    free_head_ = slots_[slot].next_free;
+  } else {
+    slot = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  slots_[slot].node = &n;
+  n.slot = slot;
+  ++live_;
+  owner.routines_.push_back(&n.owner_link);
+  RoutineHandle handle = handle_of(n);
+  resume(n);
+  return handle;
+}
+
+bool RoutineScheduler::start_child(detail::RoutineNode& parent, Routine::handle_type child) {
+  RoutineHandle ch = start(*parent.owner, Routine(std::move(child)), parent.is_invoke, nullptr);
+  if (!running(ch)) return false;  // finished at once: the parent goes on
+  detail::RoutineNode* cn = slots_[ch.index].node;
+  cn->parent = &parent;
+  parent.child = cn;
+  parent.wait = detail::WaitKind::Child;
+  return true;
+}
+
+void RoutineScheduler::schedule(detail::RoutineNode& node, detail::WaitKind kind, float seconds) {
+  if (node.stop_requested) return;  // stopped from inside its own body
+  const Time& t = world_.time();
+  node.wait = kind;
+  node.frame_scheduled = t.frame_count;
+  switch (kind) {
+    case detail::WaitKind::Scaled:
+      node.due = t.time + static_cast<double>(seconds);
+      scaled_.insert(&node);
+      break;
+    case detail::WaitKind::Unscaled:
+      node.due = t.unscaled_time + static_cast<double>(seconds);
+      unscaled_.insert(&node);
+      break;
+    case detail::WaitKind::NextFrame:
+      next_frame_.push_back(&node.timer);
+      break;
+    default:
+      break;
+  }
+}
+
+void RoutineScheduler::resume(detail::RoutineNode& node) {
+  node.wait = detail::WaitKind::None;
+  node.resuming = true;
+  node.coro.resume();
+  node.resuming = false;
+  if (node.stop_requested) {
+    node.coro.destroy();
+    return;
+  }
+  if (node.error) {
+    std::exception_ptr e = std::exchange(node.error, nullptr);
+    world_.report(node.owner, e, node.is_invoke ? "scheduled operation" : "routine");
+    finish(node);
+    return;
+  }
+  if (node.coro.done()) finish(node);
+}
+
+void RoutineScheduler::finish(detail::RoutineNode& node) {
+  detail::RoutineNode* parent = node.parent;
+  destroy_node(node);
+  if (parent) {
+    parent->child = nullptr;
+    resume(*parent);
+  }
+}
+
+void RoutineScheduler::destroy_node(detail::RoutineNode& node) {
+  if (node.child) {
+    detail::RoutineNode* c = node.child;
+    c->parent = nullptr;
+    node.child = nullptr;
+    destroy_node(*c);
+  }
+  node.timer.unlink();
+  node.owner_link.unlink();
+  Slot& s = slots_[node.slot];
+  s.node = nullptr;
+  if (++s.generation == 0) s.generation = 1;
+  s.next_free = free_head_;
+  free_head_ = node.slot;
+  --live_;
+  if (node.resuming) {
+    node.stop_requested = true;  // destroyed when its body suspends
+  } else {
+    node.coro.destroy();
+  }
+}
+
+void RoutineScheduler::stop(RoutineHandle h) {
+  if (!running(h)) return;
+  detail::RoutineNode& n = *slots_[h.index].node;
+  if (n.parent) n.parent->child = nullptr;
+  destroy_node(n);
+}
+
+bool RoutineScheduler::running(RoutineHandle h) const {
+  return h.index != 0 && h.index < slots_.size() && slots_[h.index].generation == h.generation &&
+         slots_[h.index].node != nullptr;
+}
+
+void RoutineScheduler::stop_all(Behaviour& owner, bool include_invokes) {
+  detail::Link* l = owner.routines_.next;
+  while (l != &owner.routines_) {
+    detail::RoutineNode* n = detail::node_of_owner_link(l);
+    if (!include_invokes && n->is_invoke) {
+      l = l->next;
+      continue;
+    }
+    // Stop the outermost routine of a chain; its children go with it.
+    while (n->parent) n = n->parent;
+    destroy_node(*n);
+    l = owner.routines_.next;  // the list changed: start over
+    // Skip invokes already passed over.
+    while (l != &owner.routines_ && !include_invokes && detail::node_of_owner_link(l)->is_invoke) l = l->next;
+  }
+}
+
+void RoutineScheduler::cancel_invokes(Behaviour& owner, const void* key) {
+  detail::Link* l = owner.routines_.next;
+  while (l != &owner.routines_) {
+    detail::RoutineNode* n = detail::node_of_owner_link(l);
+    detail::Link* next = l->next;
+    if (n->is_invoke && n->parent == nullptr && (key == nullptr || n->key == key)) {
+      destroy_node(*n);
+      next = owner.routines_.next;
+    }
+    l = next;
+  }
+}
+
+bool RoutineScheduler::is_invoking(const Behaviour& owner, const void* key) const {
+  for (const detail::Link* l = owner.routines_.next; l != &owner.routines_; l = l->next) {
+    const detail::RoutineNode* n = detail::node_of_owner_link(const_cast<detail::Link*>(l));
+    if (n->is_invoke && n->parent == nullptr && (key == nullptr || n->key == key)) return true;
+  }
+  return false;
+}
+
+void RoutineScheduler::run_due() {
+  const Time& t = world_.time();
+  // Resuming inline is safe: a routine that stops another unlinks it from
+  // whichever list it is in, and new waits are scheduled for later frames.
+  while (!next_frame_.empty()) {
+    detail::Link* l = next_frame_.next;
+    auto* n = reinterpret_cast<detail::RoutineNode*>(l);
+    if (n->frame_scheduled >= t.frame_count) break;  // scheduled in this frame
+    l->unlink();
+    resume(*n);
+  }
+  scaled_.collect_due(t.time, t.frame_count, [&](detail::RoutineNode* n) { resume(*n); });
+  unscaled_.collect_due(t.unscaled_time, t.frame_count, [&](detail::RoutineNode* n) { resume(*n); });
+}
+
+}  // namespace eng

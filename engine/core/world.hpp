@@ -1,0 +1,444 @@
+// The world: objects, behaviours, the frame loop, time and routines.
+#pragma once
+
+#include "engine/core/component.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/routine.hpp"
+
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace eng {
+
+struct Time {
+  double time = 0.0;           // scaled seconds since start
+  double unscaled_time = 0.0;  // real seconds since start
+  double fixed_time = 0.0;     // scaled seconds of the fixed steps run so far
+  float delta_time = 0.0f;     // this frame, scaled
+  float unscaled_delta_time = 0.0f;
+  float fixed_delta_time = 0.02f;
+  float time_scale = 1.0f;
+  float maximum_delta_time = 1.0f / 3.0f;
+  std::uint64_t frame_count = 0;
+  int target_frame_rate = -1;
+  bool in_fixed_step = false;
+  // The frame's delta, or the fixed step inside a fixed update.
+  float delta() const { return in_fixed_step ? fixed_delta_time : delta_time; }
+};
+
+struct Scene {
+  std::string name;
+  int build_index = -1;
+  std::string path;
+};
+
+// An engine system that takes part in the frame (physics, input, animation,
+// the scene manager...). Hooks run in the order the services were added.
+class Service {
+ public:
+  virtual ~Service() = default;
+  virtual void begin_frame() {}
+  virtual void fixed_step() {}  // after the fixed updates of one step
+  virtual void after_routines() {}  // after updates and routines, before late updates
+  virtual void end_of_frame() {}  // after destruction
+  virtual void on_object_activation(GameObject&, bool /*active*/) {}
+  virtual void on_component_destroyed(Component&) {}
+};
+
+namespace detail {
+
+enum Phase : std::uint8_t { kUpdate = 0, kFixed = 1, kLate = 2 };
+enum Hook : std::uint8_t { kHookUpdate = 1, kHookFixed = 2, kHookLate = 4 };
+
+struct ClassDispatch {
+  std::string name;
+  std::uint8_t hooks = 0;
+  void (*run[3])(std::vector<Behaviour*>&, std::size_t, World&) = {nullptr, nullptr, nullptr};
+  void (*destroy)(Component*) = nullptr;
+};
+
+ClassDispatch* class_dispatch(ClassId id);
+void register_class_dispatch(ClassId id, ClassDispatch dispatch);
+
+// Fixed-size pools per class keep each class's components together.
+template <typename T>
+class ComponentPool {
+ public:
+  static void* allocate() {
+    auto& p = self();
+    if (!p.free_) p.grow();
+    FreeNode* n = p.free_;
+    p.free_ = n->next;
+    return n;
+  }
+  static void release(void* mem) {
+    auto& p = self();
+    auto* n = static_cast<FreeNode*>(mem);
+    n->next = p.free_;
+    p.free_ = n;
+  }
+
+ private:
+  struct FreeNode {
+    FreeNode* next;
+  };
+  static constexpr std::size_t kSize = sizeof(T) > sizeof(FreeNode) ? sizeof(T) : sizeof(FreeNode);
+  static constexpr std::size_t kAlign = alignof(T) > alignof(FreeNode) ? alignof(T) : alignof(FreeNode);
+  static constexpr std::size_t kStride = (kSize + kAlign - 1) / kAlign * kAlign;
+  static constexpr std::size_t kPerChunk = 32;
+  struct Chunk {
+    alignas(kAlign) unsigned char bytes[kStride * kPerChunk];
+  };
+  static ComponentPool& self() {
+    static ComponentPool p;
+    return p;
+  }
+  void grow() {
+    chunks_.push_back(std::make_unique<Chunk>());
+    unsigned char* base = chunks_.back()->bytes;
+    for (std::size_t i = kPerChunk; i-- > 0;) {
+      auto* n = reinterpret_cast<FreeNode*>(base + i * kStride);
+      n->next = free_;
+      free_ = n;
+    }
+  }
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  FreeNode* free_ = nullptr;
+};
+
+template <typename T>
+constexpr bool overrides_update = !std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
+template <typename T>
+constexpr bool overrides_fixed = !std::is_same_v<decltype(&T::fixed_update), void (Behaviour::*)()>;
+template <typename T>
+constexpr bool overrides_late = !std::is_same_v<decltype(&T::late_update), void (Behaviour::*)()>;
+
+template <typename T, int P>
+void run_phase(std::vector<Behaviour*>& items, std::size_t n, World& world);
+
+template <typename T>
+void destroy_component(Component* c) {
+  T* t = static_cast<T*>(c);
+  t->~T();
+  ComponentPool<T>::release(t);
+}
+
+template <typename T>
+const std::string& class_name_of() {
+  static const std::string name = type_from_pretty(short_type_name<T>());
+  return name;
+}
+
+template <typename T>
+ClassId ensure_class() {
+  ClassId id = class_id_of<T>();
+  if (!class_dispatch(id)) {
+    ClassDispatch d;
+    d.name = class_name_of<T>();
+    d.destroy = &destroy_component<T>;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+      if constexpr (overrides_update<T>) { d.hooks |= kHookUpdate; d.run[kUpdate] = &run_phase<T, kUpdate>; }
+      if constexpr (overrides_fixed<T>) { d.hooks |= kHookFixed; d.run[kFixed] = &run_phase<T, kFixed>; }
+      if constexpr (overrides_late<T>) { d.hooks |= kHookLate; d.run[kLate] = &run_phase<T, kLate>; }
+    }
+    register_class_dispatch(id, std::move(d));
+  }
+  return id;
+}
+
+}  // namespace detail
+
+// Owns the routines of every behaviour of a world.
+class RoutineScheduler {
+ public:
+  explicit RoutineScheduler(World& world);
+  ~RoutineScheduler();
+  RoutineHandle start(Behaviour& owner, Routine routine, bool is_invoke = false, const void* key = nullptr);
+  void stop(RoutineHandle handle);
+  // Stops the owner's routines; scheduled operations too when asked.
+  void stop_all(Behaviour& owner, bool include_invokes);
+  void cancel_invokes(Behaviour& owner, const void* key);  // key null: all
+  bool is_invoking(const Behaviour& owner, const void* key) const;
+  bool running(RoutineHandle handle) const;
+  std::size_t count() const { return live_; }
+  // Resumes every routine that is due in this frame.
+  void run_due();
+
+  // Used by the awaitables.
+  void schedule(detail::RoutineNode& node, detail::WaitKind kind, float seconds);
+  bool start_child(detail::RoutineNode& parent, Routine::handle_type child);
+
+ private:
+  void resume(detail::RoutineNode& node);
+  void finish(detail::RoutineNode& node);
+  void destroy_node(detail::RoutineNode& node);
+  RoutineHandle handle_of(const detail::RoutineNode& node) const;
+
+  struct Slot {
+    detail::RoutineNode* node = nullptr;
+    std::uint32_t generation = 1;
+    std::uint32_t next_free = 0;
+  };
+  World& world_;
+  TimerWheel scaled_;
+  TimerWheel unscaled_;
+  detail::Link next_frame_;
+  std::vector<Slot> slots_;
+  std::uint32_t free_head_ = 0;
+  std::size_t live_ = 0;
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  RoutineScheduler& routines() { return routines_; }
+  Random& random() { return random_; }
+
+  // Real duration of one headless frame (default 1/60 s).
+  float frame_duration() const { return frame_duration_; }
+  void set_frame_duration(float seconds) { frame_duration_ = seconds; }
+
+  // --- Frame loop ---------------------------------------------------------
+  // Runs one frame of `real_seconds` (the headless frame duration when < 0).
+  void step(float real_seconds = -1.0f);
+  void step_frames(int frames);
+  // Steps frames until at least `seconds` of real time have passed.
+  void step_seconds(float seconds);
+
+  // --- Objects ------------------------------------------------------------
+  GameObject* create_object(std::string name = "GameObject", Transform* parent = nullptr);
+  // Marks for destruction at the end of the frame (or after `delay` seconds of scaled time).
+  void destroy(GameObject* object, float delay = 0.0f);
+  void destroy(Component* component, float delay = 0.0f);
+  // Destroys every object of the scene now (the scene manager replaces scenes with it).
+  void clear_objects();
+  const std::vector<GameObject*>& objects() const { return objects_; }
+
+  // Active objects only, in creation order. `name` may be a path "a/b/c".
+  GameObject* find(std::string_view name) const;
+  GameObject* find_with_tag(const Tag& tag) const;
+  GameObject* find_with_tag(std::string_view tag) const { return find_with_tag(Tag(tag)); }
+  void find_all_with_tag(const Tag& tag, std::vector<GameObject*>& out) const;
+  template <typename T> T* find_object_of_type(bool include_inactive = false) const;
+  template <typename T> void find_objects_of_type(std::vector<T*>& out, bool include_inactive = false) const;
+
+  // --- Scenes ---------------------------------------------------------------
+  Scene& active_scene() { return scene_; }
+  const Scene& active_scene() const { return scene_; }
+
+  // While a batch is open, created objects get awake and enable only when it
+  // closes, all together: a loaded scene's behaviours see each other's fields.
+  class Batch {
+   public:
+    explicit Batch(World& w) : w_(w) { ++w_.batch_depth_; }
+    ~Batch() { w_.close_batch(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    World& w_;
+  };
+
+  // --- Services ---------------------------------------------------------------
+  template <typename S, typename... Args> S& add_service(Args&&... args);
+  template <typename S> S* service() const;
+
+  // --- Error boundary -------------------------------------------------------------
+  // Runs fn(); a MissingReference or other exception ends the step with one
+  // error line in the log naming `step` and the behaviour.
+  template <typename F>
+  void guarded(Component* owner, const char* step, F&& fn) noexcept {
+    try {
+      fn();
+    } catch (...) {
+      report(owner, std::current_exception(), step);
+    }
+  }
+  void report(const Component* owner, std::exception_ptr error, const char* step) noexcept;
+  std::uint64_t errors_reported() const { return errors_reported_; }
+
+  // Application quit request (the platform layer asks; the runner stops).
+  bool quit_requested() const { return quit_requested_; }
+  void request_quit() { quit_requested_ = true; }
+
+  // Internal: used by GameObject and Behaviour.
+  void attach(GameObject& object, Component* component, ClassId id);
+  void set_active(GameObject& object, bool active);
+  void set_enabled(Behaviour& behaviour, bool enabled);
+  void set_parent(Transform& t, Transform* parent, bool keep_world);
+
+ private:
+  template <typename T, int P>
+  friend void detail::run_phase(std::vector<Behaviour*>&, std::size_t, World&);
+
+  void run_starts();
+  void run_phase(detail::Phase phase);
+  void run_fixed_steps();
+  void process_destroys();
+  void close_batch();
+  void activate_subtree(GameObject& root, std::vector<GameObject*>& changed);
+  void deactivate_subtree(GameObject& root);
+  void deliver_activation(GameObject& object);
+  void awake_and_enable(Behaviour& b);
+  void enable_behaviour(Behaviour& b);
+  void disable_behaviour(Behaviour& b);
+  void add_to_lists(Behaviour& b);
+  void remove_from_lists(Behaviour& b);
+  void destroy_now(GameObject& object);
+  void destroy_component_now(Component& c);
+  void free_object(GameObject& object);
+  template <typename S> static std::size_t service_index() {
+    static const std::size_t idx = next_service_index();
+    return idx;
+  }
+  static std::size_t next_service_index();
+
+  struct PhaseList {
+    std::vector<Behaviour*> items;
+    std::size_t holes = 0;
+  };
+  struct DelayedDestroy {
+    double due;
+    Handle target;
+    bool is_component;
+  };
+
+  Time time_;
+  float frame_duration_ = 1.0f / 60.0f;
+  double fixed_accumulator_ = 0.0;
+  Random random_;
+  Scene scene_;
+  std::vector<GameObject*> objects_;
+  std::vector<std::unique_ptr<PhaseList>> lists_[3];  // per phase, per class id (stable addresses)
+  std::vector<ClassId> phase_classes_[3];  // classes with a list, in id order
+  std::vector<Ref<Behaviour>> pending_starts_;
+  std::vector<Ref<Behaviour>> starting_;
+  std::vector<GameObject*> destroy_queue_;
+  std::vector<Component*> destroy_component_queue_;
+  std::vector<DelayedDestroy> delayed_destroys_;
+  std::vector<GameObject*> batch_objects_;
+  int batch_depth_ = 0;
+  bool in_phase_[3] = {false, false, false};
+  std::vector<std::unique_ptr<Service>> services_;
+  std::vector<Service*> service_by_index_;
+  std::uint64_t errors_reported_ = 0;
+  bool quit_requested_ = false;
+  RoutineScheduler routines_;
+};
+
+// ---------------------------------------------------------------------------
+// Template definitions.
+
+namespace detail {
+template <typename T, int P>
+void run_phase(std::vector<Behaviour*>& items, std::size_t n, World& world) {
+  static constexpr const char* kStep = P == kUpdate ? "update" : (P == kFixed ? "fixed_update" : "late_update");
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = items[i];
+    if (!b) continue;
+    try {
+      if constexpr (P == kUpdate) static_cast<T*>(b)->T::update();
+      else if constexpr (P == kFixed) static_cast<T*>(b)->T::fixed_update();
+      else static_cast<T*>(b)->T::late_update();
+    } catch (...) {
+      world.report(b, std::current_exception(), kStep);
+    }
+  }
+}
+}  // namespace detail
+
+template <typename T, typename... Args>
+T* GameObject::add_component(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>);
+  ClassId id = detail::ensure_class<T>();
+  void* mem = detail::ComponentPool<T>::allocate();
+  T* c = new (mem) T(std::forward<Args>(args)...);
+  world_->attach(*this, c, id);
+  return c;
+}
+
+template <typename T>
+T* GameObject::get_component() const {
+  for (Component* c : components_)
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+  return nullptr;
+}
+
+template <typename T>
+void GameObject::get_components(std::vector<T*>& out) const {
+  for (Component* c : components_)
+    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+}
+
+template <typename T>
+T* GameObject::get_component_in_children(bool include_inactive) const {
+  if (!include_inactive && !active_in_hierarchy_) return nullptr;
+  if (T* t = get_component<T>()) return t;
+  for (Transform* child : transform_.children())
+    if (T* t = child->game_object().get_component_in_children<T>(include_inactive)) return t;
+  return nullptr;
+}
+
+template <typename T>
+void GameObject::get_components_in_children(std::vector<T*>& out, bool include_inactive) const {
+  if (!include_inactive && !active_in_hierarchy_) return;
+  get_components<T>(out);
+  for (Transform* child : transform_.children())
+    child->game_object().get_components_in_children<T>(out, include_inactive);
+}
+
+template <typename T>
+T* GameObject::get_component_in_parent() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (T* c = t->game_object().get_component<T>()) return c;
+  return nullptr;
+}
+
+template <typename T>
+T* World::find_object_of_type(bool include_inactive) const {
+  for (GameObject* o : objects_) {
+    if (o->destroying() || (!include_inactive && !o->active_in_hierarchy())) continue;
+    if (T* t = o->get_component<T>()) return t;
+  }
+  return nullptr;
+}
+
+template <typename T>
+void World::find_objects_of_type(std::vector<T*>& out, bool include_inactive) const {
+  for (GameObject* o : objects_) {
+    if (o->destroying() || (!include_inactive && !o->active_in_hierarchy())) continue;
+    o->get_components<T>(out);
+  }
+}
+
+template <typename S, typename... Args>
+S& World::add_service(Args&&... args) {
+  auto s = std::make_unique<S>(std::forward<Args>(args)...);
+  S& ref = *s;
+  std::size_t idx = service_index<S>();
+  if (service_by_index_.size() <= idx) service_by_index_.resize(idx + 1, nullptr);
+  service_by_index_[idx] = &ref;
+  services_.push_back(std::move(s));
+  return ref;
+}
+
+template <typename S>
+S* World::service() const {
+  std::size_t idx = service_index<S>();
+  return idx < service_by_index_.size() ? static_cast<S*>(service_by_index_[idx]) : nullptr;
+}
+
+}  // namespace eng
