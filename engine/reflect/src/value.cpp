@@ -1,0 +1,359 @@
+#include "engine/reflect/reflect.hpp"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace eng {
+
+namespace {
+
+std::string json_kind(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "a value";
+  }
+}
+
+void wrong(ReadContext& ctx, const std::string& path, const char* expected, const Json& j) {
+  ctx.fault(path, fmt::format("expected {}, got {}", expected, json_kind(j)));
+}
+
+bool read_floats(const Json& j, float* out, std::size_t min_n, std::size_t max_n, const std::string& path,
+                 ReadContext& ctx, const char* expected) {
+  if (!j.is_array() || j.size() < min_n || j.size() > max_n) {
+    wrong(ctx, path, expected, j);
+    return false;
+  }
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) {
+      wrong(ctx, fmt::format("{}[{}]", path, i), "a number", j[i]);
+      return false;
+    }
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+Json float_json(float f) {
+  // Keep integers tidy in files.
+  if (std::isfinite(f) && f == std::floor(f) && std::fabs(f) < 1e7f) return Json(static_cast<std::int64_t>(f));
+  return Json(f);
+}
+
+TypeInfo make_scalar(TypeKind kind, const char* name,
+                     void (*read)(void*, const Json&, const std::string&, ReadContext&), Json (*write)(const void*)) {
+  TypeInfo t{kind, name};
+  t.read_scalar = read;
+  t.write_scalar = write;
+  return t;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+namespace detail {
+
+const TypeInfo* builtin_bool() {
+  static const TypeInfo t = make_scalar(
+      TypeKind::Bool, "bool",
+      [](void* v, const Json& j, const std::string& path, ReadContext& ctx) {
+        if (!j.is_boolean()) return wrong(ctx, path, "a boolean", j);
+        *static_cast<bool*>(v) = j.get<bool>();
+      },
+      [](const void* v) { return Json(*static_cast<const bool*>(v)); });
+  return &t;
+}
+
+const TypeInfo* builtin_int() {
+  static const TypeInfo t = make_scalar(
+      TypeKind::Int, "int",
+      [](void* v, const Json& j, const std::string& path, ReadContext& ctx) {
+        if (!j.is_number_integer()) {
+          if (j.is_number_float() && j.get<double>() == std::floor(j.get<double>())) {
+            *static_cast<int*>(v) = static_cast<int>(j.get<double>());
+            return;
+          }
+          return wrong(ctx, path, "an integer", j);
+        }
+        auto x = j.get<std::int64_t>();
+        if (x < INT32_MIN || x > INT32_MAX) return ctx.fault(path, "integer out of 32-bit range");
+        *static_cast<int*>(v) = static_cast<int>(x);
+      },
+      [](const void* v) { return Json(*static_cast<const int*>(v)); });
+  return &t;
+}
+
+const TypeInfo* builtin_float() {
+  static const TypeInfo t = make_scalar(
+      TypeKind::Float, "float",
+      [](void* v, const Json& j, const std::string& path, ReadContext& ctx) {
+        if (!j.is_number()) return wrong(ctx, path, "a number", j);
+        *static_cast<float*>(v) = j.get<float>();
+      },
+      [](const void* v) { return float_json(*static_cast<const float*>(v)); });
+  return &t;
+}
+
+const TypeInfo* builtin_string() {
+  static const TypeInfo t = make_scalar(
+      TypeKind::String, "string",
+      [](void* v, const Json& j, const std::string& path, ReadContext& ctx) {
+        if (!j.is_string()) return wrong(ctx, path, "a string", j);
+        *static_cast<std::string*>(v) = j.get<std::string>();
+      },
+      [](const void* v) { return Json(*static_cast<const std::string*>(v)); });
+  return &t;
+}
+
+const TypeInfo* builtin_vec2() {
+  static const TypeInfo t = make_scalar(
+      TypeKind::Vec2, "Vec2",
+      [](void* v, const Json& j, const std::string& path, ReadContext& ctx) {
+        float f[2];
+        if (read_floats(j, f, 2, 2, path, ctx, "[x, y]")) *static_cast<Vec2*>(v) = {f[0], f[1]};
+      },
+      [](const void* v) {
+        auto& a = *static_cast<const Vec2*>(v);
+        return Json::array({float_json(a.x), float_json(a.y)});
+      });
+  return &t;
+}
+
+const TypeInfo* builtin_vec3() {
+  static const TypeInfo t = make_scalar(
+      TypeKind::Vec3, "Vec3",
+      [](void* v, const Json& j, const std::string& path, ReadContext& ctx) {
+        float f[3];
+        if (read_floats(j, f, 3, 3, path, ctx, "[x, y, z]")) *static_cast<Vec3*>(v) = {f[0], f[1], f[2]};
+      },
+      [](const void* v) {
+        auto& a = *static_cast<const Vec3*>(v);
+        return Json::array({float_json(a.x), float_json(a.y), float_json(a.z)});
+      });
+  return &t;
+}
+
+const TypeInfo* builtin_quat() {
+  // Euler angles in degrees [x, y, z], or a quaternion [x, y, z, w].
+  static const TypeInfo t = make_scalar(
+      TypeKind::Quat, "Rotation",
+      [](void* v, const Json& j, const std::string& path, ReadContext& ctx) {
+        float f[4];
+        if (!read_floats(j, f, 3, 4, path, ctx, "Euler angles [x, y, z] or a quaternion [x, y, z, w]")) return;
+        if (j.size() == 3) {
+          *static_cast<Quat*>(v) = math::euler(f[0], f[1], f[2]);
+        } else {
+          Quat q(f[3], f[0], f[1], f[2]);
+          if (glm::length(q) < 1e-6f) return ctx.fault(path, "zero quaternion");
+          *static_cast<Quat*>(v) = glm::normalize(q);
+        }
+      },
+      [](const void* v) {
+        Vec3 e = math::euler_angles(*static_cast<const Quat*>(v));
+        auto round = [](float x) { return std::round(x * 1e4f) / 1e4f; };
+        return Json::array({float_json(round(e.x)), float_json(round(e.y)), float_json(round(e.z))});
+      });
+  return &t;
+}
+
+const TypeInfo* builtin_color() {
+  // [r, g, b] or [r, g, b, a] in 0..1, or "#RRGGBB" / "#RRGGBBAA".
+  static const TypeInfo t = make_scalar(
+      TypeKind::Color, "Color",
+      [](void* v, const Json& j, const std::string& path, ReadContext& ctx) {
+        auto& c = *static_cast<Color*>(v);
+        if (j.is_string()) {
+          std::string s = j.get<std::string>();
+          if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            return ctx.fault(path, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+          float ch[4] = {1, 1, 1, 1};
+          for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+            int hi = hex_digit(s[1 + i * 2]), lo = hex_digit(s[2 + i * 2]);
+            if (hi < 0 || lo < 0) return ctx.fault(path, "bad hex digit in colour");
+            ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+          }
+          c = {ch[0], ch[1], ch[2], ch[3]};
+          return;
+        }
+        float f[4] = {1, 1, 1, 1};
+        if (read_floats(j, f, 3, 4, path, ctx, "[r, g, b] or [r, g, b, a]")) c = {f[0], f[1], f[2], f[3]};
+      },
+      [](const void* v) {
+        auto& c = *static_cast<const Color*>(v);
+        return Json::array({float_json(c.r), float_json(c.g), float_json(c.b), float_json(c.a)});
+      });
+  return &t;
+}
+
+}  // namespace detail
+
+void read_value(const TypeInfo& type, void* value, const Json& j, const std::string& path, ReadContext& ctx) {
+  switch (type.kind) {
+    case TypeKind::Enum: {
+      int& out = *static_cast<int*>(value);  // enums are stored as 32-bit integers
+      if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        for (const EnumValue& e : type.enum_values)
+          if (e.name == s) {
+            out = e.value;
+            return;
+          }
+        std::string names;
+        for (const EnumValue& e : type.enum_values) names += (names.empty() ? "" : ", ") + e.name;
+        return ctx.fault(path, fmt::format("unknown {} value \"{}\" (one of: {})", type.name, s, names));
+      }
+      if (j.is_number_integer()) {
+        int x = j.get<int>();
+        for (const EnumValue& e : type.enum_values)
+          if (e.value == x) {
+            out = x;
+            return;
+          }
+        return ctx.fault(path, fmt::format("{} has no value {}", type.name, x));
+      }
+      return wrong(ctx, path, "an enumeration name or value", j);
+    }
+    case TypeKind::ObjectRef:
+    case TypeKind::ComponentRef: {
+      if (j.is_null() || (j.is_number_integer() && j.get<std::int64_t>() == 0)) {
+        type.set_ref(value, nullptr);
+        return;
+      }
+      std::uint64_t id = 0;
+      int index = 0;
+      if (j.is_number_integer() && j.get<std::int64_t>() > 0) {
+        id = j.get<std::uint64_t>();
+      } else if (j.is_object() && j.contains("object") && j["object"].is_number_integer()) {
+        id = j["object"].get<std::uint64_t>();
+        if (j.contains("index")) {
+          if (!j["index"].is_number_integer()) return wrong(ctx, path + ".index", "an integer", j["index"]);
+          index = j["index"].get<int>();
+        }
+      } else {
+        return wrong(ctx, path, "an object id (or {\"object\": id, \"index\": n}) or null", j);
+      }
+      GameObject* obj = ctx.object_by_id(id);
+      if (!obj) return ctx.fault(path, fmt::format("dangling reference: no object with id {}", id));
+      if (type.kind == TypeKind::ObjectRef) {
+        type.set_ref(value, obj);
+        return;
+      }
+      Component* c = type.component_on(*obj, index);
+      if (!c) {
+        const ClassInfo* target = type.target_class ? type.target_class() : nullptr;
+        return ctx.fault(path, fmt::format("object {} ('{}') has no {} component{}", id, obj->name,
+                                           target ? target->name : type.name,
+                                           index ? fmt::format(" at index {}", index) : ""));
+      }
+      type.set_ref(value, c);
+      return;
+    }
+    case TypeKind::AssetRef: {
+      if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) {
+        type.set_ref(value, nullptr);
+        return;
+      }
+      if (!j.is_string()) return wrong(ctx, path, "an asset name or null", j);
+      std::string name = j.get<std::string>();
+      Asset* a = ctx.asset_by_name(name, type);
+      if (!a) return ctx.fault(path, fmt::format("unknown {} asset \"{}\"", type.name, name));
+      if (!type.set_ref(value, a)) return ctx.fault(path, fmt::format("asset \"{}\" is not a {}", name, type.name));
+      return;
+    }
+    case TypeKind::Array: {
+      if (!j.is_array()) return wrong(ctx, path, "an array", j);
+      type.array_resize(value, j.size());
+      for (std::size_t i = 0; i < j.size(); ++i)
+        read_value(*type.element, type.array_at(value, i), j[i], fmt::format("{}[{}]", path, i), ctx);
+      return;
+    }
+    case TypeKind::Record: {
+      if (!j.is_object()) return wrong(ctx, path, "an object", j);
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        const FieldInfo* f = nullptr;
+        for (const FieldInfo& cand : type.fields)
+          if (cand.name == it.key()) f = &cand;
+        if (!f) {
+          ctx.fault(path + "." + it.key(), fmt::format("unknown field \"{}\" of {}", it.key(), type.name));
+          continue;
+        }
+        read_value(*f->type, f->address(value), it.value(), path + "." + it.key(), ctx);
+      }
+      return;
+    }
+    default:
+      type.read_scalar(value, j, path, ctx);
+  }
+}
+
+Json write_value(const TypeInfo& type, const void* value, WriteContext* ctx) {
+  switch (type.kind) {
+    case TypeKind::Enum: {
+      int v = *static_cast<const int*>(value);
+      for (const EnumValue& e : type.enum_values)
+        if (e.value == v) return Json(e.name);
+      return Json(v);
+    }
+    case TypeKind::ObjectRef:
+    case TypeKind::ComponentRef: {
+      Object* o = type.get_ref(value);
+      if (!o) return Json(nullptr);
+      GameObject* obj = type.kind == TypeKind::ObjectRef ? static_cast<GameObject*>(o)
+                                                          : &static_cast<Component*>(o)->game_object();
+      std::uint64_t id = ctx ? ctx->id_of(*obj) : obj->file_id;
+      if (type.kind == TypeKind::ComponentRef) {
+        int index = 0;
+        for (Component* c : obj->components()) {
+          if (c == o) break;
+          if (type.component_on(*obj, index) == c) ++index;
+        }
+        if (index > 0) return Json{{"object", id}, {"index", index}};
+      }
+      return Json(id);
+    }
+    case TypeKind::AssetRef: {
+      Object* o = type.get_ref(value);
+      return o ? Json(static_cast<Asset*>(o)->name) : Json(nullptr);
+    }
+    case TypeKind::Array: {
+      Json arr = Json::array();
+      auto* v = const_cast<void*>(value);
+      for (std::size_t i = 0, n = type.array_size(value); i < n; ++i)
+        arr.push_back(write_value(*type.element, type.array_at(v, i), ctx));
+      return arr;
+    }
+    case TypeKind::Record: {
+      Json obj = Json::object();
+      for (const FieldInfo& f : type.fields) obj[f.name] = write_value(*f.type, f.address(const_cast<void*>(value)), ctx);
+      return obj;
+    }
+    default:
+      return type.write_scalar(value);
+  }
+}
+
+std::string describe_value(const TypeInfo& type, const void* value) {
+  switch (type.kind) {
+    case TypeKind::ObjectRef:
+    case TypeKind::ComponentRef:
+    case TypeKind::AssetRef: return type.get_ref(value) ? "(set)" : "null";
+    default: return write_value(type, value, nullptr).dump();
+  }
+}
+
+}  // namespace eng
