@@ -42,6 +42,7 @@ enum class TypeKind {
   AssetRef,      // Ref<SomeAsset>
   Array,         // std::vector<T>
   Record,        // a plain struct with its own reflect()
+  Calls,         // CallList: calls bound in scene data (button clicks, listeners)
 };
 
 // One fault found while reading values: where (a JSON path) and what.
@@ -135,6 +136,14 @@ struct OpInfo {
   void (*invoke)(Component& target, const OpArg& arg) = nullptr;
 };
 
+// An asset class: created by name from scene data, its fields read like a record's.
+struct AssetClassInfo {
+  std::string name;
+  std::unique_ptr<Asset> (*create)() = nullptr;
+  const TypeInfo* fields = nullptr;  // a Record type over the asset class
+  bool (*is_instance)(const Asset* a) = nullptr;
+};
+
 struct ClassInfo {
   std::string name;
   ClassId id = 0;
@@ -174,6 +183,11 @@ class Registry {
 
   template <typename T> static const ClassInfo* info_of();
 
+  // Asset classes: T derives from Asset and has `static void reflect(RecordReflector<T>&)`.
+  template <typename T> const AssetClassInfo& add_asset();
+  const AssetClassInfo* find_asset(std::string_view name) const;
+  const std::vector<const AssetClassInfo*>& asset_classes() const { return asset_ordered_; }
+
  private:
   Registry();
   ClassInfo& insert(std::unique_ptr<ClassInfo> info);
@@ -183,6 +197,8 @@ class Registry {
   std::unordered_map<std::string, const ClassInfo*> by_name_;
   std::vector<OpInfo> object_ops_;
   std::vector<OpInfo> behaviour_ops_;
+  std::vector<std::unique_ptr<AssetClassInfo>> assets_;
+  std::vector<const AssetClassInfo*> asset_ordered_;
   template <typename T> friend class Reflector;
 };
 
@@ -197,6 +213,26 @@ struct BoundCall {
   // Calls it through the world's error boundary; a destroyed target is skipped.
   // Returns whether it ran.
   bool call(const char* step = "bound call") const;
+};
+
+// A list of calls bound in scene data (a button's click, a slider's change),
+// plus listeners added at run time. Invoking runs them in order; a call whose
+// target was destroyed is skipped. `dynamic` passes the event's own value
+// (a slider's value) to calls bound without a fixed argument.
+class CallList {
+ public:
+  std::vector<BoundCall> calls;
+  using Listener = std::function<void()>;
+  // Returns an id for remove_listener.
+  int add_listener(Listener fn);
+  void remove_listener(int id);
+  void remove_all_listeners() { listeners_.clear(); }
+  void invoke(const OpArg* dynamic = nullptr, const char* step = "bound call") const;
+  std::size_t listener_count() const { return listeners_.size(); }
+
+ private:
+  std::vector<std::pair<int, Listener>> listeners_;
+  int next_id_ = 1;
 };
 
 // Resolves "Class.op" style bindings: the op on the given component's class.
@@ -255,6 +291,7 @@ const TypeInfo* builtin_vec2();
 const TypeInfo* builtin_vec3();
 const TypeInfo* builtin_quat();
 const TypeInfo* builtin_color();
+const TypeInfo* builtin_calls();
 void read_enum(void* value, const Json& j, const std::string& path, ReadContext& ctx, const TypeInfo& type);
 std::string short_name(std::string_view pretty_type);
 
@@ -361,6 +398,7 @@ const TypeInfo* type_of() {
   else if constexpr (std::is_same_v<U, Vec3>) return builtin_vec3();
   else if constexpr (std::is_same_v<U, Quat>) return builtin_quat();
   else if constexpr (std::is_same_v<U, Color>) return builtin_color();
+  else if constexpr (std::is_same_v<U, CallList>) return builtin_calls();
   else if constexpr (std::is_enum_v<U>) return enum_type<U>();
   else if constexpr (is_ref<U>::value) return ref_type<typename is_ref<U>::target>();
   else if constexpr (is_vector<U>::value) return vector_type<U>();
@@ -587,6 +625,21 @@ const ClassInfo& Registry::add() {
   Reflector<T> r(stored);
   detail::reflect_into<T>(r);
   return stored;
+}
+
+template <typename T>
+const AssetClassInfo& Registry::add_asset() {
+  static_assert(std::is_base_of_v<Asset, T>);
+  const std::string& name = detail::class_name_of<T>();
+  if (const AssetClassInfo* existing = find_asset(name)) return *existing;
+  auto info = std::make_unique<AssetClassInfo>();
+  info->name = name;
+  info->create = []() -> std::unique_ptr<Asset> { return std::make_unique<T>(); };
+  info->fields = detail::record_type<T>();
+  info->is_instance = [](const Asset* a) { return dynamic_cast<const T*>(a) != nullptr; };
+  asset_ordered_.push_back(info.get());
+  assets_.push_back(std::move(info));
+  return *assets_.back();
 }
 
 }  // namespace eng

@@ -100,6 +100,12 @@ const ClassInfo* Registry::find(std::string_view name) const {
   return it == by_name_.end() ? nullptr : it->second;
 }
 
+const AssetClassInfo* Registry::find_asset(std::string_view name) const {
+  for (const AssetClassInfo* a : asset_ordered_)
+    if (a->name == name) return a;
+  return nullptr;
+}
+
 const OpInfo* Registry::object_op(std::string_view name) const {
   for (const OpInfo& o : object_ops_)
     if (o.name == name) return &o;
@@ -135,6 +141,41 @@ bool BoundCall::call(const char* step) const {
   if (!c || !op->invoke) return false;
   c->world().guarded(c, step, [&] { op->invoke(*c, arg); });
   return true;
+}
+
+int CallList::add_listener(Listener fn) {
+  int id = next_id_++;
+  listeners_.emplace_back(id, std::move(fn));
+  return id;
+}
+
+void CallList::remove_listener(int id) {
+  for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
+    if (it->first == id) {
+      listeners_.erase(it);
+      return;
+    }
+}
+
+void CallList::invoke(const OpArg* dynamic, const char* step) const {
+  for (const BoundCall& c : calls) {
+    if (dynamic && c.op && c.op->arg != ArgKind::None && c.arg.kind == ArgKind::None) {
+      BoundCall with = c;
+      with.arg = *dynamic;
+      with.call(step);
+    } else {
+      c.call(step);
+    }
+  }
+  // Copy: a listener may add or remove listeners.
+  auto listeners = listeners_;
+  for (auto& [id, fn] : listeners) {
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Log::error("Exception in a {} listener: {}", step, e.what());
+    }
+  }
 }
 
 const OpInfo* Message::resolve(const Component& c) const {

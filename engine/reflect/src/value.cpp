@@ -200,6 +200,144 @@ const TypeInfo* builtin_color() {
   return &t;
 }
 
+namespace {
+
+void read_call(BoundCall& call, const Json& j, const std::string& path, ReadContext& ctx) {
+  if (!j.is_object()) return wrong(ctx, path, "a call {\"target\": id, \"component\": class, \"op\": name}", j);
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    if (k != "target" && k != "component" && k != "index" && k != "op" && k != "arg")
+      ctx.fault(path + "." + k, fmt::format("unknown key \"{}\" in a call", k));
+  }
+  if (!j.contains("op") || !j["op"].is_string()) return ctx.fault(path + ".op", "a call needs an operation name");
+  std::string op_name = j["op"].get<std::string>();
+  GameObject* target = nullptr;
+  if (j.contains("target") && !j["target"].is_null()) {
+    const Json& t = j["target"];
+    if (!t.is_number_integer()) return wrong(ctx, path + ".target", "an object id or null", t);
+    if (t.get<std::int64_t>() != 0) {
+      target = ctx.object_by_id(t.get<std::uint64_t>());
+      if (!target) return ctx.fault(path + ".target", fmt::format("dangling reference: no object with id {}", t.dump()));
+    }
+  }
+  const Registry& reg = Registry::global();
+  const OpInfo* op = nullptr;
+  if (!j.contains("component") || j["component"].is_null()) {
+    op = reg.object_op(op_name);
+    if (!op) return ctx.fault(path + ".op", fmt::format("unknown operation \"{}\" on an object (objects have: SetActive)", op_name));
+    call.object = target;
+  } else {
+    if (!j["component"].is_string()) return wrong(ctx, path + ".component", "a class name", j["component"]);
+    std::string cls = j["component"].get<std::string>();
+    const ClassInfo* info = reg.find(cls);
+    if (!info) return ctx.fault(path + ".component", fmt::format("unknown class \"{}\"", cls));
+    op = info->op(op_name);
+    if (!op && info->is_behaviour) op = reg.behaviour_op(op_name);
+    if (!op) return ctx.fault(path + ".op", fmt::format("unknown operation \"{}\" of {}", op_name, cls));
+    if (target) {
+      int index = 0;
+      if (j.contains("index")) {
+        if (!j["index"].is_number_integer()) return wrong(ctx, path + ".index", "an integer", j["index"]);
+        index = j["index"].get<int>();
+      }
+      Component* found = nullptr;
+      for (Component* c : target->components())
+        if (info->is_instance(c) && index-- == 0) {
+          found = c;
+          break;
+        }
+      if (!found)
+        return ctx.fault(path + ".target", fmt::format("object '{}' has no {} component", target->name, cls));
+      call.component = found;
+    }
+  }
+  call.op = op;
+  call.arg = OpArg{};
+  if (!j.contains("arg")) return;
+  const Json& a = j["arg"];
+  std::string apath = path + ".arg";
+  switch (op->arg) {
+    case ArgKind::None: return ctx.fault(apath, fmt::format("operation \"{}\" takes no argument", op_name));
+    case ArgKind::Bool:
+      if (!a.is_boolean()) return wrong(ctx, apath, "a boolean", a);
+      call.arg.kind = ArgKind::Bool;
+      call.arg.b = a.get<bool>();
+      return;
+    case ArgKind::Int:
+      if (!a.is_number_integer()) return wrong(ctx, apath, "an integer", a);
+      call.arg.kind = ArgKind::Int;
+      call.arg.i = a.get<int>();
+      return;
+    case ArgKind::Float:
+      if (!a.is_number()) return wrong(ctx, apath, "a number", a);
+      call.arg.kind = ArgKind::Float;
+      call.arg.f = a.get<float>();
+      return;
+    case ArgKind::String:
+      if (!a.is_string()) return wrong(ctx, apath, "a string", a);
+      call.arg.kind = ArgKind::String;
+      call.arg.s = a.get<std::string>();
+      return;
+    case ArgKind::Object: {
+      call.arg.kind = ArgKind::Object;
+      if (a.is_null()) return;
+      if (!a.is_number_integer()) return wrong(ctx, apath, "an object id or null", a);
+      GameObject* o = ctx.object_by_id(a.get<std::uint64_t>());
+      if (!o) return ctx.fault(apath, fmt::format("dangling reference: no object with id {}", a.dump()));
+      call.arg.object = o;
+      return;
+    }
+  }
+}
+
+Json write_call(const BoundCall& c, WriteContext* ctx) {
+  Json j = Json::object();
+  auto id = [&](const GameObject& o) { return ctx ? ctx->id_of(o) : o.file_id; };
+  if (Component* comp = c.component.get()) {
+    j["target"] = id(comp->game_object());
+  } else if (GameObject* o = c.object.get()) {
+    j["target"] = id(*o);
+  } else {
+    j["target"] = nullptr;
+  }
+  bool object_op = c.op && c.op == Registry::global().object_op(c.op->name);
+  if (!object_op && c.op) {
+    if (Component* comp = c.component.get()) {
+      j["component"] = comp->class_name();
+    } else if (c.op->owner) {
+      j["component"] = c.op->owner->name;
+    }
+  }
+  j["op"] = c.op ? c.op->name : "";
+  switch (c.arg.kind) {
+    case ArgKind::None: break;
+    case ArgKind::Bool: j["arg"] = c.arg.b; break;
+    case ArgKind::Int: j["arg"] = c.arg.i; break;
+    case ArgKind::Float: j["arg"] = c.arg.f; break;
+    case ArgKind::String: j["arg"] = c.arg.s; break;
+    case ArgKind::Object:
+      j["arg"] = c.arg.object ? Json(id(*c.arg.object.get())) : Json(nullptr);
+      break;
+  }
+  return j;
+}
+
+}  // namespace
+
+const TypeInfo* builtin_calls() {
+  static const TypeInfo t = make_scalar(
+      TypeKind::Calls, "Calls",
+      [](void* v, const Json& j, const std::string& path, ReadContext& ctx) {
+        auto& list = *static_cast<CallList*>(v);
+        if (!j.is_array()) return wrong(ctx, path, "an array of calls", j);
+        list.calls.clear();
+        list.calls.resize(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) read_call(list.calls[i], j[i], fmt::format("{}[{}]", path, i), ctx);
+      },
+      nullptr);
+  return &t;
+}
+
 }  // namespace detail
 
 void read_value(const TypeInfo& type, void* value, const Json& j, const std::string& path, ReadContext& ctx) {
@@ -341,6 +479,11 @@ Json write_value(const TypeInfo& type, const void* value, WriteContext* ctx) {
       Json obj = Json::object();
       for (const FieldInfo& f : type.fields) obj[f.name] = write_value(*f.type, f.address(const_cast<void*>(value)), ctx);
       return obj;
+    }
+    case TypeKind::Calls: {
+      Json arr = Json::array();
+      for (const BoundCall& c : static_cast<const CallList*>(value)->calls) arr.push_back(detail::write_call(c, ctx));
+      return arr;
     }
     default:
       return type.write_scalar(value);
