@@ -1,0 +1,71 @@
+// Visual assets: textures, sprites and materials. They are placeholders by
+// name for the headless game; the window front end draws them.
+#pragma once
+
+#include "engine/core/asset.hpp"
+#include "engine/core/math.hpp"
+#include "engine/reflect/reflect.hpp"
+
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Texture : public Asset {
+ public:
+  int width = 64;
+  int height = 64;
+  Color color{1, 1, 1, 1};  // placeholder tint when there is no image file
+  std::string file;         // optional image path under the assets folder
+  static void reflect(RecordReflector<Texture>& r) {
+    r.field<&Texture::width>("width").field<&Texture::height>("height").field<&Texture::color>("color").field<&Texture::file>("file");
+  }
+};
+
+class Sprite : public Asset {
+ public:
+  Ref<Texture> texture;
+  Color color{1, 1, 1, 1};  // placeholder colour when there is no texture
+  static void reflect(RecordReflector<Sprite>& r) {
+    r.field<&Sprite::texture>("texture").field<&Sprite::color>("color");
+  }
+};
+
+struct MaterialFloat {
+  std::string name;
+  float value = 0.0f;
+  static void reflect(RecordReflector<MaterialFloat>& r) {
+    r.field<&MaterialFloat::name>("name").field<&MaterialFloat::value>("value");
+  }
+};
+
+class Material : public Asset {
+ public:
+  Ref<Texture> mainTexture;
+  Color color{1, 1, 1, 1};
+  std::vector<MaterialFloat> floats;  // named float properties
+
+  float get_float(std::string_view property) const {
+    for (const auto& f : floats)
+      if (f.name == property) return f.value;
+    return 0.0f;
+  }
+  void set_float(std::string_view property, float value) {
+    for (auto& f : floats)
+      if (f.name == property) {
+        f.value = value;
+        return;
+      }
+    floats.push_back({std::string(property), value});
+  }
+  bool has_property(std::string_view property) const {
+    for (const auto& f : floats)
+      if (f.name == property) return true;
+    return false;
+  }
+  static void reflect(RecordReflector<Material>& r) {
+    r.field<&Material::mainTexture>("mainTexture").field<&Material::color>("color").field<&Material::floats>("floats");
+  }
+};
+
+}  // namespace eng
