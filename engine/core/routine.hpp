@@ -70,7 +70,7 @@ struct RoutineNode {
   bool is_invoke = false;  // scheduled operations survive deactivation
   bool resuming = false;   // its body is running now
   bool stop_requested = false;  // stopped while running: the frame goes at its next suspension
-  std::uint64_t frame_scheduled = 0;
+  std::uint64_t earliest_frame = 0;  // the first frame in which it may resume
   Link owner_link;  // in the owner's routine list
   Behaviour* owner = nullptr;
   RoutineScheduler* scheduler = nullptr;
@@ -169,9 +169,9 @@ class TimerWheel {
   TimerWheel(const TimerWheel&) = delete;
   TimerWheel& operator=(const TimerWheel&) = delete;
   void insert(detail::RoutineNode* node);
-  // Calls fn(node) for every node with due <= now that was scheduled before
-  // `frame`, unlinked, in bucket then insertion order. Nodes scheduled while
-  // this runs wait for the next call.
+  // Calls fn(node) for every node with due <= now that may resume in `frame`,
+  // unlinked, in bucket then insertion order. Nodes scheduled while this runs
+  // wait for the next call.
   template <typename Fn>
   void collect_due(double now, std::uint64_t frame, Fn&& fn);
 
@@ -202,7 +202,11 @@ void TimerWheel::collect_due(double now, std::uint64_t frame, Fn&& fn) {
       detail::Link* l = pending.next;
       l->unlink();
       auto* node = reinterpret_cast<detail::RoutineNode*>(l);
-      if (node->due <= now + kTolerance && node->frame_scheduled < frame) {
+      if (node->earliest_frame > frame) {
+        // Due by time but scheduled in this frame: keep it in the current
+        // slot, which the next call processes again.
+        buckets_[last % kBuckets].push_back(l);
+      } else if (node->due <= now + kTolerance) {
         fn(node);
       } else {
         bucket.push_back(l);

@@ -217,6 +217,8 @@ class World {
   void step_frames(int frames);
   // Steps frames until at least `seconds` of real time have passed.
   void step_seconds(float seconds);
+  // Whether a frame is running now (false between frames).
+  bool in_frame() const { return in_frame_; }
 
   // --- Objects ------------------------------------------------------------
   GameObject* create_object(std::string name = "GameObject", Transform* parent = nullptr);
@@ -336,6 +338,7 @@ class World {
   std::vector<Service*> service_by_index_;
   std::uint64_t errors_reported_ = 0;
   bool quit_requested_ = false;
+  bool in_frame_ = false;
   RoutineScheduler routines_;
 };
 

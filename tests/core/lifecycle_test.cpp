@@ -1,1 +1,269 @@
 #include "tests/support/fixture.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Events = std::vector<std::string>;
+Events* g_events = nullptr;  // where Recorders write, set before they are created
+
+// Records every lifecycle call as "name.event".
+class Recorder : public eng::Behaviour {
+ public:
+  void awake() override { rec("awake"); }
+  void on_enable() override { rec("enable"); }
+  void start() override { rec("start"); }
+  void update() override {
+    rec("update");
+    if (on_update) on_update(*this);
+  }
+  void fixed_update() override { rec("fixed"); }
+  void late_update() override { rec("late"); }
+  void on_disable() override { rec("disable"); }
+  void on_destroy() override { rec("destroy"); }
+  void (*on_update)(Recorder&) = nullptr;
+  eng::GameObject* other = nullptr;
+
+ private:
+  void rec(const char* what) {
+    if (g_events) g_events->push_back(game_object().name + "." + what);
+  }
+};
+
+class LifecycleTest : public test::WorldFixture {
+ protected:
+  Recorder* recorder(const std::string& name, eng::GameObject* parent = nullptr, bool active = true) {
+    eng::GameObject* o = make(name, parent);
+    if (!active) o->set_active(false);
+    return o->add_component<Recorder>();
+  }
+  LifecycleTest() {
+    g_events = &events;
+    world.time().fixed_delta_time = 1000.0f;  // no fixed steps unless a test asks
+  }
+  ~LifecycleTest() override { g_events = nullptr; }
+  Events take() { return std::exchange(events, {}); }
+  Events events;
+};
+
+TEST_F(LifecycleTest, FirstFramesRunInEngineOrder) {
+  world.time().fixed_delta_time = 1.0f / 60.0f;  // one fixed step per frame
+  recorder("a");
+  EXPECT_EQ(take(), (Events{"a.awake", "a.enable"}));
+  frames(1);
+  EXPECT_EQ(take(), (Events{"a.start", "a.fixed", "a.update", "a.late"}));
+  frames(1);
+  EXPECT_EQ(take(), (Events{"a.fixed", "a.update", "a.late"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectAwakesOnFirstActivationOnly) {
+  Recorder* r = recorder("a", nullptr, false);
+  frames(2);
+  EXPECT_TRUE(take().empty());
+  r->game_object().set_active(true);
+  EXPECT_EQ(take(), (Events{"a.awake", "a.enable"}));
+  r->game_object().set_active(false);
+  r->game_object().set_active(true);
+  EXPECT_EQ(take(), (Events{"a.disable", "a.enable"}));
+}
+
+TEST_F(LifecycleTest, ObjectActivatedMidFrameStartsNextFrame) {
+  Recorder* a = recorder("a");
+  Recorder* b = recorder("b", nullptr, false);
+  a->other = &b->game_object();
+  a->on_update = [](Recorder& self) {
+    if (self.other) self.other->set_active(true);
+    self.other = nullptr;
+  };
+  frames(1);
+  EXPECT_EQ(take(), (Events{"a.awake", "a.enable", "a.start", "a.update", "b.awake", "b.enable", "a.late"}));
+  frames(1);
+  EXPECT_EQ(take(), (Events{"b.start", "a.update", "b.update", "a.late", "b.late"}));
+}
+
+TEST_F(LifecycleTest, ObjectDestroyedMidFrameGoesAtTheEndOfTheFrame) {
+  Recorder* a = recorder("a");
+  Recorder* b = recorder("b");
+  recorder("child", &b->game_object());
+  frames(1);
+  take();
+  eng::Ref<Recorder> b_ref(b);
+  a->other = &b->game_object();
+  a->on_update = [](Recorder& self) {
+    if (self.other) self.world().destroy(self.other);
+    self.other = nullptr;
+  };
+  frames(1);
+  // b still runs this frame, then is disabled and destroyed with its child.
+  EXPECT_EQ(take(), (Events{"a.update", "b.update", "child.update", "a.late", "b.late", "child.late", "b.disable",
+                            "child.disable", "b.destroy", "child.destroy"}));
+  EXPECT_FALSE(b_ref);
+  EXPECT_EQ(world.find("child"), nullptr);
+  frames(1);
+  EXPECT_EQ(take(), (Events{"a.update", "a.late"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredAndCanBeDelayed) {
+  eng::GameObject* o = make("bomb");
+  eng::Ref<eng::GameObject> ref(o);
+  world.destroy(o, 0.5f);
+  frames(29);  // 0.483 s
+  EXPECT_TRUE(ref);
+  frames(1);   // 0.5 s
+  EXPECT_FALSE(ref);
+
+  eng::GameObject* p = make("now");
+  eng::Ref<eng::GameObject> pref(p);
+  world.destroy(p);
+  EXPECT_TRUE(pref) << "destruction waits for the end of the frame";
+  EXPECT_TRUE(p->destroying());
+  EXPECT_EQ(world.find("now"), nullptr) << "an object being destroyed is not found any more";
+  frames(1);
+  EXPECT_FALSE(pref);
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourStopsUpdatingAndResumesWithoutNewStart) {
+  Recorder* a = recorder("a");
+  frames(1);
+  take();
+  a->set_enabled(false);
+  frames(2);
+  EXPECT_EQ(take(), (Events{"a.disable"}));
+  a->set_enabled(true);
+  frames(1);
+  EXPECT_EQ(take(), (Events{"a.enable", "a.update", "a.late"}));
+}
+
+TEST_F(LifecycleTest, StartWaitsForTheBehaviourToBeEnabled) {
+  Recorder* a = recorder("a");
+  a->set_enabled(false);
+  frames(2);
+  EXPECT_EQ(take(), (Events{"a.awake", "a.enable", "a.disable"}));
+  a->set_enabled(true);
+  frames(1);
+  EXPECT_EQ(take(), (Events{"a.enable", "a.start", "a.update", "a.late"}));
+}
+
+TEST_F(LifecycleTest, DeactivatingAParentDisablesItsChildren) {
+  Recorder* p = recorder("p");
+  recorder("c", &p->game_object());
+  frames(1);
+  take();
+  p->game_object().set_active(false);
+  EXPECT_EQ(take(), (Events{"p.disable", "c.disable"}));
+  EXPECT_FALSE(world.find("c"));
+  frames(1);
+  EXPECT_TRUE(take().empty());
+}
+
+TEST_F(LifecycleTest, ReparentingUnderAnInactiveParentDeactivates) {
+  eng::GameObject* parent = make("parent");
+  parent->set_active(false);
+  Recorder* c = recorder("c");
+  frames(1);
+  take();
+  c->transform().set_parent(&parent->transform());
+  EXPECT_FALSE(c->game_object().active_in_hierarchy());
+  EXPECT_EQ(take(), (Events{"c.disable"}));
+  c->transform().set_parent(nullptr);
+  EXPECT_TRUE(c->game_object().active_in_hierarchy());
+  EXPECT_EQ(take(), (Events{"c.enable"}));
+}
+
+TEST_F(LifecycleTest, BatchDefersAwakeUntilEveryObjectExists) {
+  {
+    eng::World::Batch batch(world);
+    recorder("a");
+    recorder("b");
+    EXPECT_TRUE(events.empty());
+  }
+  EXPECT_EQ(take(), (Events{"a.awake", "a.enable", "b.awake", "b.enable"}));
+}
+
+// A behaviour whose reference is left empty.
+class Careless : public eng::Behaviour {
+ public:
+  eng::Ref<eng::GameObject> target;
+  int steps = 0;
+  int routine_steps = 0;
+  void update() override {
+    ++steps;
+    (void)target->name;  // throws: nothing is assigned
+    ++steps;             // never reached
+  }
+  eng::Routine loop() {
+    for (;;) {
+      ++routine_steps;
+      co_await eng::next_frame();
+      if (routine_steps == 2) (void)target->name;
+    }
+  }
+};
+
+class Counter : public eng::Behaviour {
+ public:
+  int updates = 0;
+  void update() override { ++updates; }
+};
+
+TEST_F(LifecycleTest, MissingReferenceEndsOneStepAndTheFrameGoesOn) {
+  auto* careless = make_with<Careless>("careless");
+  auto* counter = make_with<Counter>("counter");
+  frames(1);
+  EXPECT_EQ(careless->steps, 1) << "the step ended at the missing reference";
+  EXPECT_EQ(counter->updates, 1) << "the rest of the frame ran";
+  ASSERT_EQ(log.count(eng::LogLevel::Error), 1u);
+  const std::string& line = log.lines().back().text;
+  EXPECT_NE(line.find("MissingReference"), std::string::npos) << line;
+  EXPECT_NE(line.find("Careless.update on 'careless'"), std::string::npos) << line;
+  frames(1);
+  EXPECT_EQ(careless->steps, 2) << "the next frame runs the step again";
+  EXPECT_EQ(counter->updates, 2);
+}
+
+TEST_F(LifecycleTest, MissingReferenceEndsTheRoutine) {
+  auto* careless = make("careless")->add_component<Careless>();
+  careless->set_enabled(false);  // only the routine runs
+  eng::RoutineHandle h = careless->start_routine(careless->loop());
+  frames(3);
+  EXPECT_EQ(careless->routine_steps, 2);
+  EXPECT_FALSE(careless->routine_running(h));
+  EXPECT_EQ(log.count_containing("Careless.routine on 'careless'"), 1u);
+  frames(3);
+  EXPECT_EQ(careless->routine_steps, 2);
+  EXPECT_EQ(log.count(eng::LogLevel::Error), 1u);
+}
+
+TEST_F(LifecycleTest, FindsObjectsByNamePathAndTag) {
+  eng::GameObject* root = make("root");
+  eng::GameObject* child = make("child", root);
+  child->set_tag("Player");
+  eng::GameObject* other = make("child");
+  other->set_tag("Player");
+  EXPECT_EQ(world.find("child"), child) << "creation order";
+  EXPECT_EQ(world.find("root/child"), child);
+  EXPECT_EQ(world.find_with_tag("Player"), child);
+  std::vector<eng::GameObject*> all;
+  world.find_all_with_tag(eng::Tag("Player"), all);
+  EXPECT_EQ(all.size(), 2u);
+  child->set_active(false);
+  EXPECT_EQ(world.find("root/child"), nullptr) << "inactive objects are not found";
+  EXPECT_EQ(world.find_with_tag("Player"), other);
+  EXPECT_EQ(root->transform().find("child"), &child->transform()) << "transform lookups see inactive children";
+}
+
+TEST_F(LifecycleTest, ComponentLookupOnObjectChildrenAndParents) {
+  eng::GameObject* root = make("root");
+  eng::GameObject* child = make("child", root);
+  auto* counter = child->add_component<Counter>();
+  EXPECT_EQ(root->get_component<Counter>(), nullptr);
+  EXPECT_EQ(root->get_component_in_children<Counter>(), counter);
+  EXPECT_EQ(counter->get_component_in_parent<Counter>(), counter);
+  EXPECT_EQ(world.find_object_of_type<Counter>(), counter);
+  child->set_active(false);
+  EXPECT_EQ(root->get_component_in_children<Counter>(), nullptr);
+  EXPECT_EQ(root->get_component_in_children<Counter>(true), counter);
+}
+
+}  // namespace

@@ -1,1 +1,189 @@
 #include "tests/support/fixture.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Sequencer : public eng::Behaviour {
+ public:
+  std::vector<std::string> log;
+  eng::RoutineHandle self_handle;
+
+  void note(const std::string& what) { log.push_back(what + "@" + std::to_string(world().time().frame_count)); }
+
+  eng::Routine waits(float seconds) {
+    note("begin");
+    co_await eng::wait_seconds(seconds);
+    note("after");
+  }
+  eng::Routine frames_then_done() {
+    co_await eng::next_frame();
+    note("f1");
+    co_await eng::next_frame();
+    note("f2");
+  }
+  eng::Routine realtime(float seconds) {
+    co_await eng::wait_realtime(seconds);
+    note("real");
+  }
+  eng::Routine child() {
+    note("child-begin");
+    co_await eng::wait_seconds(0.1f);
+    note("child-end");
+  }
+  eng::Routine parent() {
+    note("parent-begin");
+    co_await child();
+    note("parent-end");
+  }
+  eng::Routine stops_itself() {
+    co_await eng::next_frame();
+    note("a");
+    stop_routine(self_handle);
+    note("b");  // runs: stopping takes effect at the next wait
+    co_await eng::next_frame();
+    note("never");
+  }
+  eng::Routine forever() {
+    for (;;) {
+      note("tick");
+      co_await eng::next_frame();
+    }
+  }
+};
+
+class RoutineTest : public test::WorldFixture {
+ protected:
+  Sequencer* seq = make_with<Sequencer>("seq");
+};
+
+TEST_F(RoutineTest, StartRunsToTheFirstWaitThenResumesWhenDue) {
+  frames(1);  // time 1/60, frame count 1
+  seq->start_routine(seq->waits(0.5f));
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"begin@1"}));
+  frames(29);  // time 0.5: not yet 0.5 s after the start
+  EXPECT_EQ(seq->log.size(), 1u);
+  frames(1);
+  EXPECT_EQ(seq->log.back(), "after@30");
+}
+
+TEST_F(RoutineTest, ZeroWaitAndNextFrameResumeInTheNextFrame) {
+  seq->start_routine(seq->waits(0.0f));
+  seq->start_routine(seq->frames_then_done());
+  frames(1);
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"begin@0", "f1@0", "after@0"}));
+  frames(1);
+  EXPECT_EQ(seq->log.back(), "f2@1");
+}
+
+TEST_F(RoutineTest, TimeScaleZeroHoldsScaledWaitsOnly) {
+  world.time().time_scale = 0.0f;
+  seq->start_routine(seq->waits(0.1f));
+  seq->start_routine(seq->realtime(0.1f));
+  seq->start_routine(seq->frames_then_done());
+  frames(30);
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"begin@0", "f1@0", "f2@1", "real@5"}));
+  world.time().time_scale = 1.0f;
+  frames(6);
+  EXPECT_EQ(seq->log.back(), "after@35");
+}
+
+TEST_F(RoutineTest, AwaitingARoutineRunsItToTheEnd) {
+  seq->start_routine(seq->parent());
+  frames(7);
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"parent-begin@0", "child-begin@0", "child-end@5", "parent-end@5"}));
+  EXPECT_EQ(world.routines().count(), 0u);
+}
+
+TEST_F(RoutineTest, StopByHandleAndFromInside) {
+  eng::RoutineHandle h = seq->start_routine(seq->forever());
+  frames(2);
+  seq->stop_routine(h);
+  EXPECT_FALSE(h);
+  frames(2);
+  EXPECT_EQ(seq->log.size(), 3u);
+
+  seq->log.clear();
+  seq->self_handle = seq->start_routine(seq->stops_itself());
+  frames(2);
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"a@4", "b@4"}));
+  EXPECT_EQ(world.routines().count(), 0u);
+}
+
+TEST_F(RoutineTest, DeactivationEndsRoutinesDisablingDoesNot) {
+  eng::RoutineHandle h = seq->start_routine(seq->forever());
+  seq->set_enabled(false);
+  frames(2);
+  EXPECT_TRUE(seq->routine_running(h)) << "a disabled behaviour's routines run on";
+  EXPECT_EQ(seq->log.size(), 3u);
+  seq->game_object().set_active(false);
+  EXPECT_FALSE(seq->routine_running(h));
+  seq->game_object().set_active(true);
+  frames(2);
+  EXPECT_EQ(seq->log.size(), 3u) << "a stopped routine does not come back";
+}
+
+TEST_F(RoutineTest, RoutinesCannotStartOnInactiveObjects) {
+  seq->game_object().set_active(false);
+  EXPECT_FALSE(seq->start_routine(seq->forever()));
+  EXPECT_TRUE(log.contains("inactive"));
+  EXPECT_EQ(world.routines().count(), 0u);
+}
+
+TEST_F(RoutineTest, DestroyingTheOwnerEndsEverything) {
+  seq->start_routine(seq->forever());
+  int calls = 0;
+  static int* counter = nullptr;
+  counter = &calls;
+  seq->invoke([](eng::Behaviour&, const void*) { ++*counter; }, nullptr, 0.1f, 0.1f);
+  frames(13);
+  EXPECT_EQ(calls, 2);
+  world.destroy(&seq->game_object());
+  frames(30);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(world.routines().count(), 0u);
+}
+
+TEST_F(RoutineTest, InvokeRepeatsUntilCancelledAndSurvivesDeactivation) {
+  static int fired = 0;
+  fired = 0;
+  static const int key = 0;
+  seq->invoke([](eng::Behaviour&, const void*) { ++fired; }, &key, 0.5f, 0.25f);
+  EXPECT_TRUE(seq->is_invoking(&key));
+  frames(30);
+  EXPECT_EQ(fired, 1);
+  seq->game_object().set_active(false);
+  frames(15);
+  EXPECT_EQ(fired, 2) << "scheduled operations run on while the object is inactive";
+  seq->cancel_invoke(&key);
+  EXPECT_FALSE(seq->is_invoking(&key));
+  frames(60);
+  EXPECT_EQ(fired, 2);
+}
+
+TEST_F(RoutineTest, ScheduledOperationErrorsEndOnlyThatCall) {
+  static int tries = 0;
+  tries = 0;
+  seq->invoke(
+      [](eng::Behaviour&, const void*) {
+        ++tries;
+        eng::Ref<eng::GameObject> empty;
+        (void)empty->name;
+      },
+      nullptr, 0.0f, 0.1f);
+  frames(13);
+  EXPECT_EQ(tries, 3) << "the repetition goes on after a failed call";
+  EXPECT_EQ(log.count_containing("scheduled operation"), 3u);
+}
+
+TEST_F(RoutineTest, LongWaitsBeyondOneWheelTurn) {
+  seq->start_routine(seq->waits(20.0f));
+  world.set_frame_duration(0.25f);
+  frames(79);
+  EXPECT_EQ(seq->log.size(), 1u);
+  frames(1);
+  EXPECT_EQ(seq->log.back(), "after@79");
+}
+
+}  // namespace

@@ -143,7 +143,9 @@ void RoutineScheduler::schedule(detail::RoutineNode& node, detail::WaitKind kind
   if (node.stop_requested) return;  // stopped from inside its own body
   const Time& t = world_.time();
   node.wait = kind;
-  node.frame_scheduled = t.frame_count;
+  // Inside a frame the wait lasts at least until the next frame; between
+  // frames (scene set-up, tests) the next frame to run counts.
+  node.earliest_frame = t.frame_count + (world_.in_frame() ? 1 : 0);
   switch (kind) {
     case detail::WaitKind::Scaled:
       node.due = t.time + static_cast<double>(seconds);
@@ -267,7 +269,7 @@ void RoutineScheduler::run_due() {
   while (!next_frame_.empty()) {
     detail::Link* l = next_frame_.next;
     auto* n = reinterpret_cast<detail::RoutineNode*>(l);
-    if (n->frame_scheduled >= t.frame_count) break;  // scheduled in this frame
+    if (n->earliest_frame > t.frame_count) break;  // scheduled in this frame
     l->unlink();
     resume(*n);
   }

@@ -25,6 +25,7 @@ std::size_t World::next_service_index() {
 
 void World::step(float real_seconds) {
   float real = real_seconds < 0.0f ? frame_duration_ : real_seconds;
+  in_frame_ = true;
   time_.unscaled_delta_time = real;
   time_.unscaled_time += real;
   float capped = std::min(real, time_.maximum_delta_time);
@@ -42,6 +43,7 @@ void World::step(float real_seconds) {
   process_destroys();
   for (auto& s : services_) s->end_of_frame();
   ++time_.frame_count;
+  in_frame_ = false;
 }
 
 void World::run_fixed_steps() {
