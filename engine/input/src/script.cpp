@@ -221,10 +221,16 @@ template <typename I>
 I to_int(std::string_view w, const char* what, I lo, I hi) {
   I v{};
   auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-  if (ec == std::errc::result_out_of_range || (ec == std::errc() && (v < lo || v > hi)))
+  const bool whole = end == w.data() + w.size() && !w.empty();
+  if (ec == std::errc::result_out_of_range && whole) {
+    bool negative = w.front() == '-';
+    if (negative && lo == 0) throw LineFault{fmt::format("{} '{}' is negative", what, w)};
+    if (!negative && hi == std::numeric_limits<I>::max()) throw LineFault{fmt::format("{} '{}' is too large", what, w)};
     throw LineFault{fmt::format("{} '{}' is out of range ({} to {})", what, w, lo, hi)};
-  if (ec != std::errc() || end != w.data() + w.size() || w.empty())
-    throw LineFault{fmt::format("expected a whole number for {}, got '{}'", what, w)};
+  }
+  if (ec != std::errc() || !whole) throw LineFault{fmt::format("expected a whole number for {}, got '{}'", what, w)};
+  if (v < lo && lo == 0) throw LineFault{fmt::format("{} '{}' is negative", what, w)};
+  if (v < lo || v > hi) throw LineFault{fmt::format("{} '{}' is out of range ({} to {})", what, w, lo, hi)};
   return v;
 }
 
