@@ -115,3 +115,6 @@ class Behaviour : public Component {
 };
 
 }  // namespace eng
+
+// The inline bodies of the awaitables and component look-ups need the world.
+#include "engine/core/world.hpp"

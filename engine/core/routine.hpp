@@ -135,18 +135,18 @@ class Routine {
 struct WaitSeconds {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  inline void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 struct WaitRealtime {
   float seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  inline void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
+  inline void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
   void await_resume() const noexcept {}
 };
 
@@ -168,7 +168,11 @@ class TimerWheel {
   TimerWheel();
   TimerWheel(const TimerWheel&) = delete;
   TimerWheel& operator=(const TimerWheel&) = delete;
-  void insert(detail::RoutineNode* node);
+  void insert(detail::RoutineNode* node) {
+    std::uint64_t s = slot_of(node->due);
+    if (s < next_slot_) s = next_slot_;
+    buckets_[s % kBuckets].push_back(&node->timer);
+  }
   // Calls fn(node) for every node with due <= now that may resume in `frame`,
   // unlinked, in bucket then insertion order. Nodes scheduled while this runs
   // wait for the next call.

@@ -172,7 +172,7 @@ class RoutineScheduler {
   void run_due();
 
   // Used by the awaitables.
-  void schedule(detail::RoutineNode& node, detail::WaitKind kind, float seconds);
+  inline void schedule(detail::RoutineNode& node, detail::WaitKind kind, float seconds);
   bool start_child(detail::RoutineNode& parent, Routine::handle_type child);
 
  private:
@@ -193,6 +193,7 @@ class RoutineScheduler {
   std::vector<Slot> slots_;
   std::uint32_t free_head_ = 0;
   std::size_t live_ = 0;
+  bool in_pass_ = false;  // inside run_due
 };
 
 class World {
@@ -362,6 +363,43 @@ void run_phase(std::vector<Behaviour*>& items, std::size_t n, World& world) {
   }
 }
 }  // namespace detail
+
+inline void RoutineScheduler::schedule(detail::RoutineNode& node, detail::WaitKind kind, float seconds) {
+  if (node.stop_requested) return;  // stopped from inside its own body
+  const Time& t = world_.time();
+  node.wait = kind;
+  // Inside a frame the wait lasts at least until the next frame; between
+  // frames (scene set-up, tests) the next frame to run counts.
+  node.earliest_frame = t.frame_count + (world_.in_frame() || in_pass_ ? 1 : 0);
+  switch (kind) {
+    case detail::WaitKind::Scaled:
+      node.due = t.time + static_cast<double>(seconds);
+      scaled_.insert(&node);
+      break;
+    case detail::WaitKind::Unscaled:
+      node.due = t.unscaled_time + static_cast<double>(seconds);
+      unscaled_.insert(&node);
+      break;
+    case detail::WaitKind::NextFrame:
+      next_frame_.push_back(&node.timer);
+      break;
+    default:
+      break;
+  }
+}
+
+inline void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  auto& n = h.promise().node;
+  n.scheduler->schedule(n, detail::WaitKind::Scaled, seconds);
+}
+inline void WaitRealtime::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  auto& n = h.promise().node;
+  n.scheduler->schedule(n, detail::WaitKind::Unscaled, seconds);
+}
+inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+  auto& n = h.promise().node;
+  n.scheduler->schedule(n, detail::WaitKind::NextFrame, 0.0f);
+}
 
 template <typename T, typename... Args>
 T* GameObject::add_component(Args&&... args) {

@@ -56,28 +56,8 @@ TimerWheel::TimerWheel() {
   for (auto& b : buckets_) b.make_sentinel();
 }
 
-void TimerWheel::insert(detail::RoutineNode* node) {
-  std::uint64_t s = slot_of(node->due);
-  if (s < next_slot_) s = next_slot_;
-  buckets_[s % kBuckets].push_back(&node->timer);
-}
 
 // --- Awaitables ----------------------------------------------------------------
-
-void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  auto& n = h.promise().node;
-  n.scheduler->schedule(n, detail::WaitKind::Scaled, seconds);
-}
-
-void WaitRealtime::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  auto& n = h.promise().node;
-  n.scheduler->schedule(n, detail::WaitKind::Unscaled, seconds);
-}
-
-void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-  auto& n = h.promise().node;
-  n.scheduler->schedule(n, detail::WaitKind::NextFrame, 0.0f);
-}
 
 bool Routine::ChildAwaiter::await_suspend(std::coroutine_handle<promise_type> parent) {
   auto& n = parent.promise().node;
@@ -139,29 +119,6 @@ bool RoutineScheduler::start_child(detail::RoutineNode& parent, Routine::handle_
   return true;
 }
 
-void RoutineScheduler::schedule(detail::RoutineNode& node, detail::WaitKind kind, float seconds) {
-  if (node.stop_requested) return;  // stopped from inside its own body
-  const Time& t = world_.time();
-  node.wait = kind;
-  // Inside a frame the wait lasts at least until the next frame; between
-  // frames (scene set-up, tests) the next frame to run counts.
-  node.earliest_frame = t.frame_count + (world_.in_frame() ? 1 : 0);
-  switch (kind) {
-    case detail::WaitKind::Scaled:
-      node.due = t.time + static_cast<double>(seconds);
-      scaled_.insert(&node);
-      break;
-    case detail::WaitKind::Unscaled:
-      node.due = t.unscaled_time + static_cast<double>(seconds);
-      unscaled_.insert(&node);
-      break;
-    case detail::WaitKind::NextFrame:
-      next_frame_.push_back(&node.timer);
-      break;
-    default:
-      break;
-  }
-}
 
 void RoutineScheduler::resume(detail::RoutineNode& node) {
   node.wait = detail::WaitKind::None;
@@ -264,6 +221,7 @@ bool RoutineScheduler::is_invoking(const Behaviour& owner, const void* key) cons
 
 void RoutineScheduler::run_due() {
   const Time& t = world_.time();
+  in_pass_ = true;
   // Resuming inline is safe: a routine that stops another unlinks it from
   // whichever list it is in, and new waits are scheduled for later frames.
   while (!next_frame_.empty()) {
@@ -275,6 +233,7 @@ void RoutineScheduler::run_due() {
   }
   scaled_.collect_due(t.time, t.frame_count, [&](detail::RoutineNode* n) { resume(*n); });
   unscaled_.collect_due(t.unscaled_time, t.frame_count, [&](detail::RoutineNode* n) { resume(*n); });
+  in_pass_ = false;
 }
 
 }  // namespace eng

@@ -409,8 +409,10 @@ void World::process_destroys() {
         any = true;
       }
   }
-  if (any) objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
-  for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->world_index_ = static_cast<std::uint32_t>(i);
+  if (any) {
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+    for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->world_index_ = static_cast<std::uint32_t>(i);
+  }
 }
 
 void World::destroy_now(GameObject& root) {
