@@ -176,7 +176,8 @@ class RoutineScheduler {
   bool start_child(detail::RoutineNode& parent, Routine::handle_type child);
 
  private:
-  void resume(detail::RoutineNode& node);
+  inline void resume(detail::RoutineNode& node);
+  void after_resume(detail::RoutineNode& node);  // the routine ended, failed or was stopped
   void finish(detail::RoutineNode& node);
   void destroy_node(detail::RoutineNode& node);
   RoutineHandle handle_of(const detail::RoutineNode& node) const;
@@ -386,6 +387,16 @@ inline void RoutineScheduler::schedule(detail::RoutineNode& node, detail::WaitKi
     default:
       break;
   }
+}
+
+inline void RoutineScheduler::resume(detail::RoutineNode& node) {
+  node.wait = detail::WaitKind::None;
+  node.resuming = true;
+  node.coro.resume();
+  node.resuming = false;
+  // A routine that suspended on a new wait is the common case; anything else
+  // (it ended, it threw, it was stopped) is handled out of line.
+  if (node.wait == detail::WaitKind::None || node.stop_requested) after_resume(node);
 }
 
 inline void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {

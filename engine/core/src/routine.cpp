@@ -120,11 +120,7 @@ bool RoutineScheduler::start_child(detail::RoutineNode& parent, Routine::handle_
 }
 
 
-void RoutineScheduler::resume(detail::RoutineNode& node) {
-  node.wait = detail::WaitKind::None;
-  node.resuming = true;
-  node.coro.resume();
-  node.resuming = false;
+void RoutineScheduler::after_resume(detail::RoutineNode& node) {
   if (node.stop_requested) {
     node.coro.destroy();
     return;
