@@ -55,7 +55,8 @@ struct Fault {
 class ReadContext {
  public:
   virtual ~ReadContext() = default;
-  // The object with this scene id; null and a fault when there is none.
+  // The object with this scene id, or null when there is none (the caller
+  // reports the dangling reference with its own path).
   virtual GameObject* object_by_id(std::uint64_t id) = 0;
   // The asset of this name and type; null when missing.
   virtual Asset* asset_by_name(std::string_view name, const TypeInfo& type) = 0;
@@ -100,6 +101,10 @@ struct TypeInfo {
   std::size_t (*array_size)(const void* value) = nullptr;
   void (*array_resize)(void* value, std::size_t n) = nullptr;
   void* (*array_at)(void* value, std::size_t i) = nullptr;
+  // Arrays of bool: std::vector<bool> has no element addresses, so its
+  // elements are read and written through these instead of array_at.
+  bool (*bool_at)(const void* value, std::size_t i) = nullptr;
+  void (*set_bool_at)(void* value, std::size_t i, bool b) = nullptr;
   // Records
   std::vector<FieldInfo> fields;
   // Scalars: read and write through these.
@@ -142,6 +147,8 @@ struct AssetClassInfo {
   std::unique_ptr<Asset> (*create)() = nullptr;
   const TypeInfo* fields = nullptr;  // a Record type over the asset class
   bool (*is_instance)(const Asset* a) = nullptr;
+  // The asset as the record that `fields` describes (the derived object's address).
+  void* (*record)(Asset* a) = nullptr;
 };
 
 struct ClassInfo {
@@ -209,6 +216,9 @@ struct BoundCall {
   Ref<Component> component;  // set for component operations
   Ref<GameObject> object;    // set for object operations (SetActive)
   const OpInfo* op = nullptr;
+  // The class named in the binding (component operations); kept so that a
+  // binding whose target was left empty still names its class when saved.
+  const ClassInfo* target_class = nullptr;
   OpArg arg;
   // Calls it through the world's error boundary; a destroyed target is skipped.
   // Returns whether it ran.
@@ -371,14 +381,12 @@ const TypeInfo* vector_type() {
     t.element = e;
     t.array_size = [](const void* v) { return static_cast<const V*>(v)->size(); };
     t.array_resize = [](void* v, std::size_t n) { static_cast<V*>(v)->resize(n); };
-    t.array_at = [](void* v, std::size_t i) -> void* {
-      if constexpr (std::is_same_v<E, bool>) {
-        static_assert(!std::is_same_v<E, bool>, "use std::vector<char> or a record for bool arrays");
-        return nullptr;
-      } else {
-        return &(*static_cast<V*>(v))[i];
-      }
-    };
+    if constexpr (std::is_same_v<E, bool>) {
+      t.bool_at = [](const void* v, std::size_t i) -> bool { return (*static_cast<const V*>(v))[i]; };
+      t.set_bool_at = [](void* v, std::size_t i, bool b) { (*static_cast<V*>(v))[i] = b; };
+    } else {
+      t.array_at = [](void* v, std::size_t i) -> void* { return &(*static_cast<V*>(v))[i]; };
+    }
     return t;
   }();
   return &info;
@@ -637,6 +645,7 @@ const AssetClassInfo& Registry::add_asset() {
   info->create = []() -> std::unique_ptr<Asset> { return std::make_unique<T>(); };
   info->fields = detail::record_type<T>();
   info->is_instance = [](const Asset* a) { return dynamic_cast<const T*>(a) != nullptr; };
+  info->record = [](Asset* a) -> void* { return static_cast<T*>(a); };
   asset_ordered_.push_back(info.get());
   assets_.push_back(std::move(info));
   return *assets_.back();

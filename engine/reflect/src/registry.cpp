@@ -222,6 +222,12 @@ bool invoke_by_name(Behaviour& b, std::string_view name, float delay, float repe
     Log::warning("Trying to invoke method {}.{} couldn't be called.", b.class_name(), name);
     return false;
   }
+  if (op->arg != ArgKind::None) {
+    // A scheduled operation has no one to pass an argument.
+    Log::warning("Trying to invoke method {}.{} couldn't be called: it takes an argument ({}).", b.class_name(), name,
+                 op->arg_type);
+    return false;
+  }
   b.invoke(&invoke_thunk, op, delay, repeat_rate);
   return true;
 }
@@ -246,7 +252,7 @@ Component* add_component_by_name(GameObject& object, std::string_view class_name
 namespace {
 bool find_in(const TypeInfo& type, void* value, const void* address, std::string& out) {
   if (value == address) return true;
-  if (type.kind == TypeKind::Array) {
+  if (type.kind == TypeKind::Array && type.array_at) {
     std::size_t n = type.array_size(value);
     for (std::size_t i = 0; i < n; ++i) {
       std::string sub;

@@ -234,6 +234,7 @@ void read_call(BoundCall& call, const Json& j, const std::string& path, ReadCont
     op = info->op(op_name);
     if (!op && info->is_behaviour) op = reg.behaviour_op(op_name);
     if (!op) return ctx.fault(path + ".op", fmt::format("unknown operation \"{}\" of {}", op_name, cls));
+    call.target_class = info;
     if (target) {
       int index = 0;
       if (j.contains("index")) {
@@ -293,7 +294,8 @@ void read_call(BoundCall& call, const Json& j, const std::string& path, ReadCont
 Json write_call(const BoundCall& c, WriteContext* ctx) {
   Json j = Json::object();
   auto id = [&](const GameObject& o) { return ctx ? ctx->id_of(o) : o.file_id; };
-  if (Component* comp = c.component.get()) {
+  Component* comp = c.component.get();
+  if (comp) {
     j["target"] = id(comp->game_object());
   } else if (GameObject* o = c.object.get()) {
     j["target"] = id(*o);
@@ -302,10 +304,20 @@ Json write_call(const BoundCall& c, WriteContext* ctx) {
   }
   bool object_op = c.op && c.op == Registry::global().object_op(c.op->name);
   if (!object_op && c.op) {
-    if (Component* comp = c.component.get()) {
+    const ClassInfo* cls = c.target_class ? c.target_class : (comp ? Registry::global().of(*comp) : c.op->owner);
+    if (cls) {
+      j["component"] = cls->name;
+    } else if (comp) {
       j["component"] = comp->class_name();
-    } else if (c.op->owner) {
-      j["component"] = c.op->owner->name;
+    }
+    if (comp && cls) {
+      // Which of the object's components of that class.
+      int index = 0;
+      for (Component* other : comp->game_object().components()) {
+        if (other == comp) break;
+        if (cls->is_instance(other)) ++index;
+      }
+      if (index > 0) j["index"] = index;
     }
   }
   j["op"] = c.op ? c.op->name : "";
@@ -356,7 +368,9 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
         return ctx.fault(path, fmt::format("unknown {} value \"{}\" (one of: {})", type.name, s, names));
       }
       if (j.is_number_integer()) {
-        int x = j.get<int>();
+        std::int64_t wide = j.get<std::int64_t>();
+        if (wide < INT32_MIN || wide > INT32_MAX) return ctx.fault(path, fmt::format("{} has no value {}", type.name, j.dump()));
+        int x = static_cast<int>(wide);
         for (const EnumValue& e : type.enum_values)
           if (e.value == x) {
             out = x;
@@ -416,6 +430,16 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
     case TypeKind::Array: {
       if (!j.is_array()) return wrong(ctx, path, "an array", j);
       type.array_resize(value, j.size());
+      if (type.set_bool_at) {
+        for (std::size_t i = 0; i < j.size(); ++i) {
+          if (!j[i].is_boolean()) {
+            wrong(ctx, fmt::format("{}[{}]", path, i), "a boolean", j[i]);
+            continue;
+          }
+          type.set_bool_at(value, i, j[i].get<bool>());
+        }
+        return;
+      }
       for (std::size_t i = 0; i < j.size(); ++i)
         read_value(*type.element, type.array_at(value, i), j[i], fmt::format("{}[{}]", path, i), ctx);
       return;
@@ -471,6 +495,10 @@ Json write_value(const TypeInfo& type, const void* value, WriteContext* ctx) {
     case TypeKind::Array: {
       Json arr = Json::array();
       auto* v = const_cast<void*>(value);
+      if (type.bool_at) {
+        for (std::size_t i = 0, n = type.array_size(value); i < n; ++i) arr.push_back(type.bool_at(value, i));
+        return arr;
+      }
       for (std::size_t i = 0, n = type.array_size(value); i < n; ++i)
         arr.push_back(write_value(*type.element, type.array_at(v, i), ctx));
       return arr;
