@@ -3,7 +3,10 @@
 
 #include "engine/core/log.hpp"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
+
+#include <set>
 
 namespace {
 
@@ -159,13 +162,14 @@ class PrefsCorruptionTest : public ::testing::Test {
 
     const auto aside = files_starting_with(dir.path(), "prefs.sqlite3.corrupt-");
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_EQ(read_bytes(aside[0]), original);
+    EXPECT_TRUE(read_bytes(aside[0]) == original) << aside[0] << " differs from the bad file";
     ASSERT_EQ(log.count(eng::LogLevel::Error), 1u);
-    const std::string& line = log.lines().back().level == eng::LogLevel::Error ? log.lines().back().text
-                                                                               : error_line();
+    const std::string line = error_line();
     EXPECT_NE(line.find(file.string()), std::string::npos) << line;
     EXPECT_NE(line.find(aside[0].string()), std::string::npos) << line;
-    if (!what_in_log.empty()) EXPECT_NE(line.find(what_in_log), std::string::npos) << line;
+    if (!what_in_log.empty()) {
+      EXPECT_NE(line.find(what_in_log), std::string::npos) << line;
+    }
   }
   std::string error_line() const {
     for (const auto& l : log.lines()) {
@@ -224,6 +228,18 @@ TEST_F(PrefsCorruptionTest, DamagedPagesAreMovedAside) {
   expect_moved_aside();
 }
 
+TEST_F(PrefsCorruptionTest, TruncatedFileIsMovedAside) {
+  {
+    auto prefs = PlayerPrefs::open(file);
+    for (int i = 0; i < 20; ++i) prefs->set_string(fmt::format("key{:02}", i), std::string(3000, 'a' + i));
+  }
+  std::string bytes = read_bytes(file);
+  ASSERT_GT(bytes.size(), 4u * 4096);
+  write_bytes(file, bytes.substr(0, 2 * 4096 + 100));
+  log.clear();
+  expect_moved_aside();
+}
+
 TEST_F(PrefsCorruptionTest, TwoBadFilesInARowKeepDistinctNames) {
   write_bytes(file, std::string(5000, 'A'));
   { PlayerPrefs::open(file); }
@@ -242,7 +258,7 @@ TEST_F(PrefsCorruptionTest, LeftoverWalIsMovedWithItsFile) {
   { PlayerPrefs::open(file)->set_int("x", 1); }
   const auto aside = files_starting_with(dir.path(), "prefs.sqlite3.corrupt-");
   ASSERT_EQ(aside.size(), 2u);  // the file and its -wal
-  EXPECT_EQ(read_bytes(aside[0]), std::string(5000, 'A'));
+  EXPECT_TRUE(read_bytes(aside[0]) == std::string(5000, 'A'));
   EXPECT_EQ(aside[1].string(), aside[0].string() + "-wal");
   EXPECT_EQ(read_bytes(aside[1]), "old wal");
   EXPECT_EQ(PlayerPrefs::open(file)->get_int("x"), 1);
