@@ -1,7 +1,9 @@
-// Shared test fixture: a world with a fixed frame duration and a captured log.
+// Shared test fixture: a world with a fixed frame duration, a captured log and
+// an in-memory preference store.
 #pragma once
 
 #include "engine/core/world.hpp"
+#include "engine/prefs/prefs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@ class WorldFixture : public ::testing::Test {
   void seconds(float s) { world.step_seconds(s); }
 
   eng::CaptureSink log;
+  eng::ScopedPrefs prefs;  // an empty in-memory store for each test
 
  private:
   eng::ScopedLogSink sink_;
