@@ -1,0 +1,54 @@
+// Faults found in scene data: the file, the place in it (a JSON path such as
+// objects[3].components[0].fields.speed) and what is wrong.
+#pragma once
+
+#include "engine/reflect/reflect.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+struct SceneFault {
+  std::string file;
+  std::string path;     // JSON path; empty for faults of the whole file
+  std::string message;
+  int line = 0;         // malformed JSON only (1-based)
+  int column = 0;
+  // "scenes/Menu.scene.json: objects[2].name: expected a string, got an integer"
+  std::string to_string() const;
+};
+
+class SceneReport {
+ public:
+  std::vector<SceneFault> faults;
+  bool ok() const { return faults.empty(); }
+  void add(std::string file, std::string path, std::string message) {
+    faults.push_back({std::move(file), std::move(path), std::move(message)});
+  }
+  // Takes the faults gathered by a ReadContext, naming the file.
+  void take(ReadContext& ctx, const std::string& file);
+  // One fault per line.
+  std::string to_string() const;
+  // Writes every fault to the engine log as an error line.
+  void log() const;
+};
+
+// Parses JSON text; a malformed text gives one fault with its line and column.
+std::optional<Json> parse_json(std::string_view text, const std::string& file, SceneReport& report);
+// Reads and parses a file; an unreadable file is a fault too.
+std::optional<Json> read_json_file(const std::filesystem::path& path, SceneReport& report);
+
+// Helpers for validating keys of JSON objects.
+namespace scene_detail {
+// Faults every key of `j` not in `allowed`.
+void check_keys(const Json& j, std::initializer_list<std::string_view> allowed, const std::string& file,
+                const std::string& path, std::string_view what, SceneReport& report);
+std::string json_kind(const Json& j);
+std::string index_path(const std::string& base, std::size_t i);
+}  // namespace scene_detail
+
+}  // namespace eng

@@ -1,0 +1,105 @@
+#include "engine/scene/fault.hpp"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+
+std::string SceneFault::to_string() const {
+  if (line > 0) return fmt::format("{}:{}:{}: {}", file, line, column, message);
+  if (path.empty()) return fmt::format("{}: {}", file, message);
+  return fmt::format("{}: {}: {}", file, path, message);
+}
+
+void SceneReport::take(ReadContext& ctx, const std::string& file) {
+  for (Fault& f : ctx.faults) faults.push_back({file, std::move(f.path), std::move(f.message)});
+  ctx.faults.clear();
+}
+
+std::string SceneReport::to_string() const {
+  std::string out;
+  for (const SceneFault& f : faults) {
+    out += f.to_string();
+    out += '\n';
+  }
+  return out;
+}
+
+void SceneReport::log() const {
+  for (const SceneFault& f : faults) Log::error("{}", f.to_string());
+}
+
+std::optional<Json> parse_json(std::string_view text, const std::string& file, SceneReport& report) {
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const Json::parse_error& e) {
+    // Line and column of the byte where parsing stopped.
+    std::size_t at = e.byte > 0 ? std::min<std::size_t>(e.byte - 1, text.size()) : 0;
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < at; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    // The library's text reads "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ...";
+    // keep the part after the position.
+    std::string what = e.what();
+    auto colon = what.find(": ");
+    if (colon != std::string::npos) what = what.substr(colon + 2);
+    SceneFault f{file, {}, "malformed JSON: " + what, line, column};
+    report.faults.push_back(std::move(f));
+    return std::nullopt;
+  }
+}
+
+std::optional<Json> read_json_file(const std::filesystem::path& path, SceneReport& report) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    report.add(path.string(), {}, "cannot read the file");
+    return std::nullopt;
+  }
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  return parse_json(buf.str(), path.string(), report);
+}
+
+namespace scene_detail {
+
+void check_keys(const Json& j, std::initializer_list<std::string_view> allowed, const std::string& file,
+                const std::string& path, std::string_view what, SceneReport& report) {
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool known = false;
+    for (std::string_view a : allowed)
+      if (a == it.key()) known = true;
+    if (known) continue;
+    std::string names;
+    for (std::string_view a : allowed) names += fmt::format("{}{}", names.empty() ? "" : ", ", a);
+    report.add(file, path.empty() ? it.key() : path + "." + it.key(),
+               fmt::format("unknown key \"{}\" in {} (known: {})", it.key(), what, names));
+  }
+}
+
+std::string json_kind(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::object: return "an object";
+    default: return "a value";
+  }
+}
+
+std::string index_path(const std::string& base, std::size_t i) { return fmt::format("{}[{}]", base, i); }
+
+}  // namespace scene_detail
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+// Checking scene folders as `mission check` does, and the game's own scenes.
+#include "engine/scene/check.hpp"
+#include "tests/scene/classes.hpp"
+
+namespace {
+
+class CheckTest : public ::testing::Test {
+ protected:
+  CheckTest() { st::register_test_classes(); }
+  st::TempDir dir;
+};
+
+TEST_F(CheckTest, AFolderIsSearchedForSceneFilesAssetFilesAndTheBuildList) {
+  dir.write("build_list.json", R"({"scenes": [{"index": 0, "name": "A", "file": "A.scene.json"}]})");
+  dir.write("A.scene.json", R"({"asset_files": ["shared/common.assets.json"], "objects": [
+      {"id": 1, "components": [{"type": "Recorder", "fields": {"picture": "p"}}]}]})");
+  dir.write("shared/common.assets.json", R"({"assets": [{"type": "Picture", "name": "p"}]})");
+  dir.write("notes.json", "not even JSON");  // not scene data: skipped
+  eng::CheckResult r = eng::check_scene_paths({dir.path()});
+  EXPECT_EQ(r.report.to_string(), "");
+  EXPECT_EQ(r.files, 3u);
+}
+
+TEST_F(CheckTest, EveryFaultyFileIsReportedOnce) {
+  dir.write("a/One.scene.json", R"({"asset_files": ["../bad.assets.json"], "objects": []})");
+  dir.write("b/Two.scene.json", R"({"asset_files": ["../bad.assets.json"], "objects": [{"id": 1, "parent": 3}]})");
+  dir.write("bad.assets.json", R"({"assets": [{"type": "Picture", "name": "p", "fields": {"width": "wide"}}]})");
+  eng::CheckResult r = eng::check_scene_paths({dir.path()});
+  std::string bad = (dir.path() / "bad.assets.json").string();
+  EXPECT_EQ(r.files, 3u);
+  // Reached from two scenes and checked on its own: reported once. The second
+  // scene's objects are not checked against a faulty asset file.
+  EXPECT_EQ(r.report.to_string(), bad + ": assets[0].fields.width: expected an integer, got a string\n");
+}
+
+TEST_F(CheckTest, MissingPathsAreFaults) {
+  eng::CheckResult r = eng::check_scene_paths({dir.path() / "nope.scene.json"});
+  EXPECT_EQ(r.report.to_string(), (dir.path() / "nope.scene.json").string() + ": no such file or folder\n");
+}
+
+TEST_F(CheckTest, TheGamesScenesAreSound) {
+  // Tests run in the project folder.
+  eng::CheckResult r = eng::check_scene_paths({"scenes"});
+  EXPECT_EQ(r.report.to_string(), "");
+  EXPECT_GE(r.files, 2u);
+}
+
+}  // namespace
