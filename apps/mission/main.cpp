@@ -1,5 +1,7 @@
 // The game's executable. Command-line parsing lives in this one file.
 #include "apps/mission/demo.hpp"
+#include "apps/mission/tools.hpp"
+#include "game/registry.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -13,7 +15,22 @@ int main(int argc, char** argv) {
   run->add_option("--max-seconds", demo.seconds, "Game seconds to play")->check(CLI::PositiveNumber);
   run->add_option("--seed", demo.seed, "Random seed");
 
+  std::vector<std::string> check_paths;
+  auto* check = app.add_subcommand("check", "Validate scene files, asset files and build lists (default: scenes/)");
+  check->add_option("paths", check_paths, "Files or folders to check");
+
+  auto* classes = app.add_subcommand("classes", "List every registered class, one per line");
+
+  std::string class_name;
+  auto* describe = app.add_subcommand("describe", "Show a class's fields (name, type, default) and operations");
+  describe->add_option("class", class_name, "Class name")->required();
+
   CLI11_PARSE(app, argc, argv);
+  // Every class is known by name before anything is loaded.
+  game::register_all_classes();
+  if (app.got_subcommand(check)) return mission::run_check(check_paths);
+  if (app.got_subcommand(classes)) return mission::run_classes();
+  if (app.got_subcommand(describe)) return mission::run_describe(class_name);
   if (app.got_subcommand(run) || app.get_subcommands().empty()) return mission::run_demo(demo);
   return 0;
 }

@@ -1,0 +1,32 @@
+// The level's sound player: the feedback clips of the level flow and the activities.
+#pragma once
+
+#include "game/level/engine_links.hpp"
+
+namespace game {
+
+class AudioManager : public eng::Behaviour {
+ public:
+  static eng::Ref<AudioManager> instance;  // the running sound player
+
+  eng::Ref<AudioSource> SoundManagerGameObject;  // plays every clip below
+  eng::Ref<AudioSource> MusicManagerGameObject;  // the music; not driven by code
+  eng::Ref<AudioClip> Click;       // button presses
+  eng::Ref<AudioClip> Win;         // last objective done, won races and chases
+  eng::Ref<AudioClip> Lose;        // a failed level, lost races, barrel hits
+  eng::Ref<AudioClip> popUpSound;  // the pause popup
+  eng::Ref<AudioClip> TaskSound;   // an objective done that is not the last
+  eng::Ref<AudioClip> correct;     // a correct checkpoint of the surfing run
+  eng::Ref<AudioClip> wrong;       // the coin pickup
+  eng::Ref<AudioClip> explosion;   // a barrel hit
+
+  // Plays `ac` once on the sound source, over anything playing; an unset clip
+  // plays nothing.
+  void PlaySound(const eng::Ref<AudioClip>& ac);
+
+  void start() override;
+  void on_destroy() override;
+  static void reflect(eng::Reflector<AudioManager>& r);
+};
+
+}  // namespace game

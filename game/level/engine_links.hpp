@@ -1,0 +1,24 @@
+// The engine pieces the level flow uses, by the names the game code uses.
+// Where the engine has no such piece yet, a stand-in from stand_ins.hpp
+// takes its place; replacing it means changing the alias here.
+#pragma once
+
+#include "engine/input/input.hpp"
+#include "engine/scene/assets.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/level/stand_ins.hpp"
+
+namespace game {
+
+using AudioClip = stand_in::AudioClip;
+using AudioSource = stand_in::AudioSource;
+using Animator = stand_in::Animator;
+using Camera = stand_in::Camera;
+using MeshRenderer = stand_in::MeshRenderer;
+using MinimapNavigation = stand_in::MinimapNavigation;
+using Screen = stand_in::Screen;
+using ScreenOrientation = stand_in::ScreenOrientation;
+using Ads = stand_in::Ads;
+
+}  // namespace game

@@ -1,0 +1,15 @@
+#include "game/level/stand_ins.hpp"
+
+namespace game::stand_in {
+
+void register_stand_in_classes() {
+  eng::Registry& r = eng::Registry::global();
+  r.add_asset<AudioClip>();
+  r.add<AudioSource>();
+  r.add<Animator>();
+  r.add<Camera>();
+  r.add<MeshRenderer>();
+  r.add<MinimapNavigation>();
+}
+
+}  // namespace game::stand_in

@@ -1,0 +1,16 @@
+#include "game/registry.hpp"
+
+#include "engine/scene/assets.hpp"
+#include "engine/ui/ui.hpp"
+
+namespace game {
+
+void register_all_classes() {
+  // Engine modules.
+  eng::register_scene_classes();
+  eng::ui::register_ui_classes();
+
+  // The game's own classes, one line each (no static self-registration).
+}
+
+}  // namespace game
