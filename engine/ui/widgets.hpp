@@ -127,7 +127,7 @@ class Dropdown final : public Selectable, public PointerClickHandler {
   // Removes every option; the selection goes back to 0 without notice.
   void clear_options();
   void add_options(const std::vector<std::string>& texts);
-  void add_options(const std::vector<OptionData>& more);
+  void add_option(OptionData option);
   // Shows the caption of the selected option.
   void refresh_shown_value();
 

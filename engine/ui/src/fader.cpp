@@ -2,6 +2,8 @@
 
 #include "engine/ui/layout.hpp"
 
+#include <algorithm>
+
 namespace eng::ui {
 
 void ScreenFader::awake() {
@@ -36,12 +38,13 @@ void ScreenFader::update() {
   float dt = delta_time();
   while (running_) {
     elapsed_ += dt;
-    if (elapsed_ < duration_) {
+    // Within a rounding error of the end counts as the end: frame times add up inexactly.
+    if (elapsed_ + 1e-5f < duration_) {
       alpha_ = math::lerp(from_, target_, elapsed_ / duration_);
       break;
     }
     // This fade is done; the next one starts with the time left over.
-    dt = elapsed_ - duration_;
+    dt = std::max(0.0f, elapsed_ - duration_);
     alpha_ = target_;
     running_ = false;
     if (head_ < queue_.size()) {

@@ -174,8 +174,8 @@ void Dropdown::add_options(const std::vector<std::string>& texts) {
   refresh_shown_value();
 }
 
-void Dropdown::add_options(const std::vector<OptionData>& more) {
-  options.insert(options.end(), more.begin(), more.end());
+void Dropdown::add_option(OptionData option) {
+  options.push_back(std::move(option));
   refresh_shown_value();
 }
 
