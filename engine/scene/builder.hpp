@@ -25,6 +25,9 @@ struct BuildOptions {
   // Build under an inactive staging object: no behaviour sees a callback.
   // Used to validate data without touching anything live.
   bool validate_only = false;
+  // The data was validated already (a live build after the check): the
+  // checks that only find faults are skipped.
+  bool trusted = false;
   // Non-zero: the objects get fresh file ids from here on (copies).
   std::uint64_t fresh_ids_from = 0;
   // Ids that are not among the built objects (a copy's references to objects
@@ -56,6 +59,15 @@ class SceneBuilder {
   enum class Phase { Index, Create, Components, Fields, Done };
   struct Entry {
     const Json* json = nullptr;
+    // The object's keys, found in one pass.
+    const Json* name = nullptr;
+    const Json* tag = nullptr;
+    const Json* layer = nullptr;
+    const Json* active = nullptr;
+    const Json* position = nullptr;
+    const Json* rotation = nullptr;
+    const Json* scale = nullptr;
+    const Json* components = nullptr;
     std::uint64_t id = 0;
     std::uint64_t parent_id = 0;
     int parent = -1;  // index of the parent entry
@@ -76,6 +88,9 @@ class SceneBuilder {
   void add_components(std::uint32_t i);
   void read_fields(const PendingFields& p);
   std::string entry_path(std::uint32_t i) const;
+  // Reads a value with a short path and gives any fault its full path.
+  void read(const TypeInfo& type, void* value, const Json& j, std::string_view key, std::uint32_t entry,
+            const std::string* component_base);
 
   World& world_;
   const Json& source_;

@@ -49,6 +49,10 @@ void check_keys(const Json& j, std::initializer_list<std::string_view> allowed, 
                 const std::string& path, std::string_view what, SceneReport& report);
 std::string json_kind(const Json& j);
 std::string index_path(const std::string& base, std::size_t i);
+// Empties a large document from the leaves up, which frees it several times
+// faster than its own destructor (that one moves every container's children
+// onto a stack first).
+void release_json(Json& j);
 }  // namespace scene_detail
 
 }  // namespace eng

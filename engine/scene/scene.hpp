@@ -16,6 +16,10 @@ namespace eng {
 
 // A scene file that passed validation, ready to build.
 struct SceneData {
+  SceneData() = default;
+  ~SceneData();
+  SceneData(const SceneData&) = delete;
+  SceneData& operator=(const SceneData&) = delete;
   std::string file;
   std::string name;                       // the file's "name" (may be empty)
   Json doc;                               // the whole file

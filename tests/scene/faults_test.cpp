@@ -35,7 +35,7 @@ TEST_F(FaultsTest, EachFaultIsReportedWithFilePathAndMessage) {
   const std::string f = "bad.scene.json: ";
   const Case cases[] = {
       {"malformed JSON", "{\n  \"objects\": [\n    {\"id\": 1,}\n  ]\n}",
-       "bad.scene.json:3:14: malformed JSON: syntax error while parsing object key - unexpected '}'; expected string literal\n"},
+       "bad.scene.json:3:14: malformed JSON: unexpected '}'; expected a key string\n"},
       {"not an object", "[1, 2]", f + "a scene file is an object {\"objects\": [...]}, got an array\n"},
       {"no objects", "{}", f + "objects: a scene file needs an \"objects\" array\n"},
       {"unknown top-level key", R"({"objects": [], "lights": 1})",

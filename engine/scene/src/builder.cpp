@@ -8,7 +8,6 @@
 
 namespace eng {
 
-using scene_detail::check_keys;
 using scene_detail::json_kind;
 
 class SceneBuilder::Context final : public ReadContext {
@@ -120,24 +119,52 @@ void SceneBuilder::index_all() {
       continue;
     }
     e.valid = true;
-    const std::string path = entry_path(static_cast<std::uint32_t>(i));
-    check_keys(o, {"id", "name", "tag", "layer", "active", "parent", "position", "rotation", "scale", "components"},
-               file, path, "an object", report_);
-    auto id = o.find("id");
-    if (id == o.end()) {
-      report_.add(file, path + ".id", "an object needs an id (a positive integer)");
+    const Json* id = nullptr;
+    const Json* parent = nullptr;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      const std::string& k = it.key();
+      const Json* v = &it.value();
+      switch (k.size()) {
+        case 2: if (k == "id") { id = v; continue; } break;
+        case 3: if (k == "tag") { e.tag = v; continue; } break;
+        case 4: if (k == "name") { e.name = v; continue; } break;
+        case 5:
+          if (k == "layer") { e.layer = v; continue; }
+          if (k == "scale") { e.scale = v; continue; }
+          break;
+        case 6:
+          if (k == "active") { e.active = v; continue; }
+          if (k == "parent") { parent = v; continue; }
+          break;
+        case 8:
+          if (k == "position") { e.position = v; continue; }
+          if (k == "rotation") { e.rotation = v; continue; }
+          break;
+        case 10: if (k == "components") { e.components = v; continue; } break;
+        default: break;
+      }
+      if (!opt_.trusted)
+        report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + "." + k,
+                    fmt::format("unknown key \"{}\" in an object (known: id, name, tag, layer, active, parent, position, "
+                                "rotation, scale, components)",
+                                k));
+    }
+    if (!id) {
+      report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + ".id", "an object needs an id (a positive integer)");
     } else if (!id->is_number_integer() || id->get<std::int64_t>() <= 0) {
-      report_.add(file, path + ".id", fmt::format("expected a positive integer id, got {}", id->dump()));
+      report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + ".id",
+                  fmt::format("expected a positive integer id, got {}", id->dump()));
     } else {
       e.id = id->get<std::uint64_t>();
       auto [it, fresh] = by_id_.emplace(e.id, static_cast<std::uint32_t>(i));
       if (!fresh)
-        report_.add(file, path + ".id", fmt::format("duplicate id {} (also used by {})", e.id, entry_path(it->second)));
+        report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + ".id",
+                    fmt::format("duplicate id {} (also used by {})", e.id, entry_path(it->second)));
     }
-    auto parent = o.find("parent");
-    if (parent != o.end() && !parent->is_null()) {
+    if (parent && !parent->is_null()) {
       if (!parent->is_number_integer() || parent->get<std::int64_t>() < 0) {
-        report_.add(file, path + ".parent", fmt::format("expected an object id or null, got {}", json_kind(*parent)));
+        report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + ".parent",
+                    fmt::format("expected an object id or null, got {}", json_kind(*parent)));
       } else {
         e.parent_id = parent->get<std::uint64_t>();
       }
@@ -191,18 +218,25 @@ void SceneBuilder::index_all() {
   }
 }
 
+void SceneBuilder::read(const TypeInfo& type, void* value, const Json& j, std::string_view key, std::uint32_t entry,
+                        const std::string* component_base) {
+  std::size_t before = ctx_->faults.size();
+  read_value(type, value, j, std::string(key), *ctx_);
+  if (ctx_->faults.size() == before) return;
+  std::string base = component_base ? *component_base : entry_path(entry) + ".";
+  for (std::size_t k = before; k < ctx_->faults.size(); ++k) ctx_->faults[k].path.insert(0, base);
+}
+
 void SceneBuilder::create(std::uint32_t i) {
   Entry& e = entries_[i];
   if (!e.valid) return;
-  const Json& o = *e.json;
   const std::string& file = opt_.file;
   std::string name = "GameObject";
-  auto it = o.find("name");
-  if (it != o.end()) {
-    if (it->is_string()) {
-      name = it->get<std::string>();
+  if (e.name) {
+    if (e.name->is_string()) {
+      name = e.name->get<std::string>();
     } else {
-      report_.add(file, entry_path(i) + ".name", fmt::format("expected a string, got {}", json_kind(*it)));
+      report_.add(file, entry_path(i) + ".name", fmt::format("expected a string, got {}", json_kind(*e.name)));
     }
   }
   Transform* parent = staging_ ? &staging_->transform() : opt_.parent;
@@ -211,52 +245,51 @@ void SceneBuilder::create(std::uint32_t i) {
   built_[i] = g;
   g->file_id = opt_.fresh_ids_from ? opt_.fresh_ids_from + i : e.id;
 
-  if ((it = o.find("tag")) != o.end()) {
-    if (it->is_string()) {
-      g->set_tag(it->get<std::string_view>());
+  if (e.tag) {
+    if (e.tag->is_string()) {
+      g->set_tag(e.tag->get<std::string_view>());
     } else {
-      report_.add(file, entry_path(i) + ".tag", fmt::format("expected a string, got {}", json_kind(*it)));
+      report_.add(file, entry_path(i) + ".tag", fmt::format("expected a string, got {}", json_kind(*e.tag)));
     }
   }
-  if ((it = o.find("layer")) != o.end()) {
-    if (it->is_number_integer() && it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() < 32) {
-      g->layer = it->get<int>();
+  if (e.layer) {
+    if (e.layer->is_number_integer() && e.layer->get<std::int64_t>() >= 0 && e.layer->get<std::int64_t>() < 32) {
+      g->layer = e.layer->get<int>();
     } else {
-      report_.add(file, entry_path(i) + ".layer", fmt::format("expected a layer number 0..31, got {}", it->dump()));
+      report_.add(file, entry_path(i) + ".layer", fmt::format("expected a layer number 0..31, got {}", e.layer->dump()));
     }
   }
   Transform& t = g->transform();
-  if ((it = o.find("position")) != o.end()) {
+  if (e.position) {
     Vec3 p = t.local_position();
-    read_value(*detail::builtin_vec3(), &p, *it, entry_path(i) + ".position", *ctx_);
+    read(*detail::builtin_vec3(), &p, *e.position, "position", i, nullptr);
     t.set_local_position(p);
   }
-  if ((it = o.find("rotation")) != o.end()) {
+  if (e.rotation) {
     Quat q = t.local_rotation();
-    read_value(*detail::builtin_quat(), &q, *it, entry_path(i) + ".rotation", *ctx_);
+    read(*detail::builtin_quat(), &q, *e.rotation, "rotation", i, nullptr);
     t.set_local_rotation(q);
   }
-  if ((it = o.find("scale")) != o.end()) {
-    Vec3 s = t.local_scale();
-    read_value(*detail::builtin_vec3(), &s, *it, entry_path(i) + ".scale", *ctx_);
-    t.set_local_scale(s);
+  if (e.scale) {
+    Vec3 sc = t.local_scale();
+    read(*detail::builtin_vec3(), &sc, *e.scale, "scale", i, nullptr);
+    t.set_local_scale(sc);
   }
-  if ((it = o.find("active")) != o.end()) {
-    if (it->is_boolean()) {
-      if (!it->get<bool>()) g->set_active(false);
+  if (e.active) {
+    if (e.active->is_boolean()) {
+      if (!e.active->get<bool>()) g->set_active(false);
     } else {
-      report_.add(file, entry_path(i) + ".active", fmt::format("expected a boolean, got {}", json_kind(*it)));
+      report_.add(file, entry_path(i) + ".active", fmt::format("expected a boolean, got {}", json_kind(*e.active)));
     }
   }
 }
 
 void SceneBuilder::add_components(std::uint32_t i) {
   GameObject* g = built_[i];
-  if (!g) return;
-  const Json& o = *entries_[i].json;
-  auto list = o.find("components");
-  if (list == o.end()) return;
+  const Json* list = entries_[i].components;
+  if (!g || !list) return;
   const std::string& file = opt_.file;
+  auto path_of = [&](std::size_t k) { return fmt::format("{}.components[{}]", entry_path(i), k); };
   if (!list->is_array()) {
     report_.add(file, entry_path(i) + ".components", fmt::format("expected an array of components, got {}", json_kind(*list)));
     return;
@@ -264,63 +297,74 @@ void SceneBuilder::add_components(std::uint32_t i) {
   const Registry& reg = Registry::global();
   for (std::size_t k = 0; k < list->size(); ++k) {
     const Json& c = (*list)[k];
-    std::string path = fmt::format("{}.components[{}]", entry_path(i), k);
     if (!c.is_object()) {
-      report_.add(file, path, fmt::format("expected a component object, got {}", json_kind(c)));
+      report_.add(file, path_of(k), fmt::format("expected a component object, got {}", json_kind(c)));
       continue;
     }
-    check_keys(c, {"type", "enabled", "fields"}, file, path, "a component", report_);
-    auto type = c.find("type");
-    if (type == c.end()) {
-      report_.add(file, path + ".type", "a component needs a type (a class name)");
+    const Json* type = nullptr;
+    const Json* enabled = nullptr;
+    const Json* fields = nullptr;
+    for (auto it = c.begin(); it != c.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "type") type = &it.value();
+      else if (key == "fields") fields = &it.value();
+      else if (key == "enabled") enabled = &it.value();
+      else if (!opt_.trusted)
+        report_.add(file, path_of(k) + "." + key,
+                    fmt::format("unknown key \"{}\" in a component (known: type, enabled, fields)", key));
+    }
+    if (!type) {
+      report_.add(file, path_of(k) + ".type", "a component needs a type (a class name)");
       continue;
     }
     if (!type->is_string()) {
-      report_.add(file, path + ".type", fmt::format("expected a class name, got {}", json_kind(*type)));
+      report_.add(file, path_of(k) + ".type", fmt::format("expected a class name, got {}", json_kind(*type)));
       continue;
     }
     const std::string& cls = type->get_ref<const std::string&>();
     const ClassInfo* info = reg.find(cls);
     if (!info) {
-      report_.add(file, path + ".type", fmt::format("unknown class \"{}\"", cls));
+      report_.add(file, path_of(k) + ".type", fmt::format("unknown class \"{}\"", cls));
       continue;
     }
     if (!info->create) {
-      report_.add(file, path + ".type", fmt::format("class \"{}\" cannot be created (it is abstract)", cls));
+      report_.add(file, path_of(k) + ".type", fmt::format("class \"{}\" cannot be created (it is abstract)", cls));
       continue;
     }
     Component* comp = info->create(*g);
-    auto enabled = c.find("enabled");
-    if (enabled != c.end()) {
+    if (enabled) {
       if (!enabled->is_boolean()) {
-        report_.add(file, path + ".enabled", fmt::format("expected a boolean, got {}", json_kind(*enabled)));
+        report_.add(file, path_of(k) + ".enabled", fmt::format("expected a boolean, got {}", json_kind(*enabled)));
       } else if (!info->is_behaviour) {
-        report_.add(file, path + ".enabled", fmt::format("{} is not a behaviour and has no enabled flag", cls));
+        report_.add(file, path_of(k) + ".enabled", fmt::format("{} is not a behaviour and has no enabled flag", cls));
       } else if (!enabled->get<bool>()) {
         static_cast<Behaviour*>(comp)->set_enabled(false);
       }
     }
-    auto fields = c.find("fields");
-    if (fields == c.end()) continue;
+    if (!fields) continue;
     if (!fields->is_object()) {
-      report_.add(file, path + ".fields", fmt::format("expected an object of field values, got {}", json_kind(*fields)));
+      report_.add(file, path_of(k) + ".fields", fmt::format("expected an object of field values, got {}", json_kind(*fields)));
       continue;
     }
-    pending_.push_back({comp, info, &*fields, i, static_cast<std::uint32_t>(k)});
+    pending_.push_back({comp, info, fields, i, static_cast<std::uint32_t>(k)});
   }
 }
 
 void SceneBuilder::read_fields(const PendingFields& p) {
-  const std::string base = fmt::format("{}.components[{}].fields.", entry_path(p.entry), p.index);
-  std::string path;
+  std::string base;  // made only when there is a fault to report
+  auto full_base = [&]() -> const std::string& {
+    if (base.empty()) base = fmt::format("{}.components[{}].fields.", entry_path(p.entry), p.index);
+    return base;
+  };
   for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-    path.assign(base).append(it.key());
     const FieldInfo* f = p.info->field(it.key());
     if (!f) {
-      report_.add(opt_.file, path, fmt::format("unknown field \"{}\" of {}", it.key(), p.info->name));
+      report_.add(opt_.file, full_base() + it.key(), fmt::format("unknown field \"{}\" of {}", it.key(), p.info->name));
       continue;
     }
-    read_value(*f->type, f->address(p.component), it.value(), path, *ctx_);
+    std::size_t before = ctx_->faults.size();
+    read_value(*f->type, f->address(p.component), it.value(), it.key(), *ctx_);
+    for (std::size_t k = before; k < ctx_->faults.size(); ++k) ctx_->faults[k].path.insert(0, full_base());
   }
 }
 

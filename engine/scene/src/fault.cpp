@@ -31,32 +31,6 @@ void SceneReport::log() const {
   for (const SceneFault& f : faults) Log::error("{}", f.to_string());
 }
 
-std::optional<Json> parse_json(std::string_view text, const std::string& file, SceneReport& report) {
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    // Line and column of the byte where parsing stopped.
-    std::size_t at = e.byte > 0 ? std::min<std::size_t>(e.byte - 1, text.size()) : 0;
-    int line = 1, column = 1;
-    for (std::size_t i = 0; i < at; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    // The library's text reads "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ...";
-    // keep the part after the position.
-    std::string what = e.what();
-    auto colon = what.find(": ");
-    if (colon != std::string::npos) what = what.substr(colon + 2);
-    SceneFault f{file, {}, "malformed JSON: " + what, line, column};
-    report.faults.push_back(std::move(f));
-    return std::nullopt;
-  }
-}
-
 std::optional<Json> read_json_file(const std::filesystem::path& path, SceneReport& report) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {

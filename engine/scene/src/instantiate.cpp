@@ -24,6 +24,7 @@ GameObject* build_copy(World& world, const Json& objects, BuildOptions options, 
                        const Quat* rotation, const Transform* placement_from) {
   World::Batch batch(world);
   options.fresh_ids_from = next_file_id(world);
+  options.trusted = true;  // checked templates, or written from live objects
   SceneBuilder b(world, objects, std::move(options));
   b.run();
   b.report().log();

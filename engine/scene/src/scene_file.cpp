@@ -17,6 +17,8 @@ const Json& empty_array() {
 }
 }  // namespace
 
+SceneData::~SceneData() { scene_detail::release_json(doc); }
+
 const Json& SceneData::objects() const {
   auto it = doc.find("objects");
   return it == doc.end() ? empty_array() : *it;
@@ -169,6 +171,7 @@ std::vector<GameObject*> build_scene(World& world, const SceneData& scene) {
     BuildOptions o;
     o.file = scene.file;
     o.assets = scene.assets.get();
+    o.trusted = true;
     SceneBuilder b(world, scene.objects(), std::move(o));
     b.run();
     // Validated data builds without faults; anything found now is a bug, but say it.
