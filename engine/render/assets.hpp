@@ -44,6 +44,18 @@ class Material : public Asset {
   Ref<Texture> mainTexture;
   Color color{1, 1, 1, 1};
   std::vector<MaterialFloat> floats;  // named float properties
+  Vec2 mainTextureOffset{0.0f, 0.0f};
+  Vec2 mainTextureScale{1.0f, 1.0f};
+
+  // Copies every property of `other` (the name too); for per-renderer instances.
+  void copy_from(const Material& other) {
+    name = other.name;
+    mainTexture = other.mainTexture;
+    color = other.color;
+    floats = other.floats;
+    mainTextureOffset = other.mainTextureOffset;
+    mainTextureScale = other.mainTextureScale;
+  }
 
   float get_float(std::string_view property) const {
     for (const auto& f : floats)
@@ -64,7 +76,8 @@ class Material : public Asset {
     return false;
   }
   static void reflect(RecordReflector<Material>& r) {
-    r.field<&Material::mainTexture>("mainTexture").field<&Material::color>("color").field<&Material::floats>("floats");
+    r.field<&Material::mainTexture>("mainTexture").field<&Material::color>("color").field<&Material::floats>("floats")
+     .field<&Material::mainTextureOffset>("mainTextureOffset").field<&Material::mainTextureScale>("mainTextureScale");
   }
 };
 
