@@ -2,6 +2,7 @@
 
 #include "engine/scene/assets.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/frontend/frontend.hpp"
 
 namespace game {
 
@@ -11,6 +12,7 @@ void register_all_classes() {
   eng::ui::register_ui_classes();
 
   // The game's own classes, one line each (no static self-registration).
+  register_frontend_classes();
 }
 
 }  // namespace game

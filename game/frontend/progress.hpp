@@ -7,6 +7,10 @@
 #pragma once
 
 #include "engine/core/world.hpp"
+#include "engine/reflect/reflect.hpp"
+#include "engine/render/assets.hpp"
+
+#include <vector>
 
 namespace game {
 
@@ -60,6 +64,27 @@ class levelmanager : public eng::Behaviour {
   // the selected level and asks `world`'s scene manager for the scene
   // "characterselection". A locked level changes nothing and loads nothing.
   static void setLevel(eng::World& world, int selectedLevel);
+
+  // --- The screen (level_select.cpp) ---
+  int level = 1;                                 // the selected level, read when the screen starts
+  std::vector<eng::Ref<eng::Sprite>> levelIcons;  // unlocked picture of each level, index 0 is level 1
+  eng::Ref<eng::GameObject> container;           // its children are the level buttons, in level order
+  std::vector<eng::Ref<eng::Sprite>> lockImage;   // locked picture of each level, same index
+  static eng::Ref<levelmanager> instance;        // declared, never set
+
+  // First run: unlocks level 1; shows each icon unlocked or locked.
+  void start() override;
+  // The back key goes to the menu.
+  void update() override;
+  // The level icons' handlers: setLevel(n) as above; setupLevel(n) stores an
+  // unlocked level and goes to the loading screen after 0.5 s.
+  void setLevel(int selectedLevel) { setLevel(world(), selectedLevel); }
+  void setupLevel(int selectedLevel);
+
+  static void reflect(eng::Reflector<levelmanager>& r);
+
+ private:
+  eng::Routine go_to_loading();
 };
 
 }  // namespace game

@@ -1,0 +1,35 @@
+#include "game/frontend/level_content.hpp"
+
+#include "game/frontend/detail.hpp"
+#include "game/frontend/progress.hpp"
+
+namespace game {
+
+using frontend_detail::entry;
+
+void lvl::awake() {
+  if (UseMyKey) {
+    entry(lvls, key - 1, "lvls")->set_active(true);
+    return;
+  }
+  eng::GameObject& root = *entry(lvls, levelmanager::GetLevel() - 1, "lvls");
+  eng::Log::info("{}", root.name);
+  root.set_active(true);
+}
+
+void lvl::reflect(eng::Reflector<lvl>& r) {
+  r.field<&lvl::lvls>("lvls").field<&lvl::UseMyKey>("UseMyKey").field<&lvl::key>("key");
+}
+
+void changehouse::start() {
+  const int level = levelmanager::GetLevel();
+  int house = -1;
+  if (level >= 1 && level <= 4) house = 0;
+  else if (level >= 5 && level <= 8) house = 1;
+  else if (level >= 9 && level <= 12) house = 2;  // level 11 too: it is one of the third group
+  if (house >= 0) entry(houses, house, "houses")->set_active(true);
+}
+
+void changehouse::reflect(eng::Reflector<changehouse>& r) { r.field<&changehouse::houses>("houses"); }
+
+}  // namespace game
