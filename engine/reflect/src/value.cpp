@@ -23,6 +23,17 @@ std::string json_kind(const Json& j) {
   }
 }
 
+// "path[i]" without the formatting library's overhead: scenes read thousands
+// of array elements, and short paths stay within the string's own buffer.
+std::string element_path(const std::string& path, std::size_t i) {
+  char digits[24];
+  int n = std::snprintf(digits, sizeof digits, "[%zu]", i);
+  std::string out;
+  out.reserve(path.size() + static_cast<std::size_t>(n));
+  out.append(path).append(digits, static_cast<std::size_t>(n));
+  return out;
+}
+
 void wrong(ReadContext& ctx, const std::string& path, const char* expected, const Json& j) {
   ctx.fault(path, fmt::format("expected {}, got {}", expected, json_kind(j)));
 }
@@ -35,7 +46,7 @@ bool read_floats(const Json& j, float* out, std::size_t min_n, std::size_t max_n
   }
   for (std::size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) {
-      wrong(ctx, fmt::format("{}[{}]", path, i), "a number", j[i]);
+      wrong(ctx, element_path(path, i), "a number", j[i]);
       return false;
     }
     out[i] = j[i].get<float>();
@@ -344,7 +355,7 @@ const TypeInfo* builtin_calls() {
         if (!j.is_array()) return wrong(ctx, path, "an array of calls", j);
         list.calls.clear();
         list.calls.resize(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) read_call(list.calls[i], j[i], fmt::format("{}[{}]", path, i), ctx);
+        for (std::size_t i = 0; i < j.size(); ++i) read_call(list.calls[i], j[i], element_path(path, i), ctx);
       },
       nullptr);
   return &t;
@@ -433,7 +444,7 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
       if (type.set_bool_at) {
         for (std::size_t i = 0; i < j.size(); ++i) {
           if (!j[i].is_boolean()) {
-            wrong(ctx, fmt::format("{}[{}]", path, i), "a boolean", j[i]);
+            wrong(ctx, element_path(path, i), "a boolean", j[i]);
             continue;
           }
           type.set_bool_at(value, i, j[i].get<bool>());
@@ -441,7 +452,7 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
         return;
       }
       for (std::size_t i = 0; i < j.size(); ++i)
-        read_value(*type.element, type.array_at(value, i), j[i], fmt::format("{}[{}]", path, i), ctx);
+        read_value(*type.element, type.array_at(value, i), j[i], element_path(path, i), ctx);
       return;
     }
     case TypeKind::Record: {
