@@ -1,0 +1,202 @@
+// The character controller: a sweep-and-slide capsule over Bullet convex sweeps.
+#include "engine/physics/src/internal.hpp"
+
+#include <algorithm>
+
+namespace eng {
+
+using namespace physics_detail;
+
+namespace {
+
+// Closest blocking hit of a sweep: non-trigger colliders other than the
+// controller itself, ignoring surfaces the motion leaves.
+struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
+  SweepCallback(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), self(self) {
+    m_collisionFilterGroup = kGroupKinematic;
+    m_collisionFilterMask = kMaskKinematic;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == self || !o->hasContactResponse()) return false;
+    return (proxy->m_collisionFilterGroup & m_collisionFilterMask) != 0;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+    btVector3 n = normal_in_world ? r.m_hitNormalLocal
+                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(m_convexToWorld - m_convexFromWorld) > 0) return 1;
+    return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+  }
+  const btCollisionObject* self;
+};
+
+constexpr float kMaxPenetration = 0.002f;
+
+}  // namespace
+
+namespace physics_detail {
+
+float Impl::sweep(btPairCachingGhostObject& ghost, const btVector3& from, const btVector3& to, btVector3& normal,
+                  bool& hit) {
+  hit = false;
+  if ((to - from).length2() < 1e-12f) return 1.0f;
+  SweepCallback cb(&ghost, from, to);
+  auto* shape = static_cast<btConvexShape*>(ghost.getCollisionShape());
+  btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+  dynamics.convexSweepTest(shape, a, b, cb, dynamics.getDispatchInfo().m_allowedCcdPenetration);
+  if (!cb.hasHit()) return 1.0f;
+  hit = true;
+  normal = cb.m_hitNormalWorld.length2() > 0 ? cb.m_hitNormalWorld.normalized() : btVector3(0, 1, 0);
+  return cb.m_closestHitFraction;
+}
+
+void Impl::recover(CharacterController&, btPairCachingGhostObject& ghost, btVector3& pos) {
+  for (int iteration = 0; iteration < 4; ++iteration) {
+    ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
+    dynamics.updateSingleAabb(&ghost);
+    btHashedOverlappingPairCache* cache = ghost.getOverlappingPairCache();
+    dispatcher.mode = Dispatcher::kController;
+    dispatcher.dispatchAllCollisionPairs(cache, dynamics.getDispatchInfo(), &dispatcher);
+    dispatcher.mode = Dispatcher::kNormal;
+    bool pushed = false;
+    for (int i = 0; i < cache->getNumOverlappingPairs(); ++i) {
+      btBroadphasePair& pair = cache->getOverlappingPairArray()[i];
+      auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+      auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+      const btCollisionObject* other = o0 == &ghost ? o1 : o0;
+      if (!other->hasContactResponse() || !pair.m_algorithm) continue;
+      manifolds.resize(0);
+      pair.m_algorithm->getAllContactManifolds(manifolds);
+      for (int m = 0; m < manifolds.size(); ++m) {
+        btPersistentManifold* man = manifolds[m];
+        btScalar sign = man->getBody0() == &ghost ? -1.0f : 1.0f;
+        for (int p = 0; p < man->getNumContacts(); ++p) {
+          const btManifoldPoint& pt = man->getContactPoint(p);
+          btScalar d = pt.getDistance();
+          if (d < -kMaxPenetration) {
+            pos += pt.m_normalWorldOnB * sign * d * 0.5f;
+            pushed = true;
+          }
+        }
+      }
+    }
+    if (!pushed) break;
+  }
+  ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
+}
+
+int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
+  const std::uint32_t slot = cc.slot_;
+  sync_collider(slot);
+  if (cc.slot_ != slot) return 0;
+  ColliderRec& r = recs[slot];
+  auto& ghost = *static_cast<btPairCachingGhostObject*>(r.own);
+  Transform& t = r.object->transform();
+  const Vec3 offset = cc.center * cc.built_scale_;
+  const Vec3 start = t.position();
+  btVector3 pos = bt(start + offset);
+  const float gap = std::clamp(cc.skin_width * 0.125f, 0.001f, 0.01f);
+  const float walkable = std::cos(std::clamp(cc.slope_limit, 0.0f, 90.0f) * math::kDeg2Rad);
+  const btVector3 up(0, 1, 0);
+  int flags = 0;
+
+  recover(cc, ghost, pos);
+
+  btVector3 normal;
+  bool hit = false;
+  auto advance = [&](const btVector3& delta) -> float {
+    float len = delta.length();
+    float f = sweep(ghost, pos, pos + delta, normal, hit);
+    if (!hit) {
+      pos += delta;
+      return len;
+    }
+    float travel = std::max(0.0f, f * len - gap);
+    pos += delta * (travel / len);
+    return travel;
+  };
+
+  const btVector3 horizontal(motion.x, 0, motion.z);
+  const float vertical = motion.y;
+  // Up first (a jump), then a lift for steps, the slide, and the drop back.
+  if (vertical > 0) {
+    advance(up * vertical);
+    if (hit) flags |= collision_flags::kAbove;
+  }
+  float lifted = 0.0f;
+  if (horizontal.length2() > 1e-12f && cc.step_offset > 0 && (cc.flags_ & collision_flags::kBelow)) {
+    lifted = advance(up * cc.step_offset);
+  }
+  btVector3 remaining = horizontal;
+  for (int iteration = 0; iteration < 4 && remaining.length2() > 1e-12f; ++iteration) {
+    float len = remaining.length();
+    float travelled = advance(remaining);
+    if (!hit) break;
+    btVector3 rest = remaining * (1.0f - travelled / len);
+    if (normal.y() >= walkable) {
+      rest -= normal * rest.dot(normal);  // up the slope
+    } else {
+      if (normal.y() < -0.5f) flags |= collision_flags::kAbove;
+      else flags |= collision_flags::kSides;
+      btVector3 wall(normal.x(), 0, normal.z());
+      if (wall.length2() > 1e-12f) {
+        wall.normalize();
+        rest -= wall * rest.dot(wall);  // along the wall, never up it
+      }
+      rest.setY(0);
+    }
+    remaining = rest;
+  }
+  // The drop undoes the lift and carries the downward motion; a little more
+  // finds the ground the controller stands on without pulling it down in the air.
+  const float drop = lifted + (vertical < 0 ? -vertical : 0.0f);
+  const float probe = vertical <= 0 ? 2.0f * gap : 0.0f;
+  if (drop + probe > 0) {
+    const btVector3 before = pos;
+    advance(-up * (drop + probe));
+    if (!hit) pos = before - up * drop;
+    else if (normal.y() > 1e-3f) flags |= collision_flags::kBelow;
+  }
+
+  ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
+  dynamics.updateSingleAabb(&ghost);
+  const Vec3 end = to_vec(pos) - offset;
+  t.set_position(end);
+  (void)t.position();
+  ColliderRec& after = recs[slot];
+  after.version = t.version();
+  after.moved = epoch;
+  const float dt = world.time().delta();
+  cc.velocity_ = dt > 0 ? (end - start) / dt : Vec3(0.0f);
+  cc.flags_ = flags;
+  return flags;
+}
+
+}  // namespace physics_detail
+
+int CharacterController::move(const Vec3& motion) {
+  if (math::length(motion) < min_move_distance) {
+    velocity_ = Vec3(0.0f);
+    return flags_;
+  }
+  if (!physics() || !registered()) {
+    transform().set_position(transform().position() + motion);
+    flags_ = collision_flags::kNone;
+    float dt = world().time().delta();
+    velocity_ = dt > 0 ? motion / dt : Vec3(0.0f);
+    return flags_;
+  }
+  return physics()->impl_->controller_move(*this, motion);
+}
+
+bool CharacterController::simple_move(const Vec3& speed) {
+  const float dt = world().time().delta();
+  const float g = physics() ? physics()->gravity().y : -9.81f;
+  if (is_grounded()) fall_speed_ = 0.0f;
+  fall_speed_ += g * dt;
+  move(Vec3(speed.x * dt, fall_speed_ * dt, speed.z * dt));
+  return is_grounded();
+}
+
+}  // namespace eng

@@ -1,0 +1,182 @@
+// Bullet-side records of the physics service (not part of the public API).
+#pragma once
+
+#include "engine/physics/physics.hpp"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace eng::physics_detail {
+
+// Collision groups (one bit each) and who meets whom in the broad phase.
+enum Group : int {
+  kGroupStatic = 1 << 6,
+  kGroupDynamic = 1 << 7,
+  kGroupKinematic = 1 << 8,  // kinematic bodies, colliders that follow a body, controllers
+  kGroupTrigger = 1 << 9,
+};
+inline constexpr int kMaskStatic = kGroupDynamic | kGroupKinematic | kGroupTrigger;
+inline constexpr int kMaskDynamic = kGroupStatic | kGroupDynamic | kGroupKinematic | kGroupTrigger;
+inline constexpr int kMaskKinematic = kGroupStatic | kGroupDynamic | kGroupKinematic | kGroupTrigger;
+inline constexpr int kMaskTrigger = kGroupStatic | kGroupDynamic | kGroupKinematic;
+
+// Gap (metres) up to which a trigger counts as overlapped, and a contact as touching.
+inline constexpr float kTriggerTolerance = 1e-3f;
+inline constexpr float kContactTolerance = 5e-3f;
+
+inline btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 to_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat to_quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+enum class Kind : std::uint8_t { Static, Trigger, Kinematic, Dynamic };
+
+struct BodyRec;
+
+// One registered collider. Its slot number names it in pair keys.
+struct ColliderRec {
+  Collider* collider = nullptr;
+  Handle handle;                      // to check the collider is still alive
+  GameObject* object = nullptr;       // the collider's object
+  GameObject* body_object = nullptr;  // the attached body's object when it is another one
+  BodyRec* attached = nullptr;        // the body it moves with (own object's or an ancestor's)
+  BodyRec* compound = nullptr;        // set when it is part of its body's shape
+  btCollisionObject* own = nullptr;   // its own collision object otherwise
+  Kind kind = Kind::Static;           // of the own object
+  std::uint32_t version = 0;          // transform version last synced
+  std::uint32_t moved = 0;            // epoch of the last pose change
+  std::uint32_t generation = 0;
+  bool live = false;
+  bool trigger = false;
+  bool controller = false;
+};
+
+struct BodyRec {
+  Rigidbody* rb = nullptr;
+  GameObject* object = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btSphereShape> placeholder;  // shape of a body without colliders
+  std::vector<std::uint32_t> children;         // collider slots, in compound order
+  std::uint32_t version = 0;
+  std::uint32_t moved = 0;
+  float mass = 0.0f;
+  int constraints = -1;
+  bool kinematic = false;
+  bool gravity = true;
+  bool in_world = false;
+  bool shape_dirty = true;
+};
+
+// The dispatcher decides which pairs the library's own narrow phase runs:
+// never pairs with a trigger (their overlap is tested separately, once per
+// step), never two static or kinematic objects.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  enum Mode : std::uint8_t { kNormal, kTriggerTest, kController };
+  using btCollisionDispatcher::btCollisionDispatcher;
+  Mode mode = kNormal;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+enum class EventType : std::uint8_t { Enter, Stay, Exit };
+
+struct PairRec {
+  std::uint64_t key = 0;  // (lower slot << 32) | higher slot
+  std::uint32_t a = 0, b = 0;
+  bool trigger = false;
+  bool entered = false;  // its enter has been delivered
+  bool dead = false;     // ended by a collider leaving while events were being delivered
+  float separation = 0.0f;
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};  // from b towards a
+};
+
+struct Event {
+  EventType type;
+  std::uint32_t index;  // into pairs (enter, stay) or exits (exit)
+};
+
+struct Impl {
+  explicit Impl(PhysicsWorld& owner);
+  ~Impl();
+
+  PhysicsWorld& owner;
+  World& world;
+  btDefaultCollisionConfiguration config;
+  Dispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btGhostPairCallback ghost_pairs;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+
+  std::vector<ColliderRec> recs;
+  std::vector<std::uint32_t> free_slots;
+  std::vector<std::uint32_t> pending_free;  // freed once event delivery ends
+  std::vector<std::unique_ptr<BodyRec>> bodies;
+  std::size_t live_colliders = 0;
+
+  std::vector<PairRec> pairs;    // overlapping/touching now, sorted by key
+  std::vector<PairRec> current;  // found by this step
+  std::vector<PairRec> next;
+  std::vector<PairRec> exits;
+  std::vector<Event> events;
+  std::vector<Handle> targets;  // behaviours to call, a frame per delivery
+  std::vector<std::uint32_t> slot_scratch;
+  btManifoldArray manifolds;
+  int dispatch_depth = 0;
+  std::uint32_t epoch = 1;
+  std::size_t trigger_tests = 0;
+  std::uint64_t steps = 0;
+
+  // --- Colliders ---
+  void add_collider(Collider& c);
+  void remove_collider(Collider& c);
+  void ensure_shape(Collider& c, const Vec3& scale);
+  bool shape_changed(const Collider& c, const Vec3& scale) const;
+  void make_own(std::uint32_t slot);
+  void drop_own(std::uint32_t slot);
+  void place_own(std::uint32_t slot);
+  void refresh_attachment(std::uint32_t slot);
+  BodyRec* body_for(const GameObject& object, bool own_object_only) const;
+  std::uint32_t slot_of(const btCollisionObject* o, int child) const;
+  std::uint32_t moved_of(const btCollisionObject* o) const;
+  Kind kind_of(const btCollisionObject* o) const;
+
+  // --- Bodies ---
+  void add_body(Rigidbody& rb);
+  void remove_body(Rigidbody& rb);
+  void rebuild_body(BodyRec& b);
+  void apply_body_settings(BodyRec& b, bool force);
+  void body_to_world(BodyRec& b, bool add);
+  void teleport_body(BodyRec& b);
+
+  // --- Step ---
+  void sync(bool followers_only);
+  void sync_collider(std::uint32_t slot);
+  void step();
+  void find_pairs();
+  void test_trigger_pair(btBroadphasePair& pair);
+  void deliver_step_events();
+  void end_pairs_of(std::uint32_t slot);
+  void deliver(EventType type, const PairRec& p);
+  // The events of one side: to its collider's object, or (to_body) to the
+  // object of the body it rides on.
+  void send_to(EventType type, std::uint32_t self_slot, std::uint32_t other_slot, bool to_body, const PairRec& p,
+               bool self_is_a);
+  void free_pending();
+  Vec3 velocity_of(const ColliderRec& r) const;
+
+  // --- Controller ---
+  int controller_move(CharacterController& cc, const Vec3& motion);
+  void recover(CharacterController& cc, btPairCachingGhostObject& ghost, btVector3& pos);
+  float sweep(btPairCachingGhostObject& ghost, const btVector3& from, const btVector3& to, btVector3& normal,
+              bool& hit);
+};
+
+}  // namespace eng::physics_detail

@@ -1,0 +1,925 @@
+// The physics service: Bullet world, collider slots, the step, pair tracking
+// and event delivery.
+#include "engine/physics/src/internal.hpp"
+
+#include <algorithm>
+
+namespace eng {
+
+using namespace physics_detail;
+
+namespace physics_detail {
+
+bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+  if (mode == kTriggerTest) return true;
+  if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+  if (mode == kController) return true;
+  if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+  return btCollisionDispatcher::needsCollision(a, b);
+}
+
+namespace {
+
+// Records whether two shapes overlap (within the tolerance), and which
+// compound children touched.
+struct TriggerProbe final : btManifoldResult {
+  TriggerProbe(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b) : btManifoldResult(a, b) {}
+  void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+    if (depth > kTriggerTolerance) return;
+    touched = true;
+    for (int i = 0; i < count; ++i)
+      if (hits[i][0] == m_index0 && hits[i][1] == m_index1) return;
+    if (count < kMax) {
+      hits[count][0] = m_index0;
+      hits[count][1] = m_index1;
+      ++count;
+    }
+  }
+  static constexpr int kMax = 8;
+  bool touched = false;
+  int count = 0;
+  int hits[kMax][2] = {};
+};
+
+std::uint64_t pair_key(std::uint32_t a, std::uint32_t b) {
+  return a < b ? (std::uint64_t(a) << 32) | b : (std::uint64_t(b) << 32) | a;
+}
+
+Vec3 abs_scale(const Transform& t) {
+  Vec3 s = t.lossy_scale();
+  return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+bool near_equal(const Vec3& a, const Vec3& b) {
+  return std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f && std::fabs(a.z - b.z) <= 1e-6f;
+}
+
+}  // namespace
+
+// ============================================================================
+// Setup
+
+Impl::Impl(PhysicsWorld& o) : owner(o), world(o.world()) {
+  broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_pairs);
+  dynamics.setGravity(bt(owner.gravity()));
+  // Static colliders and triggers have their boxes updated when they move;
+  // only awake bodies are refreshed by the library each step.
+  dynamics.setForceUpdateAllAabbs(false);
+  recs.reserve(64);
+  pairs.reserve(64);
+  current.reserve(64);
+  next.reserve(64);
+  events.reserve(64);
+  targets.reserve(64);
+}
+
+Impl::~Impl() {
+  for (ColliderRec& r : recs) {
+    if (!r.live) continue;
+    if (r.own) {
+      dynamics.removeCollisionObject(r.own);
+      delete r.own;
+      r.own = nullptr;
+    }
+    if (HandleTable::get(r.handle) == r.collider) {
+      r.collider->slot_ = kNoSlot;
+      r.collider->physics_ = nullptr;
+    }
+  }
+  for (auto& b : bodies) {
+    if (b->in_world) dynamics.removeRigidBody(b->body.get());
+    if (HandleTable::get(b->rb->handle()) == b->rb) b->rb->rec_ = nullptr;
+  }
+  bodies.clear();
+}
+
+// ============================================================================
+// Colliders
+
+std::uint32_t Impl::slot_of(const btCollisionObject* o, int child) const {
+  int idx = o->getUserIndex();
+  if (idx >= 0) return static_cast<std::uint32_t>(idx);
+  auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+  if (!b || b->children.empty()) return kNoSlot;
+  if (child >= 0 && static_cast<std::size_t>(child) < b->children.size()) return b->children[child];
+  return b->children.front();
+}
+
+std::uint32_t Impl::moved_of(const btCollisionObject* o) const {
+  int idx = o->getUserIndex();
+  if (idx >= 0) return recs[idx].moved;
+  return static_cast<const BodyRec*>(o->getUserPointer())->moved;
+}
+
+Kind Impl::kind_of(const btCollisionObject* o) const {
+  int idx = o->getUserIndex();
+  if (idx >= 0) return recs[idx].kind;
+  return static_cast<const BodyRec*>(o->getUserPointer())->kinematic ? Kind::Kinematic : Kind::Dynamic;
+}
+
+BodyRec* Impl::body_for(const GameObject& object, bool own_object_only) const {
+  for (const Transform* t = &object.transform(); t; t = t->parent()) {
+    auto* rb = t->game_object().get_component<Rigidbody>();
+    if (rb && rb->rec_) return rb->rec_;
+    if (own_object_only) break;
+  }
+  return nullptr;
+}
+
+void Impl::ensure_shape(Collider& c, const Vec3& scale) {
+  btCollisionShape* old = c.shape_;
+  c.shape_ = nullptr;
+  delete old;
+  c.shape_ = c.build_shape(scale);
+  c.shape_key(c.key_);
+  c.built_scale_ = scale;
+  c.built_center_ = c.center;
+}
+
+bool Impl::shape_changed(const Collider& c, const Vec3& scale) const {
+  if (!c.shape_) return true;
+  float key[8] = {};
+  c.shape_key(key);
+  for (int i = 0; i < 8; ++i)
+    if (key[i] != c.key_[i]) return true;
+  return !near_equal(scale, c.built_scale_) || c.center != c.built_center_;
+}
+
+void Impl::refresh_attachment(std::uint32_t slot) {
+  ColliderRec& r = recs[slot];
+  if (r.compound) {
+    r.attached = r.compound;
+    r.body_object = nullptr;
+    return;
+  }
+  r.attached = body_for(*r.object, false);
+  r.body_object = r.attached && r.attached->object != r.object ? r.attached->object : nullptr;
+}
+
+void Impl::place_own(std::uint32_t slot) {
+  ColliderRec& r = recs[slot];
+  const Transform& t = r.object->transform();
+  Vec3 offset = r.collider->center * r.collider->built_scale_;
+  btTransform tr;
+  if (r.controller) {
+    tr = btTransform(btQuaternion::getIdentity(), bt(t.position() + offset));  // always upright
+  } else {
+    Quat q = t.rotation();
+    tr = btTransform(bt(q), bt(t.position() + q * offset));
+  }
+  r.own->setWorldTransform(tr);
+  r.own->setInterpolationWorldTransform(tr);
+  if (r.own->getBroadphaseHandle()) dynamics.updateSingleAabb(r.own);
+}
+
+void Impl::make_own(std::uint32_t slot) {
+  ColliderRec& r = recs[slot];
+  Collider& c = *r.collider;
+  if (r.controller) r.kind = Kind::Kinematic;
+  else if (r.trigger) r.kind = Kind::Trigger;
+  else if (r.attached) r.kind = Kind::Kinematic;
+  else r.kind = Kind::Static;
+
+  btCollisionObject* o = r.controller ? new btPairCachingGhostObject() : new btCollisionObject();
+  o->setCollisionShape(c.shape_);
+  o->setUserIndex(static_cast<int>(slot));
+  o->setFriction(c.friction);
+  o->setRestitution(c.bounciness);
+  int group = kGroupStatic, mask = kMaskStatic;
+  switch (r.kind) {
+    case Kind::Static:
+      o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+      break;
+    case Kind::Trigger:
+      o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      group = kGroupTrigger;
+      mask = kMaskTrigger;
+      break;
+    case Kind::Kinematic:
+    case Kind::Dynamic:
+      o->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                           (r.controller ? btCollisionObject::CF_CHARACTER_OBJECT : 0));
+      group = kGroupKinematic;
+      mask = kMaskKinematic;
+      break;
+  }
+  r.own = o;
+  place_own(slot);
+  dynamics.addCollisionObject(o, group, mask);
+  // Static objects and triggers sleep: the library never refreshes them, the
+  // sync does when they move. Kinematic ones stay awake to wake what they touch.
+  o->forceActivationState(r.kind == Kind::Kinematic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  if (r.attached && !r.trigger) {
+    // A collider riding on a body never pushes that body.
+    o->setIgnoreCollisionCheck(r.attached->body.get(), true);
+    r.attached->body->setIgnoreCollisionCheck(o, true);
+  }
+}
+
+void Impl::drop_own(std::uint32_t slot) {
+  ColliderRec& r = recs[slot];
+  if (!r.own) return;
+  if (r.attached && r.attached->body) r.attached->body->setIgnoreCollisionCheck(r.own, false);
+  dynamics.removeCollisionObject(r.own);
+  delete r.own;
+  r.own = nullptr;
+}
+
+void Impl::add_collider(Collider& c) {
+  if (c.slot_ != kNoSlot) return;
+  std::uint32_t slot;
+  if (!free_slots.empty()) {
+    slot = free_slots.back();
+    free_slots.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(recs.size());
+    recs.emplace_back();
+  }
+  ColliderRec& r = recs[slot];
+  std::uint32_t gen = r.generation + 1;
+  r = ColliderRec{};
+  r.generation = gen;
+  r.collider = &c;
+  r.handle = c.handle();
+  r.object = &c.game_object();
+  r.live = true;
+  r.controller = dynamic_cast<CharacterController*>(&c) != nullptr;
+  r.trigger = !r.controller && c.is_trigger;
+  c.slot_ = slot;
+  c.physics_ = &owner;
+  const Transform& t = r.object->transform();
+  r.version = t.version();
+  r.moved = epoch;
+  ensure_shape(c, abs_scale(t));
+  ++live_colliders;
+
+  BodyRec* own_body = body_for(*r.object, true);
+  if (own_body && !r.trigger && !r.controller && c.can_be_dynamic()) {
+    r.compound = own_body;
+    r.attached = own_body;
+    own_body->children.push_back(slot);
+    rebuild_body(*own_body);
+  } else {
+    refresh_attachment(slot);
+    make_own(slot);
+  }
+}
+
+void Impl::remove_collider(Collider& c) {
+  std::uint32_t slot = c.slot_;
+  if (slot == kNoSlot) return;
+  ColliderRec& r = recs[slot];
+  r.live = false;
+  c.slot_ = kNoSlot;
+  --live_colliders;
+  if (r.compound) {
+    BodyRec* b = r.compound;
+    b->children.erase(std::find(b->children.begin(), b->children.end(), slot));
+    rebuild_body(*b);
+  } else {
+    drop_own(slot);
+  }
+  // The pairs it was in end now: their exits go out before anything else happens.
+  ++dispatch_depth;
+  end_pairs_of(slot);
+  --dispatch_depth;
+  pending_free.push_back(slot);
+  free_pending();
+}
+
+void Impl::free_pending() {
+  if (dispatch_depth > 0) return;
+  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const PairRec& p) { return p.dead; }), pairs.end());
+  for (std::uint32_t slot : pending_free) {
+    ColliderRec& r = recs[slot];
+    std::uint32_t gen = r.generation;
+    r = ColliderRec{};
+    r.generation = gen;
+    free_slots.push_back(slot);
+  }
+  pending_free.clear();
+}
+
+// ============================================================================
+// Bodies
+
+void Impl::add_body(Rigidbody& rb) {
+  if (rb.rec_) return;
+  auto owned = std::make_unique<BodyRec>();
+  BodyRec& b = *owned;
+  bodies.push_back(std::move(owned));
+  b.rb = &rb;
+  b.object = &rb.game_object();
+  b.placeholder = std::make_unique<btSphereShape>(0.05f);
+  rb.rec_ = &b;
+  rb.physics_ = &owner;
+  Transform& t = b.object->transform();
+  btTransform tr(bt(t.rotation()), bt(t.position()));
+  b.version = t.version();
+  b.moved = epoch;
+  btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, b.placeholder.get(), btVector3(0, 0, 0));
+  info.m_startWorldTransform = tr;
+  info.m_linearDamping = 0.0f;
+  info.m_angularDamping = 0.0f;
+  info.m_linearSleepingThreshold = 0.05f;
+  info.m_angularSleepingThreshold = 0.05f;
+  b.body = std::make_unique<btRigidBody>(info);
+  b.body->setUserIndex(-1);
+  b.body->setUserPointer(&b);
+
+  // The non-trigger colliders of its own object become its shape; the
+  // others on it and below it now ride on it.
+  for (std::uint32_t slot = 0; slot < recs.size(); ++slot) {
+    ColliderRec& r = recs[slot];
+    if (!r.live || r.compound) continue;
+    bool own_object = r.object == b.object;
+    if (!own_object && !r.object->transform().is_child_of(t)) continue;
+    if (own_object && !r.trigger && !r.controller && r.collider->can_be_dynamic()) {
+      drop_own(slot);
+      r.compound = &b;
+      r.attached = &b;
+      r.moved = epoch;
+      b.children.push_back(slot);
+      continue;
+    }
+    drop_own(slot);
+    refresh_attachment(slot);
+    make_own(slot);
+    r.moved = epoch;
+  }
+  rebuild_body(b);
+  b.body->setLinearVelocity(bt(rb.pending_velocity_));
+  b.body->setAngularVelocity(bt(rb.pending_angular_));
+}
+
+void Impl::remove_body(Rigidbody& rb) {
+  BodyRec* bp = rb.rec_;
+  if (!bp) return;
+  BodyRec& b = *bp;
+  rb.pending_velocity_ = to_vec(b.body->getLinearVelocity());
+  rb.pending_angular_ = to_vec(b.body->getAngularVelocity());
+  if (b.in_world) dynamics.removeRigidBody(b.body.get());
+  b.in_world = false;
+  rb.rec_ = nullptr;
+  for (std::uint32_t slot = 0; slot < recs.size(); ++slot) {
+    ColliderRec& r = recs[slot];
+    if (!r.live || (r.compound != &b && r.attached != &b)) continue;
+    if (r.compound == &b) {
+      r.compound = nullptr;
+      r.attached = nullptr;
+      refresh_attachment(slot);
+      make_own(slot);
+    } else {
+      drop_own(slot);
+      refresh_attachment(slot);
+      make_own(slot);
+    }
+    r.moved = epoch;
+  }
+  auto it = std::find_if(bodies.begin(), bodies.end(), [&](const auto& p) { return p.get() == &b; });
+  std::swap(*it, bodies.back());
+  bodies.pop_back();
+}
+
+void Impl::rebuild_body(BodyRec& b) {
+  bool was_in = b.in_world;
+  if (was_in) dynamics.removeRigidBody(b.body.get());
+  b.in_world = false;
+  std::unique_ptr<btCompoundShape> old = std::move(b.compound);
+  Vec3 scale = abs_scale(b.object->transform());
+  btCollisionShape* shape = b.placeholder.get();
+  if (!b.children.empty()) {
+    b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
+    for (std::uint32_t slot : b.children) {
+      Collider& c = *recs[slot].collider;
+      if (shape_changed(c, scale)) ensure_shape(c, scale);
+      btTransform child(btQuaternion::getIdentity(), bt(c.center * scale));
+      b.compound->addChildShape(child, c.shape_);
+    }
+    shape = b.compound.get();
+    Collider& first = *recs[b.children.front()].collider;
+    b.body->setFriction(first.friction);
+    b.body->setRestitution(first.bounciness);
+  }
+  b.body->setCollisionShape(shape);
+  old.reset();
+  b.shape_dirty = false;
+  apply_body_settings(b, true);
+}
+
+void Impl::apply_body_settings(BodyRec& b, bool force) {
+  Rigidbody& rb = *b.rb;
+  bool changed = force || rb.is_kinematic != b.kinematic || rb.mass != b.mass || rb.use_gravity != b.gravity ||
+                 rb.constraints != b.constraints;
+  if (!changed) return;
+  btRigidBody& body = *b.body;
+  if (b.in_world) dynamics.removeRigidBody(&body);
+  b.in_world = false;
+  b.kinematic = rb.is_kinematic;
+  b.mass = rb.mass;
+  b.gravity = rb.use_gravity;
+  b.constraints = rb.constraints;
+  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  if (b.kinematic) {
+    body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.setMassProps(0.0f, btVector3(0, 0, 0));
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+  } else {
+    body.setCollisionFlags(flags);
+    float mass = std::max(rb.mass, 1e-4f);
+    btVector3 inertia(0, 0, 0);
+    body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+    body.setMassProps(mass, inertia);
+  }
+  body.updateInertiaTensor();
+  int c = rb.constraints;
+  body.setLinearFactor(btVector3((c & constraints::kFreezePositionX) ? 0 : 1, (c & constraints::kFreezePositionY) ? 0 : 1,
+                                 (c & constraints::kFreezePositionZ) ? 0 : 1));
+  body.setAngularFactor(btVector3((c & constraints::kFreezeRotationX) ? 0 : 1, (c & constraints::kFreezeRotationY) ? 0 : 1,
+                                  (c & constraints::kFreezeRotationZ) ? 0 : 1));
+  body_to_world(b, true);
+  if (b.gravity && !b.kinematic) {
+    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(bt(owner.gravity()));
+  } else {
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0, 0, 0));
+  }
+}
+
+void Impl::body_to_world(BodyRec& b, bool add) {
+  if (!add || b.in_world) return;
+  int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
+  int mask = b.children.empty() ? 0 : (b.kinematic ? kMaskKinematic : kMaskDynamic);
+  dynamics.addRigidBody(b.body.get(), group, mask);
+  b.body->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  b.body->activate(true);
+  b.in_world = true;
+}
+
+void Impl::teleport_body(BodyRec& b) {
+  Transform& t = b.object->transform();
+  btTransform tr(bt(t.rotation()), bt(t.position()));
+  b.body->setWorldTransform(tr);
+  if (!b.kinematic) {
+    b.body->setInterpolationWorldTransform(tr);
+    b.body->activate(true);
+  }
+  if (b.in_world) dynamics.updateSingleAabb(b.body.get());
+  b.version = t.version();
+  b.moved = epoch;
+}
+
+// ============================================================================
+// The step
+
+void Impl::sync_collider(std::uint32_t slot) {
+  ColliderRec* r = &recs[slot];
+  Collider& c = *r->collider;
+  if (!r->controller && c.is_trigger != r->trigger) {
+    // Becoming a trigger (or a solid) ends its pairs; it starts afresh.
+    remove_collider(c);
+    add_collider(c);
+    return;
+  }
+  const Transform& t = r->object->transform();
+  std::uint32_t v = t.version();
+  bool pose = v != r->version;
+  if (r->compound) {
+    if (!pose && !shape_changed(c, c.built_scale_)) return;
+    Vec3 scale = abs_scale(t);
+    if (shape_changed(c, scale)) r->compound->shape_dirty = true;
+    r->version = v;
+    return;
+  }
+  Vec3 scale = pose ? abs_scale(t) : c.built_scale_;
+  if (shape_changed(c, scale)) {
+    drop_own(slot);
+    ensure_shape(c, scale);
+    make_own(slot);
+  } else if (pose) {
+    place_own(slot);
+  } else {
+    return;
+  }
+  r = &recs[slot];
+  r->version = v;
+  r->moved = epoch;
+}
+
+void Impl::sync(bool followers_only) {
+  for (std::uint32_t slot = 0; slot < recs.size(); ++slot) {
+    const ColliderRec& r = recs[slot];
+    if (!r.live) continue;
+    if (followers_only && (!r.attached || r.compound)) continue;
+    sync_collider(slot);
+  }
+  if (followers_only) return;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    BodyRec& b = *bodies[i];
+    apply_body_settings(b, false);
+    if (b.shape_dirty) rebuild_body(b);
+    if (b.object->transform().version() != b.version) teleport_body(b);
+  }
+}
+
+void Impl::step() {
+  const float dt = world.time().fixed_delta_time;
+  sync(false);
+  dynamics.stepSimulation(dt, 0);
+  // Engine drag, then the new poses go back to the objects.
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (b.kinematic || !b.in_world || !b.body->isActive()) continue;
+    btRigidBody& body = *b.body;
+    float lin = 1.0f / (1.0f + std::max(0.0f, b.rb->drag) * dt);
+    float ang = 1.0f / (1.0f + std::max(0.0f, b.rb->angular_drag) * dt);
+    body.setLinearVelocity(body.getLinearVelocity() * lin);
+    body.setAngularVelocity(body.getAngularVelocity() * ang);
+    const btTransform& tr = body.getWorldTransform();
+    Transform& t = b.object->transform();
+    t.set_position_and_rotation(to_vec(tr.getOrigin()), to_quat(tr.getRotation()));
+    (void)t.position();  // settle the world matrix so later changes bump the version again
+    b.version = t.version();
+    b.moved = epoch;
+  }
+  sync(true);
+  find_pairs();
+  deliver_step_events();
+  ++steps;
+}
+
+void Impl::test_trigger_pair(btBroadphasePair& pair) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  auto single = [](const btCollisionObject* o) {
+    return o->getUserIndex() >= 0 || static_cast<const BodyRec*>(o->getUserPointer())->children.size() <= 1;
+  };
+  std::uint32_t s0 = slot_of(o0, -1), s1 = slot_of(o1, -1);
+  if (s0 == kNoSlot || s1 == kNoSlot) return;
+  if (recs[s0].attached && recs[s0].attached == recs[s1].attached) return;  // parts of one body
+  const bool cacheable = single(o0) && single(o1);
+  const auto packed = static_cast<std::uint32_t>(pair.m_internalTmpValue);
+  const std::uint32_t tested = packed >> 1;
+  auto push = [&](std::uint32_t a, std::uint32_t b) {
+    PairRec p;
+    p.key = pair_key(a, b);
+    p.a = std::min(a, b);
+    p.b = std::max(a, b);
+    p.trigger = true;
+    current.push_back(p);
+  };
+  if (cacheable && tested != 0 && moved_of(o0) < tested && moved_of(o1) < tested) {
+    if (packed & 1u) push(s0, s1);
+    return;
+  }
+  ++trigger_tests;
+  btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+  btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+  TriggerProbe probe(&w0, &w1);
+  dispatcher.mode = Dispatcher::kTriggerTest;
+  if (btCollisionAlgorithm* algo = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CLOSEST_POINT_ALGORITHMS)) {
+    algo->processCollision(&w0, &w1, dynamics.getDispatchInfo(), &probe);
+    algo->~btCollisionAlgorithm();
+    dispatcher.freeCollisionAlgorithm(algo);
+  }
+  dispatcher.mode = Dispatcher::kNormal;
+  pair.m_internalTmpValue = static_cast<int>(((epoch & 0x7fffffffu) << 1) | (probe.touched ? 1u : 0u));
+  if (!probe.touched) return;
+  if (cacheable) {
+    push(s0, s1);
+    return;
+  }
+  for (int i = 0; i < probe.count; ++i) {
+    std::uint32_t a = slot_of(o0, probe.hits[i][0]), b = slot_of(o1, probe.hits[i][1]);
+    if (a != kNoSlot && b != kNoSlot) push(a, b);
+  }
+}
+
+void Impl::find_pairs() {
+  current.clear();
+  trigger_tests = 0;
+  ++epoch;  // tests of this step are newer than every move before them
+  btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+  const int n = cache->getNumOverlappingPairs();
+  btBroadphasePair* all = cache->getOverlappingPairArrayPtr();
+  for (int i = 0; i < n; ++i) {
+    btBroadphasePair& pair = all[i];
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (o0->hasContactResponse() && o1->hasContactResponse()) continue;  // no trigger in it
+    test_trigger_pair(pair);
+  }
+  ++epoch;  // and every move from here on is newer than them
+
+  const int m = dispatcher.getNumManifolds();
+  for (int i = 0; i < m; ++i) {
+    const btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(i);
+    const int points = man->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* b0 = man->getBody0();
+    const btCollisionObject* b1 = man->getBody1();
+    if (!b0->hasContactResponse() || !b1->hasContactResponse()) continue;
+    if (kind_of(b0) != Kind::Dynamic && kind_of(b1) != Kind::Dynamic) continue;
+    for (int j = 0; j < points; ++j) {
+      const btManifoldPoint& pt = man->getContactPoint(j);
+      if (pt.getDistance() > kContactTolerance) continue;
+      std::uint32_t s0 = slot_of(b0, pt.m_index0), s1 = slot_of(b1, pt.m_index1);
+      if (s0 == kNoSlot || s1 == kNoSlot || s0 == s1) continue;
+      if (recs[s0].attached && recs[s0].attached == recs[s1].attached) continue;
+      PairRec p;
+      p.key = pair_key(s0, s1);
+      p.a = std::min(s0, s1);
+      p.b = std::max(s0, s1);
+      p.separation = pt.getDistance();
+      p.point = to_vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+      Vec3 n0 = to_vec(pt.m_normalWorldOnB);  // from body 1 towards body 0
+      p.normal = p.a == s0 ? n0 : -n0;
+      current.push_back(p);
+    }
+  }
+  std::sort(current.begin(), current.end(), [](const PairRec& x, const PairRec& y) {
+    return x.key != y.key ? x.key < y.key : x.separation < y.separation;
+  });
+  current.erase(std::unique(current.begin(), current.end(), [](const PairRec& x, const PairRec& y) { return x.key == y.key; }),
+                current.end());
+}
+
+void Impl::deliver_step_events() {
+  events.clear();
+  exits.clear();
+  next.clear();
+  std::size_t i = 0, j = 0;
+  const std::size_t np = pairs.size(), nc = current.size();
+  while (i < np || j < nc) {
+    if (i < np && pairs[i].dead) {
+      ++i;
+      continue;
+    }
+    if (j >= nc || (i < np && pairs[i].key < current[j].key)) {
+      exits.push_back(pairs[i++]);
+      events.push_back({EventType::Exit, static_cast<std::uint32_t>(exits.size() - 1)});
+    } else if (i >= np || current[j].key < pairs[i].key) {
+      PairRec p = current[j++];
+      p.entered = false;
+      next.push_back(p);
+      events.push_back({EventType::Enter, static_cast<std::uint32_t>(next.size() - 1)});
+    } else {
+      PairRec p = current[j++];
+      p.entered = pairs[i++].entered;
+      next.push_back(p);
+      events.push_back({p.entered ? EventType::Stay : EventType::Enter, static_cast<std::uint32_t>(next.size() - 1)});
+    }
+  }
+  pairs.swap(next);
+
+  ++dispatch_depth;
+  for (std::size_t k = 0; k < events.size(); ++k) {
+    const Event e = events[k];
+    if (e.type == EventType::Exit) {
+      const PairRec p = exits[e.index];
+      const ColliderRec& a = recs[p.a];
+      const ColliderRec& b = recs[p.b];
+      if (HandleTable::get(a.handle) != a.collider || HandleTable::get(b.handle) != b.collider) continue;
+      deliver(EventType::Exit, p);
+      continue;
+    }
+    PairRec& live = pairs[e.index];
+    if (live.dead) continue;  // a collider of it left during this delivery
+    if (e.type == EventType::Enter) live.entered = true;
+    const PairRec p = live;
+    deliver(e.type, p);
+  }
+  --dispatch_depth;
+  free_pending();
+}
+
+void Impl::end_pairs_of(std::uint32_t slot) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    PairRec& p = pairs[i];
+    if (p.dead || (p.a != slot && p.b != slot)) continue;
+    p.dead = true;
+    if (!p.entered) continue;
+    const PairRec copy = p;
+    const ColliderRec& a = recs[copy.a];
+    const ColliderRec& b = recs[copy.b];
+    if (HandleTable::get(a.handle) != a.collider || HandleTable::get(b.handle) != b.collider) continue;
+    deliver(EventType::Exit, copy);
+  }
+}
+
+Vec3 Impl::velocity_of(const ColliderRec& r) const {
+  if (r.controller) return static_cast<const CharacterController*>(r.collider)->velocity();
+  if (r.attached && r.attached->body) return to_vec(r.attached->body->getLinearVelocity());
+  return Vec3(0.0f);
+}
+
+void Impl::deliver(EventType type, const PairRec& p) {
+  send_to(type, p.a, p.b, false, p, true);
+  send_to(type, p.a, p.b, true, p, true);
+  send_to(type, p.b, p.a, false, p, false);
+  send_to(type, p.b, p.a, true, p, false);
+}
+
+void Impl::send_to(EventType type, std::uint32_t self_slot, std::uint32_t other_slot, bool to_body,
+                   const PairRec& p, bool self_is_a) {
+  // Copies, taken afresh: an earlier callback may have added colliders (the
+  // table grows) or removed a body.
+  const ColliderRec self = recs[self_slot];
+  const ColliderRec other = recs[other_slot];
+  GameObject* target = to_body ? self.body_object : self.object;
+  if (!target) return;
+  if (HandleTable::get(self.handle) != self.collider || HandleTable::get(other.handle) != other.collider) return;
+  if (!target->active_in_hierarchy()) return;
+  const std::size_t base = targets.size();
+  for (Component* c : target->components())
+    if (c->is_behaviour() && c != self.collider) targets.push_back(c->handle());
+  const std::size_t end = targets.size();
+  Collision col;
+  if (!p.trigger) {
+    col.collider = other.collider;
+    col.game_object = other.object;
+    col.rigidbody = other.attached ? other.attached->rb : nullptr;
+    col.this_collider = self.collider;
+    if (type != EventType::Exit) {
+      col.point = p.point;
+      col.normal = self_is_a ? p.normal : -p.normal;
+      col.separation = p.separation;
+    }
+    col.relative_velocity = velocity_of(self) - velocity_of(other);
+  }
+  for (std::size_t i = base; i < end; ++i) {
+    auto* b = static_cast<Behaviour*>(HandleTable::get(targets[i]));
+    if (!b || !b->is_active_and_enabled()) continue;
+    if (HandleTable::get(other.handle) != other.collider) break;  // the other side is gone
+    Collider& o = *other.collider;
+    if (p.trigger) {
+      switch (type) {
+        case EventType::Enter: world.guarded(b, "on_trigger_enter", [&] { b->on_trigger_enter(o); }); break;
+        case EventType::Stay: world.guarded(b, "on_trigger_stay", [&] { b->on_trigger_stay(o); }); break;
+        case EventType::Exit: world.guarded(b, "on_trigger_exit", [&] { b->on_trigger_exit(o); }); break;
+      }
+    } else {
+      switch (type) {
+        case EventType::Enter: world.guarded(b, "on_collision_enter", [&] { b->on_collision_enter(col); }); break;
+        case EventType::Stay: break;  // collisions have enter and exit only
+        case EventType::Exit: world.guarded(b, "on_collision_exit", [&] { b->on_collision_exit(col); }); break;
+      }
+    }
+  }
+  targets.resize(base);
+}
+
+}  // namespace physics_detail
+
+// ============================================================================
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>(*this)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::set_gravity(const Vec3& g) {
+  gravity_ = g;
+  impl_->dynamics.setGravity(bt(g));
+  for (auto& b : impl_->bodies)
+    if (b->gravity && !b->kinematic) b->body->setGravity(bt(g));
+}
+
+void PhysicsWorld::fixed_step() { impl_->step(); }
+
+void PhysicsWorld::sync_transforms() { impl_->sync(false); }
+
+void PhysicsWorld::on_component_destroyed(Component& c) {
+  if (auto* col = dynamic_cast<Collider*>(&c)) {
+    if (col->physics_ == this) impl_->remove_collider(*col);
+  } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
+    if (rb->physics_ == this) impl_->remove_body(*rb);
+  }
+}
+
+PhysicsStats PhysicsWorld::stats() const {
+  PhysicsStats s;
+  s.colliders = impl_->live_colliders;
+  s.bodies = impl_->bodies.size();
+  for (const PairRec& p : impl_->pairs) {
+    if (p.dead) continue;
+    (p.trigger ? s.trigger_pairs : s.collision_pairs)++;
+  }
+  s.trigger_tests = impl_->trigger_tests;
+  s.steps = impl_->steps;
+  return s;
+}
+
+bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {
+  if (!a.registered() || !b.registered() || a.physics_ != this || b.physics_ != this) return false;
+  const std::uint64_t key = pair_key(a.slot_, b.slot_);
+  auto it = std::lower_bound(impl_->pairs.begin(), impl_->pairs.end(), key,
+                             [](const PairRec& p, std::uint64_t k) { return p.key < k; });
+  for (; it != impl_->pairs.end() && it->key == key; ++it)
+    if (!it->dead) return true;
+  return false;
+}
+
+// --- Ray casts ------------------------------------------------------------------
+
+namespace {
+
+struct RayCallback final : btCollisionWorld::RayResultCallback {
+  RayCallback(const Impl& impl, std::uint32_t mask, bool triggers, const btVector3& from, const btVector3& to,
+              float length, std::vector<RaycastHit>* all)
+      : impl(impl), mask(mask), triggers(triggers), from(from), to(to), length(length), all(all) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!triggers && !o->hasContactResponse()) return false;
+    std::uint32_t slot = impl.slot_of(o, -1);
+    if (slot == kNoSlot) return false;
+    return (layer_bit(impl.recs[slot].object->layer) & mask) != 0;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+    int child = -1;
+    if (r.m_localShapeInfo && r.m_collisionObject->getUserIndex() < 0) child = r.m_localShapeInfo->m_triangleIndex;
+    std::uint32_t slot = impl.slot_of(r.m_collisionObject, child);
+    if (slot == kNoSlot) return m_closestHitFraction;
+    RaycastHit h;
+    h.point = to_vec(from.lerp(to, r.m_hitFraction));
+    btVector3 n = normal_in_world ? r.m_hitNormalLocal
+                                  : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    h.normal = math::normalized(to_vec(n));
+    h.distance = r.m_hitFraction * length;
+    h.collider = impl.recs[slot].collider;
+    m_collisionObject = r.m_collisionObject;
+    if (all) {
+      all->push_back(h);
+      return m_closestHitFraction;
+    }
+    if (r.m_hitFraction <= m_closestHitFraction) {
+      best = h;
+      m_closestHitFraction = r.m_hitFraction;
+    }
+    return m_closestHitFraction;
+  }
+
+  const Impl& impl;
+  std::uint32_t mask;
+  bool triggers;
+  btVector3 from, to;
+  float length;
+  std::vector<RaycastHit>* all;
+  RaycastHit best;
+};
+
+constexpr float kMaxRayLength = 1e5f;
+
+}  // namespace
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_distance, std::uint32_t layer_mask,
+                           RaycastHit& hit, QueryTriggers triggers) {
+  Vec3 dir = math::normalized(direction);
+  if (dir == Vec3(0.0f) || !(max_distance > 0.0f)) return false;
+  float length = std::min(max_distance, kMaxRayLength);
+  impl_->sync(false);
+  btVector3 from = bt(origin), to = bt(origin + dir * length);
+  RayCallback cb(*impl_, layer_mask, triggers == QueryTriggers::Collide, from, to, length, nullptr);
+  impl_->dynamics.rayTest(from, to, cb);
+  if (!cb.hasHit() || !cb.best.collider) return false;
+  hit = cb.best;
+  return true;
+}
+
+std::size_t PhysicsWorld::raycast_all(const Vec3& origin, const Vec3& direction, float max_distance,
+                                      std::uint32_t layer_mask, std::vector<RaycastHit>& hits, QueryTriggers triggers) {
+  hits.clear();
+  Vec3 dir = math::normalized(direction);
+  if (dir == Vec3(0.0f) || !(max_distance > 0.0f)) return 0;
+  float length = std::min(max_distance, kMaxRayLength);
+  impl_->sync(false);
+  btVector3 from = bt(origin), to = bt(origin + dir * length);
+  RayCallback cb(*impl_, layer_mask, triggers == QueryTriggers::Collide, from, to, length, &hits);
+  impl_->dynamics.rayTest(from, to, cb);
+  std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  return hits.size();
+}
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attached_rigidbody() : nullptr; }
+
+Transform* RaycastHit::transform() const {
+  if (!collider) return nullptr;
+  if (Rigidbody* rb = collider->attached_rigidbody()) return &rb->transform();
+  return &collider->transform();
+}
+
+bool Bounds::contains(const Vec3& p) const {
+  Vec3 lo = min(), hi = max();
+  return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
+}
+
+bool Bounds::intersects(const Bounds& o) const {
+  Vec3 a0 = min(), a1 = max(), b0 = o.min(), b1 = o.max();
+  return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z && a1.z >= b0.z;
+}
+
+}  // namespace eng

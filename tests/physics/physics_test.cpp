@@ -1,0 +1,728 @@
+#include "engine/physics/physics.hpp"
+#include "tests/support/fixture.hpp"
+#include "tests/support/physics_helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using eng::Vec3;
+
+namespace {
+
+// Fixed steps seen so far, shared by the recorders of one test (the physics
+// step runs after the fixed updates, so inside an event this is its number).
+int g_step = 0;
+
+struct StepCounter : eng::Behaviour {
+  void fixed_update() override { ++g_step; }
+};
+
+// Writes down every physics event its object gets.
+struct Recorder : eng::Behaviour {
+  struct Entry {
+    std::string what;
+    std::string other;  // the other collider's object
+    std::string tag;    // and its tag
+    int step;
+    eng::Collision collision;
+  };
+  std::vector<Entry> entries;
+  std::function<void(const std::string&, eng::Collider&)> on_event;
+
+  void note(const std::string& what, eng::Collider& c, const eng::Collision* col = nullptr) {
+    entries.push_back({what, c.game_object().name, c.game_object().tag().name(), g_step, col ? *col : eng::Collision{}});
+    if (on_event) on_event(what, c);
+  }
+  void on_trigger_enter(eng::Collider& c) override { note("enter", c); }
+  void on_trigger_stay(eng::Collider& c) override { note("stay", c); }
+  void on_trigger_exit(eng::Collider& c) override { note("exit", c); }
+  void on_collision_enter(const eng::Collision& c) override { note("hit", *c.collider, &c); }
+  void on_collision_exit(const eng::Collision& c) override { note("unhit", *c.collider, &c); }
+
+  int count(const std::string& what) const {
+    int n = 0;
+    for (const Entry& e : entries) n += e.what == what;
+    return n;
+  }
+  int first(const std::string& what) const {
+    for (const Entry& e : entries)
+      if (e.what == what) return e.step;
+    return -1;
+  }
+  int last(const std::string& what) const {
+    int s = -1;
+    for (const Entry& e : entries)
+      if (e.what == what) s = e.step;
+    return s;
+  }
+  std::string sequence() const {
+    std::string s;
+    for (const Entry& e : entries) {
+      if (e.what == "stay") continue;
+      if (!s.empty()) s += ' ';
+      s += e.what;
+    }
+    return s;
+  }
+};
+
+class PhysicsTest : public test::WorldFixture {
+ protected:
+  PhysicsTest() : physics(world.add_service<eng::PhysicsWorld>(world)) {
+    world.set_frame_duration(0.02f);  // one fixed step per frame
+    g_step = 0;
+    make("clock")->add_component<StepCounter>();
+  }
+
+  // A trigger box tagged "CP" with a recorder.
+  Recorder* make_volume(const std::string& name, Vec3 pos, Vec3 size) {
+    eng::GameObject* o = make(name);
+    o->set_tag("CP");
+    o->transform().set_position(pos);
+    auto* box = o->add_component<eng::BoxCollider>();
+    box->size = size;
+    box->is_trigger = true;
+    return o->add_component<Recorder>();
+  }
+
+  eng::GameObject* make_ground(float y = 0.0f) {
+    eng::GameObject* g = make("ground");
+    g->transform().set_position({0, y - 0.5f, 0});
+    g->add_component<eng::BoxCollider>()->size = {200, 1, 200};
+    return g;
+  }
+
+  eng::PhysicsWorld& physics;
+};
+
+// --- Trigger timing --------------------------------------------------------------
+
+// A sphere of radius 0.5 at x = -5.05 moving at 5 m/s (0.1 per step) crosses a
+// box trigger whose faces are at x = -1 and x = 1. It touches the near face
+// when its centre passes -1.5: after step 36 (x = -1.45; at step 35 it is at
+// -1.55). It leaves when its centre passes 1.5: after step 66 (x = 1.55).
+constexpr int kEnterStep = 36;
+constexpr int kExitStep = 66;
+
+TEST_F(PhysicsTest, BodyCrossingAVolumeEntersStaysAndExitsAtTheStepsItCrossesTheFaces) {
+  Recorder* volume = make_volume("checkpoint", {0, 0, 0}, {2, 2, 2});
+  eng::GameObject* ball = make("ball");
+  ball->set_tag("Player");
+  ball->transform().set_position({-5.05f, 0, 0});
+  ball->add_component<eng::SphereCollider>()->radius = 0.5f;
+  auto* rb = ball->add_component<eng::Rigidbody>();
+  rb->use_gravity = false;
+  rb->set_velocity({5, 0, 0});
+  Recorder* visitor = ball->add_component<Recorder>();
+
+  frames(80);
+
+  for (Recorder* r : {volume, visitor}) {
+    SCOPED_TRACE(r->game_object().name);
+    EXPECT_EQ(r->sequence(), "enter exit");
+    EXPECT_EQ(r->first("enter"), kEnterStep);
+    EXPECT_EQ(r->first("stay"), kEnterStep + 1);
+    EXPECT_EQ(r->last("stay"), kExitStep - 1);
+    EXPECT_EQ(r->count("stay"), kExitStep - kEnterStep - 1);
+    EXPECT_EQ(r->first("exit"), kExitStep);
+  }
+  // Each side sees the other's object and tag.
+  EXPECT_EQ(volume->entries.front().other, "ball");
+  EXPECT_EQ(volume->entries.front().tag, "Player");
+  EXPECT_EQ(visitor->entries.front().other, "checkpoint");
+  EXPECT_EQ(visitor->entries.front().tag, "CP");
+  EXPECT_NEAR(ball->transform().position().x, -5.05f + 0.1f * 80, 1e-3f);
+}
+
+// Objects moved by code enter triggers just as simulated bodies do.
+struct CodeMover : eng::Behaviour {
+  enum class How { Transform, Kinematic, Controller } how = How::Transform;
+  Vec3 per_step{0.1f, 0, 0};
+  void fixed_update() override {
+    switch (how) {
+      case How::Transform: transform().set_position(transform().position() + per_step); break;
+      case How::Kinematic: get_component<eng::Rigidbody>()->move_position(transform().position() + per_step); break;
+      case How::Controller: get_component<eng::CharacterController>()->move(per_step); break;
+    }
+  }
+};
+
+struct MovedCase {
+  const char* name;
+  CodeMover::How how;
+};
+
+class MovedByCode : public PhysicsTest, public ::testing::WithParamInterface<MovedCase> {};
+
+TEST_P(MovedByCode, EntersAndLeavesTriggersAtTheExpectedSteps) {
+  Recorder* volume = make_volume("volume", {0, 1, 0}, {2, 4, 2});
+  eng::GameObject* mover = make("mover");
+  mover->set_tag("Player");
+  Recorder* visitor = mover->add_component<Recorder>();
+  switch (GetParam().how) {
+    case CodeMover::How::Transform:
+      mover->transform().set_position({-5.05f, 1, 0});
+      mover->add_component<eng::SphereCollider>()->radius = 0.5f;
+      break;
+    case CodeMover::How::Kinematic: {
+      mover->transform().set_position({-5.05f, 1, 0});
+      mover->add_component<eng::SphereCollider>()->radius = 0.5f;
+      mover->add_component<eng::Rigidbody>()->is_kinematic = true;
+      break;
+    }
+    case CodeMover::How::Controller: {
+      mover->transform().set_position({-5.05f, 0, 0});  // capsule from y 0 to 2, radius 0.5
+      mover->add_component<eng::CharacterController>();
+      break;
+    }
+  }
+  mover->add_component<CodeMover>()->how = GetParam().how;
+
+  frames(80);
+
+  for (Recorder* r : {volume, visitor}) {
+    SCOPED_TRACE(r->game_object().name);
+    EXPECT_EQ(r->sequence(), "enter exit");
+    EXPECT_EQ(r->first("enter"), kEnterStep);
+    EXPECT_EQ(r->first("exit"), kExitStep);
+    EXPECT_EQ(r->count("stay"), kExitStep - kEnterStep - 1);
+  }
+  EXPECT_EQ(volume->entries.front().tag, "Player");
+  EXPECT_EQ(visitor->entries.front().tag, "CP");
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, MovedByCode,
+                         ::testing::Values(MovedCase{"PlainCollider", CodeMover::How::Transform},
+                                           MovedCase{"KinematicBody", CodeMover::How::Kinematic},
+                                           MovedCase{"CharacterController", CodeMover::How::Controller}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, TwoStaticCollidersAndTwoTriggersNeverMakeEvents) {
+  // Overlapping from the start and never moved.
+  eng::GameObject* a = make("a");
+  a->add_component<eng::BoxCollider>();
+  Recorder* ra = a->add_component<Recorder>();
+  eng::GameObject* b = make("b");
+  b->transform().set_position({0.5f, 0, 0});
+  b->add_component<eng::BoxCollider>();
+  Recorder* rb = b->add_component<Recorder>();
+  Recorder* t1 = make_volume("t1", {0, 3, 0}, {2, 2, 2});
+  Recorder* t2 = make_volume("t2", {0.5f, 3, 0}, {2, 2, 2});
+  frames(5);
+  for (Recorder* r : {ra, rb, t1, t2}) EXPECT_TRUE(r->entries.empty()) << r->game_object().name;
+  EXPECT_EQ(physics.stats().trigger_pairs, 0u);
+  EXPECT_EQ(physics.stats().collision_pairs, 0u);
+}
+
+TEST_F(PhysicsTest, StaticTriggerAndStaticColliderOverlappingFromTheStartEnterOnce) {
+  Recorder* volume = make_volume("volume", {0, 0, 0}, {2, 2, 2});
+  eng::GameObject* post = make("post");
+  post->add_component<eng::BoxCollider>();
+  frames(10);
+  EXPECT_EQ(volume->sequence(), "enter");
+  EXPECT_EQ(volume->first("enter"), 1);
+  EXPECT_EQ(volume->count("stay"), 9);
+  // Neither moves: after the first test the pair reuses its result.
+  EXPECT_EQ(physics.stats().trigger_tests, 0u);
+}
+
+// --- Leaving volumes without moving ---------------------------------------------------
+
+struct LeaveCase {
+  const char* name;
+  std::function<void(eng::World&, eng::GameObject& visitor)> leave;
+  std::function<void(eng::World&, eng::GameObject& visitor)> come_back;  // null: cannot come back
+};
+
+class LeavingInside : public PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+// Disabling or deactivating a collider inside a volume, or destroying it, ends
+// its pairs at once: the other side gets its exit then (for destruction, at
+// the end of the frame, when the object goes). Coming back enters again at
+// the next step.
+TEST_P(LeavingInside, EndsThePairWithAnExitOnTheOtherSide) {
+  Recorder* volume = make_volume("volume", {0, 0, 0}, {4, 4, 4});
+  eng::GameObject* visitor = make("visitor");
+  visitor->add_component<eng::SphereCollider>();
+  Recorder* own = visitor->add_component<Recorder>();
+  frames(3);
+  ASSERT_EQ(volume->sequence(), "enter");
+  ASSERT_EQ(volume->count("stay"), 2);
+
+  GetParam().leave(world, *visitor);
+  EXPECT_EQ(volume->sequence(), "enter exit") << "the exit comes when the collider leaves";
+  frames(3);
+  EXPECT_EQ(volume->sequence(), "enter exit");
+  EXPECT_EQ(volume->count("stay"), 2) << "no stay after the exit";
+
+  if (GetParam().come_back) {
+    GetParam().come_back(world, *visitor);
+    frames(2);
+    EXPECT_EQ(volume->sequence(), "enter exit enter");
+    EXPECT_EQ(volume->count("stay"), 3);
+  }
+  // The side that left only hears what its active, enabled behaviours can.
+  EXPECT_EQ(own->count("enter"), GetParam().come_back ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, LeavingInside,
+    ::testing::Values(
+        LeaveCase{"DisableCollider",
+                  [](eng::World&, eng::GameObject& v) { v.get_component<eng::Collider>()->set_enabled(false); },
+                  [](eng::World&, eng::GameObject& v) { v.get_component<eng::Collider>()->set_enabled(true); }},
+        LeaveCase{"DeactivateObject", [](eng::World&, eng::GameObject& v) { v.set_active(false); },
+                  [](eng::World&, eng::GameObject& v) { v.set_active(true); }},
+        LeaveCase{"DestroyObject",
+                  [](eng::World& w, eng::GameObject& v) {
+                    w.destroy(&v);
+                    w.step();
+                  },
+                  nullptr},
+        LeaveCase{"DestroyCollider",
+                  [](eng::World& w, eng::GameObject& v) {
+                    w.destroy(v.get_component<eng::Collider>());
+                    w.step();
+                  },
+                  nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, DeactivatingTheVolumeSendsTheVisitorItsExit) {
+  Recorder* volume = make_volume("volume", {0, 0, 0}, {4, 4, 4});
+  eng::GameObject* visitor = make("visitor");
+  visitor->add_component<eng::SphereCollider>();
+  Recorder* own = visitor->add_component<Recorder>();
+  frames(2);
+  volume->game_object().set_active(false);
+  EXPECT_EQ(own->sequence(), "enter exit");
+  EXPECT_EQ(volume->sequence(), "enter") << "an inactive object hears nothing";
+  volume->game_object().set_active(true);
+  frames(1);
+  EXPECT_EQ(own->sequence(), "enter exit enter");
+  EXPECT_EQ(volume->sequence(), "enter enter");
+}
+
+// --- Changes made inside callbacks -----------------------------------------------------
+
+TEST_F(PhysicsTest, CallbacksMayDestroyDeactivateDisableAndMoveWhatTheyTouch) {
+  // Four visitors enter one volume in the same step; its callback reacts to
+  // each differently. Every exit must match an enter, and nothing is lost.
+  Recorder* volume = make_volume("volume", {0, 0, 0}, {4, 4, 4});
+  std::vector<Recorder*> visitors;
+  for (const char* name : {"destroy", "deactivate", "disable", "move"}) {
+    eng::GameObject* v = make(name);
+    v->transform().set_position({0, 10, 0});
+    v->add_component<eng::SphereCollider>()->radius = 0.25f;
+    visitors.push_back(v->add_component<Recorder>());
+  }
+  volume->on_event = [&](const std::string& what, eng::Collider& c) {
+    if (what != "enter") return;
+    eng::GameObject& o = c.game_object();
+    if (o.name == "destroy") world.destroy(&o);
+    if (o.name == "deactivate") o.set_active(false);
+    if (o.name == "disable") {
+      c.set_enabled(false);
+      volume->get_component<eng::Collider>()->set_enabled(false);  // and its own volume
+    }
+    if (o.name == "move") o.transform().set_position({50, 0, 0});
+  };
+  frames(1);
+  for (Recorder* v : visitors) v->transform().set_position({0, 0, 0});
+  frames(3);
+
+  EXPECT_EQ(volume->count("enter"), 4);
+  EXPECT_EQ(volume->count("exit"), 4);
+  // The survivors saw a matching pair.
+  for (std::size_t i = 1; i < visitors.size(); ++i) {
+    SCOPED_TRACE(visitors[i]->game_object().name);
+    EXPECT_EQ(visitors[i]->count("enter"), visitors[i]->count("exit"));
+  }
+  EXPECT_EQ(physics.stats().trigger_pairs, 0u);
+  EXPECT_EQ(world.errors_reported(), 0u);
+}
+
+struct Thrower : eng::Behaviour {
+  eng::Ref<eng::GameObject> missing;
+  void on_trigger_enter(eng::Collider&) override { missing->set_active(false); }
+};
+
+TEST_F(PhysicsTest, AMissingReferenceEndsOnlyThatCallback) {
+  Recorder* volume = make_volume("volume", {0, 0, 0}, {4, 4, 4});
+  volume->game_object().add_component<Thrower>();
+  Recorder* after = volume->game_object().add_component<Recorder>();
+  make("visitor")->add_component<eng::SphereCollider>();
+  frames(2);
+  EXPECT_EQ(volume->count("enter"), 1);
+  EXPECT_EQ(after->count("enter"), 1) << "behaviours after the failing one still get the event";
+  EXPECT_EQ(world.errors_reported(), 1u);
+  EXPECT_TRUE(log.contains("on_trigger_enter"));
+}
+
+// --- Collisions -----------------------------------------------------------------------
+
+TEST_F(PhysicsTest, FallingBoxHitsTheGroundOnBothSidesWithContactData) {
+  eng::GameObject* ground = make_ground();
+  Recorder* g = ground->add_component<Recorder>();
+  eng::GameObject* crate = make("crate");
+  crate->transform().set_position({0, 3, 0});
+  crate->add_component<eng::BoxCollider>();
+  crate->add_component<eng::Rigidbody>();
+  Recorder* c = crate->add_component<Recorder>();
+  seconds(2.0f);
+
+  ASSERT_EQ(c->count("hit"), 1);
+  ASSERT_EQ(g->count("hit"), 1);
+  EXPECT_EQ(c->count("stay"), 0) << "collisions have no stay";
+  const eng::Collision& on_crate = c->entries.front().collision;
+  EXPECT_EQ(on_crate.game_object, ground);
+  EXPECT_EQ(on_crate.this_collider, crate->get_component<eng::Collider>());
+  EXPECT_GT(on_crate.normal.y, 0.9f) << "from the ground towards the crate";
+  EXPECT_LT(on_crate.relative_velocity.y, -5.0f) << "fell about 2.5 m";
+  EXPECT_NEAR(on_crate.point.y, 0.0f, 0.05f);
+  const eng::Collision& on_ground = g->entries.front().collision;
+  EXPECT_EQ(on_ground.rigidbody, crate->get_component<eng::Rigidbody>());
+  EXPECT_LT(on_ground.normal.y, -0.9f);
+  EXPECT_GT(on_ground.relative_velocity.y, 5.0f);
+  EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f) << "rests on the ground";
+  EXPECT_TRUE(crate->get_component<eng::Rigidbody>()->is_sleeping()) << "and falls asleep there";
+
+  // Lifted off by code: the contact ends.
+  crate->transform().set_position({0, 5, 0});
+  frames(1);
+  EXPECT_EQ(c->sequence(), "hit unhit");
+  EXPECT_EQ(g->sequence(), "hit unhit");
+}
+
+TEST_F(PhysicsTest, ChildCollidersReportToTheirObjectAndTheBodysObject) {
+  eng::GameObject* car = make("car");
+  car->transform().set_position({-5.05f, 0, 0});
+  auto* rb = car->add_component<eng::Rigidbody>();
+  rb->use_gravity = false;
+  car->add_component<eng::BoxCollider>();
+  Recorder* on_car = car->add_component<Recorder>();
+  eng::GameObject* bumper = make("bumper", car);
+  bumper->transform().set_local_position({0, 3, 0});  // above the volume's reach of the car box
+  bumper->add_component<eng::SphereCollider>()->radius = 0.5f;
+  Recorder* on_bumper = bumper->add_component<Recorder>();
+  Recorder* volume = make_volume("volume", {0, 3, 0}, {2, 2, 2});
+  rb->set_velocity({5, 0, 0});
+  frames(80);
+
+  EXPECT_EQ(bumper->get_component<eng::Collider>()->attached_rigidbody(), rb);
+  EXPECT_EQ(volume->sequence(), "enter exit");
+  EXPECT_EQ(volume->entries.front().other, "bumper");
+  EXPECT_EQ(on_bumper->sequence(), "enter exit");
+  EXPECT_EQ(on_car->sequence(), "enter exit") << "the body's object hears its parts";
+  EXPECT_EQ(on_car->first("enter"), kEnterStep) << "the child follows the body within the same step";
+  EXPECT_EQ(on_car->first("exit"), kExitStep);
+}
+
+TEST_F(PhysicsTest, ShapeFieldsChangedAfterAddingTakeEffectAtTheNextStep) {
+  Recorder* volume = make_volume("volume", {0, 0, 0}, {1, 1, 1});
+  eng::GameObject* visitor = make("visitor");
+  visitor->transform().set_position({3, 0, 0});
+  auto* box = visitor->add_component<eng::BoxCollider>();
+  frames(2);
+  EXPECT_EQ(volume->count("enter"), 0);
+  box->size = {6, 1, 1};  // now reaches the volume
+  frames(1);
+  EXPECT_EQ(volume->sequence(), "enter");
+  box->is_trigger = true;  // two triggers never pair
+  frames(1);
+  EXPECT_EQ(volume->sequence(), "enter exit");
+  EXPECT_NEAR(box->bounds().size().x, 6.0f, 1e-3f);
+  visitor->transform().set_local_scale({0.1f, 1, 1});
+  box->is_trigger = false;
+  frames(1);
+  EXPECT_NEAR(box->bounds().size().x, 0.6f, 1e-3f) << "the object's scale applies";
+  EXPECT_EQ(volume->sequence(), "enter exit") << "too small to reach it now";
+}
+
+// --- Rigid bodies -------------------------------------------------------------------------
+
+struct DragCase {
+  float drag;
+};
+
+class DragMeaning : public PhysicsTest, public ::testing::WithParamInterface<float> {};
+
+// Each step multiplies the velocity by 1 / (1 + drag * dt).
+TEST_P(DragMeaning, ScalesTheVelocityEachStep) {
+  const float drag = GetParam();
+  eng::GameObject* o = make("o");
+  o->add_component<eng::SphereCollider>();
+  auto* rb = o->add_component<eng::Rigidbody>();
+  rb->use_gravity = false;
+  rb->drag = drag;
+  rb->set_velocity({10, 0, 0});
+  frames(25);
+  float expected = 10.0f * std::pow(1.0f / (1.0f + drag * 0.02f), 25.0f);
+  EXPECT_NEAR(rb->velocity().x, expected, 1e-4f + expected * 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, DragMeaning, ::testing::Values(0.0f, 0.05f, 1.0f, 20.0f, 100.0f));
+
+TEST_F(PhysicsTest, HighDragStopsARollingBallAndLowDragLetsItRun) {
+  make_ground();
+  struct Run {
+    float drag;
+    eng::Rigidbody* rb;
+  };
+  std::vector<Run> runs;
+  float z = -5;
+  for (float drag : {20.0f, 100.0f, 0.05f, 0.0f}) {
+    eng::GameObject* ball = make("ball");
+    ball->transform().set_position({0, 0.5f, z});
+    z += 3;
+    ball->add_component<eng::SphereCollider>()->radius = 0.5f;
+    auto* rb = ball->add_component<eng::Rigidbody>();
+    rb->drag = drag;
+    rb->set_velocity({8, 0, 0});
+    rb->set_angular_velocity({0, 0, -16});  // already rolling
+    runs.push_back({drag, rb});
+  }
+  seconds(1.0f);
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.drag);
+    float speed = eng::math::length(r.rb->velocity());
+    if (r.drag >= 20.0f) {
+      EXPECT_LT(speed, 0.01f);
+      EXPECT_LT(r.rb->position().x, 8.0f / (r.drag * 0.02f) * 0.02f + 0.5f) << "stopped within a short way";
+    } else {
+      EXPECT_GT(speed, 7.0f);
+      EXPECT_GT(r.rb->position().x, 7.0f);
+    }
+  }
+}
+
+TEST_F(PhysicsTest, ForceModesChangeVelocityAsTheirNamesSay) {
+  struct Case {
+    eng::ForceMode mode;
+    Vec3 expected;  // after one step, mass 2, from rest, input (4, 0, 0)
+  };
+  const Case cases[] = {
+      {eng::ForceMode::Force, {4.0f / 2.0f * 0.02f, 0, 0}},
+      {eng::ForceMode::Acceleration, {4.0f * 0.02f, 0, 0}},
+      {eng::ForceMode::Impulse, {4.0f / 2.0f, 0, 0}},
+      {eng::ForceMode::VelocityChange, {4.0f, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    eng::GameObject* o = make("o");
+    o->add_component<eng::SphereCollider>();
+    auto* rb = o->add_component<eng::Rigidbody>();
+    rb->mass = 2;
+    rb->use_gravity = false;
+    frames(1);
+    rb->add_force({4, 0, 0}, c.mode);
+    frames(1);
+    EXPECT_NEAR(rb->velocity().x, c.expected.x, 1e-4f) << static_cast<int>(c.mode);
+    world.destroy(o);
+    frames(1);
+  }
+}
+
+TEST_F(PhysicsTest, ConstraintsFreezeAxes) {
+  eng::GameObject* o = make("o");
+  o->add_component<eng::BoxCollider>();
+  auto* rb = o->add_component<eng::Rigidbody>();
+  rb->constraints = eng::constraints::kFreezePositionY | eng::constraints::kFreezeRotation;
+  rb->set_velocity({1, 0, 0});
+  rb->add_torque({0, 5, 0}, eng::ForceMode::VelocityChange);
+  frames(10);
+  EXPECT_NEAR(o->transform().position().y, 0.0f, 1e-5f) << "no fall";
+  EXPECT_GT(o->transform().position().x, 0.15f);
+  EXPECT_NEAR(eng::math::angle(o->transform().rotation(), eng::math::kIdentity), 0.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, DisablingTheBodyLeavesItsCollidersInPlace) {
+  eng::GameObject* o = make("o");
+  o->transform().set_position({0, 5, 0});
+  auto* box = o->add_component<eng::BoxCollider>();
+  auto* rb = o->add_component<eng::Rigidbody>();
+  frames(5);
+  float y = o->transform().position().y;
+  EXPECT_LT(y, 5.0f);
+  EXPECT_EQ(box->attached_rigidbody(), rb);
+  rb->set_enabled(false);
+  frames(5);
+  EXPECT_EQ(o->transform().position().y, y) << "a collider without a body stays where it is";
+  EXPECT_EQ(box->attached_rigidbody(), nullptr);
+  EXPECT_TRUE(box->registered());
+  rb->set_enabled(true);
+  frames(5);
+  EXPECT_LT(o->transform().position().y, y) << "falls on, keeping its speed";
+}
+
+// --- Ray casts ------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, RaycastsHonourLayerMasksAndTriggers) {
+  auto wall = [&](const char* name, float z, int layer, bool trigger) {
+    eng::GameObject* o = make(name);
+    o->layer = layer;
+    o->transform().set_position({0, 0, z});
+    auto* b = o->add_component<eng::BoxCollider>();
+    b->size = {4, 4, 1};
+    b->is_trigger = trigger;
+    return b;
+  };
+  eng::Collider* trigger = wall("trigger", 3, 0, true);
+  eng::Collider* near = wall("near", 5, 8, false);
+  eng::Collider* far = wall("far", 10, 0, false);
+  eng::Collider* ignored = wall("ignored", 2, 2, false);  // the "Ignore Raycast" layer
+
+  eng::RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider, near);
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+  EXPECT_EQ(hit.transform(), &near->transform());
+
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, 100, ~eng::layer_bit(8) & eng::kDefaultRaycastLayers, hit));
+  EXPECT_EQ(hit.collider, far);
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, 100, eng::layer_bit(3), hit)) << "nothing on layer 3";
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, 4.0f, eng::kDefaultRaycastLayers, hit)) << "too short";
+
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, 100, eng::kAllLayers, hit));
+  EXPECT_EQ(hit.collider, ignored);
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, 100, eng::kDefaultRaycastLayers, hit, eng::QueryTriggers::Collide));
+  EXPECT_EQ(hit.collider, trigger);
+
+  std::vector<eng::RaycastHit> hits;
+  EXPECT_EQ(physics.raycast_all({0, 0, 0}, {0, 0, 1}, 100, eng::kAllLayers, hits, eng::QueryTriggers::Collide), 4u);
+  ASSERT_EQ(hits.size(), 4u);
+  EXPECT_EQ(hits[0].collider, ignored);
+  EXPECT_EQ(hits[1].collider, trigger);
+  EXPECT_EQ(hits[2].collider, near);
+  EXPECT_EQ(hits[3].collider, far);
+}
+
+TEST_F(PhysicsTest, RaycastsSeeObjectsMovedSinceTheLastStepAndNotInactiveOnes) {
+  eng::GameObject* o = make("o");
+  o->add_component<eng::SphereCollider>();
+  frames(1);
+  o->transform().set_position({0, 0, 7});
+  eng::RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+  o->set_active(false);
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));
+}
+
+// --- Character controller ---------------------------------------------------------------------
+
+class ControllerTest : public PhysicsTest {
+ protected:
+  ControllerTest() {
+    make_ground();
+    player = make("player");
+    cc = player->add_component<eng::CharacterController>();
+    frames(1);
+    cc->move({0, -0.1f, 0});  // settle on the ground
+  }
+  eng::GameObject* player;
+  eng::CharacterController* cc;
+};
+
+TEST_F(ControllerTest, StandsOnTheGroundAndIsGrounded) {
+  EXPECT_TRUE(cc->is_grounded());
+  EXPECT_NEAR(player->transform().position().y, 0.0f, 0.02f);
+  int flags = cc->move({1, 0, 0});
+  EXPECT_EQ(flags, eng::collision_flags::kBelow);
+  EXPECT_NEAR(player->transform().position().x, 1.0f, 1e-3f);
+  EXPECT_NEAR(player->transform().position().y, 0.0f, 0.02f);
+}
+
+TEST_F(ControllerTest, IsBlockedByWallsAndSlidesAlongThem) {
+  eng::GameObject* wall = make("wall");
+  wall->transform().set_position({2.5f, 1, 0});
+  wall->add_component<eng::BoxCollider>()->size = {1, 4, 20};
+  int flags = cc->move({3, 0, 0});
+  EXPECT_TRUE(flags & eng::collision_flags::kSides);
+  EXPECT_NEAR(player->transform().position().x, 1.5f, 0.02f) << "stops at the wall, its radius away";
+  // Diagonally into the wall: the along-wall part goes through.
+  cc->move({1, 0, 1});
+  EXPECT_LT(player->transform().position().x, 1.51f);
+  EXPECT_NEAR(player->transform().position().z, 1.0f, 0.02f);
+}
+
+TEST_F(ControllerTest, TriggersDoNotBlockIt) {
+  make_volume("volume", {2, 1, 0}, {1, 4, 4});
+  cc->move({4, 0, 0});
+  EXPECT_NEAR(player->transform().position().x, 4.0f, 1e-3f);
+}
+
+TEST_F(ControllerTest, ClimbsStepsUpToItsStepOffset) {
+  struct Case {
+    float step_height;
+    bool climbs;
+  };
+  for (Case c : {Case{0.2f, true}, Case{0.5f, false}}) {
+    SCOPED_TRACE(c.step_height);
+    eng::GameObject* step = make("step");
+    step->transform().set_position({2.5f, c.step_height / 2, 0});
+    step->add_component<eng::BoxCollider>()->size = {2, c.step_height, 4};
+    player->transform().set_position({0, 0, 0});
+    cc->move({0, -0.1f, 0});
+    for (int i = 0; i < 30; ++i) cc->move({0.1f, -0.05f, 0});
+    if (c.climbs) {
+      EXPECT_GT(player->transform().position().x, 2.5f);
+      EXPECT_NEAR(player->transform().position().y, c.step_height, 0.03f);
+    } else {
+      EXPECT_NEAR(player->transform().position().x, 1.0f, 0.03f);
+      EXPECT_NEAR(player->transform().position().y, 0.0f, 0.03f);
+    }
+    world.destroy(step);
+    frames(1);
+  }
+}
+
+TEST_F(ControllerTest, SimpleMoveFallsWithGravityAndWalksAtItsSpeed) {
+  player->transform().set_position({0, 3, 0});
+  cc->move({0, 0.001f, 0});
+  EXPECT_FALSE(cc->is_grounded());
+  int steps = 0;
+  while (!cc->simple_move({0, 0, 0}) && steps < 200) {
+    frames(1);
+    ++steps;
+  }
+  // 3 m under gravity take about 0.78 s.
+  EXPECT_NEAR(steps * 0.02f, 0.78f, 0.1f);
+  EXPECT_NEAR(player->transform().position().y, 0.0f, 0.03f);
+  for (int i = 0; i < 50; ++i) {
+    cc->simple_move({2, 0, 0});
+    frames(1);
+  }
+  EXPECT_NEAR(player->transform().position().x, 2.0f, 0.05f);
+  EXPECT_NEAR(cc->velocity().x, 2.0f, 0.05f);
+  EXPECT_TRUE(cc->is_grounded());
+}
+
+TEST_F(ControllerTest, PushesOutWhenSomethingAppearsInsideIt) {
+  eng::GameObject* crate = make("crate");
+  crate->transform().set_position({0.6f, 1, 0});
+  crate->add_component<eng::BoxCollider>();
+  cc->move({0, 0, 0.01f});
+  // Pushed off the crate's face at x = 0.1 by its radius.
+  EXPECT_LT(player->transform().position().x, -0.3f);
+}
+
+// --- The shared helper ------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, HelperTakesAnObjectInAndOutOfAVolume) {
+  eng::GameObject* volume = make("volume");
+  volume->transform().set_position({10, 0, 0});
+  Recorder* r = volume->add_component<Recorder>();
+  eng::GameObject* player = make("player");
+  player->set_tag("Player");
+  EXPECT_GT(test::enter_trigger(world, *player, *volume), 0);
+  EXPECT_EQ(r->sequence(), "enter");
+  EXPECT_EQ(r->entries.front().tag, "Player");
+  EXPECT_GT(test::leave_trigger(world, *player, *volume), 0);
+  EXPECT_EQ(r->sequence(), "enter exit");
+}
+
+}  // namespace
