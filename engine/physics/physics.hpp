@@ -259,6 +259,9 @@ class Rigidbody final : public Behaviour {
  private:
   friend class PhysicsWorld;
   friend struct physics_detail::Impl;
+  // Fields set since the last step (kinematic, constraints, mass) apply
+  // before a call that depends on them.
+  void settle();
   PhysicsWorld* physics_ = nullptr;
   physics_detail::BodyRec* rec_ = nullptr;
   Vec3 pending_velocity_{0.0f};

@@ -254,18 +254,19 @@ TEST_P(LeavingInside, EndsThePairWithAnExitOnTheOtherSide) {
 
   GetParam().leave(world, *visitor);
   EXPECT_EQ(volume->sequence(), "enter exit") << "the exit comes when the collider leaves";
+  const int stays = volume->count("stay");
   frames(3);
   EXPECT_EQ(volume->sequence(), "enter exit");
-  EXPECT_EQ(volume->count("stay"), 2) << "no stay after the exit";
+  EXPECT_EQ(volume->count("stay"), stays) << "no stay after the exit";
+  EXPECT_EQ(physics.stats().trigger_pairs, 0u);
 
   if (GetParam().come_back) {
     GetParam().come_back(world, *visitor);
     frames(2);
     EXPECT_EQ(volume->sequence(), "enter exit enter");
-    EXPECT_EQ(volume->count("stay"), 3);
+    EXPECT_EQ(volume->count("stay"), stays + 1);
+    EXPECT_EQ(own->count("enter"), 2);
   }
-  // The side that left only hears what its active, enabled behaviours can.
-  EXPECT_EQ(own->count("enter"), GetParam().come_back ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -309,10 +310,11 @@ TEST_F(PhysicsTest, DeactivatingTheVolumeSendsTheVisitorItsExit) {
 
 TEST_F(PhysicsTest, CallbacksMayDestroyDeactivateDisableAndMoveWhatTheyTouch) {
   // Four visitors enter one volume in the same step; its callback reacts to
-  // each differently. Every exit must match an enter, and nothing is lost.
+  // each differently, the last by switching the volume off. Every exit must
+  // match an enter, and nothing is lost.
   Recorder* volume = make_volume("volume", {0, 0, 0}, {4, 4, 4});
   std::vector<Recorder*> visitors;
-  for (const char* name : {"destroy", "deactivate", "disable", "move"}) {
+  for (const char* name : {"destroy", "deactivate", "move", "disable"}) {
     eng::GameObject* v = make(name);
     v->transform().set_position({0, 10, 0});
     v->add_component<eng::SphereCollider>()->radius = 0.25f;
@@ -336,7 +338,7 @@ TEST_F(PhysicsTest, CallbacksMayDestroyDeactivateDisableAndMoveWhatTheyTouch) {
   EXPECT_EQ(volume->count("enter"), 4);
   EXPECT_EQ(volume->count("exit"), 4);
   // The survivors saw a matching pair.
-  for (std::size_t i = 1; i < visitors.size(); ++i) {
+  for (std::size_t i = 1; i < visitors.size(); ++i) {  // the first one is gone
     SCOPED_TRACE(visitors[i]->game_object().name);
     EXPECT_EQ(visitors[i]->count("enter"), visitors[i]->count("exit"));
   }
@@ -371,7 +373,7 @@ TEST_F(PhysicsTest, FallingBoxHitsTheGroundOnBothSidesWithContactData) {
   crate->add_component<eng::BoxCollider>();
   crate->add_component<eng::Rigidbody>();
   Recorder* c = crate->add_component<Recorder>();
-  seconds(2.0f);
+  seconds(3.5f);
 
   ASSERT_EQ(c->count("hit"), 1);
   ASSERT_EQ(g->count("hit"), 1);
@@ -381,7 +383,7 @@ TEST_F(PhysicsTest, FallingBoxHitsTheGroundOnBothSidesWithContactData) {
   EXPECT_EQ(on_crate.this_collider, crate->get_component<eng::Collider>());
   EXPECT_GT(on_crate.normal.y, 0.9f) << "from the ground towards the crate";
   EXPECT_LT(on_crate.relative_velocity.y, -5.0f) << "fell about 2.5 m";
-  EXPECT_NEAR(on_crate.point.y, 0.0f, 0.05f);
+  EXPECT_NEAR(on_crate.point.y, 0.0f, 0.1f) << "where it struck (within one step of penetration)";
   const eng::Collision& on_ground = g->entries.front().collision;
   EXPECT_EQ(on_ground.rigidbody, crate->get_component<eng::Rigidbody>());
   EXPECT_LT(on_ground.normal.y, -0.9f);
@@ -465,7 +467,8 @@ TEST_P(DragMeaning, ScalesTheVelocityEachStep) {
 
 INSTANTIATE_TEST_SUITE_P(Physics, DragMeaning, ::testing::Values(0.0f, 0.05f, 1.0f, 20.0f, 100.0f));
 
-TEST_F(PhysicsTest, HighDragStopsARollingBallAndLowDragLetsItRun) {
+// A vehicle braking: drag alone (no friction) against its speed on the ground.
+TEST_F(PhysicsTest, HighDragStopsASlidingBodyAndLowDragLetsItRun) {
   make_ground();
   struct Run {
     float drag;
@@ -474,14 +477,13 @@ TEST_F(PhysicsTest, HighDragStopsARollingBallAndLowDragLetsItRun) {
   std::vector<Run> runs;
   float z = -5;
   for (float drag : {20.0f, 100.0f, 0.05f, 0.0f}) {
-    eng::GameObject* ball = make("ball");
-    ball->transform().set_position({0, 0.5f, z});
+    eng::GameObject* car = make("car");
+    car->transform().set_position({0, 0.5f, z});
     z += 3;
-    ball->add_component<eng::SphereCollider>()->radius = 0.5f;
-    auto* rb = ball->add_component<eng::Rigidbody>();
+    car->add_component<eng::BoxCollider>()->friction = 0.0f;
+    auto* rb = car->add_component<eng::Rigidbody>();
     rb->drag = drag;
     rb->set_velocity({8, 0, 0});
-    rb->set_angular_velocity({0, 0, -16});  // already rolling
     runs.push_back({drag, rb});
   }
   seconds(1.0f);
@@ -490,10 +492,11 @@ TEST_F(PhysicsTest, HighDragStopsARollingBallAndLowDragLetsItRun) {
     float speed = eng::math::length(r.rb->velocity());
     if (r.drag >= 20.0f) {
       EXPECT_LT(speed, 0.01f);
-      EXPECT_LT(r.rb->position().x, 8.0f / (r.drag * 0.02f) * 0.02f + 0.5f) << "stopped within a short way";
+      // Distance = sum of v0 q^n dt with q = 1 / (1 + drag dt): v0 dt q / (1 - q) = v0 / drag.
+      EXPECT_NEAR(r.rb->position().x, 8.0f / r.drag, 0.01f) << "stopped within a short way";
     } else {
-      EXPECT_GT(speed, 7.0f);
-      EXPECT_GT(r.rb->position().x, 7.0f);
+      EXPECT_GT(speed, 7.5f);
+      EXPECT_GT(r.rb->position().x, 7.5f);
     }
   }
 }

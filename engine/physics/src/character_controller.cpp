@@ -44,7 +44,7 @@ float Impl::sweep(btPairCachingGhostObject& ghost, const btVector3& from, const 
   SweepCallback cb(&ghost, from, to);
   auto* shape = static_cast<btConvexShape*>(ghost.getCollisionShape());
   btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
-  dynamics.convexSweepTest(shape, a, b, cb, dynamics.getDispatchInfo().m_allowedCcdPenetration);
+  dynamics.convexSweepTest(shape, a, b, cb, 0.0f);
   if (!cb.hasHit()) return 1.0f;
   hit = true;
   normal = cb.m_hitNormalWorld.length2() > 0 ? cb.m_hitNormalWorld.normalized() : btVector3(0, 1, 0);
@@ -88,7 +88,7 @@ void Impl::recover(CharacterController&, btPairCachingGhostObject& ghost, btVect
 
 int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
   const std::uint32_t slot = cc.slot_;
-  sync_collider(slot);
+  sync(false);  // the controller and everything it may meet, where code put them
   if (cc.slot_ != slot) return 0;
   ColliderRec& r = recs[slot];
   auto& ghost = *static_cast<btPairCachingGhostObject*>(r.own);
@@ -99,7 +99,6 @@ int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
   const float gap = std::clamp(cc.skin_width * 0.125f, 0.001f, 0.01f);
   const float walkable = std::cos(std::clamp(cc.slope_limit, 0.0f, 90.0f) * math::kDeg2Rad);
   const btVector3 up(0, 1, 0);
-  int flags = 0;
 
   recover(cc, ghost, pos);
 
@@ -119,45 +118,61 @@ int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
 
   const btVector3 horizontal(motion.x, 0, motion.z);
   const float vertical = motion.y;
+  const btVector3 origin = pos;
   // Up first (a jump), then a lift for steps, the slide, and the drop back.
-  if (vertical > 0) {
-    advance(up * vertical);
-    if (hit) flags |= collision_flags::kAbove;
-  }
-  float lifted = 0.0f;
-  if (horizontal.length2() > 1e-12f && cc.step_offset > 0 && (cc.flags_ & collision_flags::kBelow)) {
-    lifted = advance(up * cc.step_offset);
-  }
-  btVector3 remaining = horizontal;
-  for (int iteration = 0; iteration < 4 && remaining.length2() > 1e-12f; ++iteration) {
-    float len = remaining.length();
-    float travelled = advance(remaining);
-    if (!hit) break;
-    btVector3 rest = remaining * (1.0f - travelled / len);
-    if (normal.y() >= walkable) {
-      rest -= normal * rest.dot(normal);  // up the slope
-    } else {
-      if (normal.y() < -0.5f) flags |= collision_flags::kAbove;
-      else flags |= collision_flags::kSides;
-      btVector3 wall(normal.x(), 0, normal.z());
-      if (wall.length2() > 1e-12f) {
-        wall.normalize();
-        rest -= wall * rest.dot(wall);  // along the wall, never up it
-      }
-      rest.setY(0);
+  // A lift that ends on no walkable ground (the edge of a step too high) is
+  // taken back and the move made again without it.
+  auto attempt = [&](bool allow_lift, bool& lift_failed) {
+    int f = 0;
+    lift_failed = false;
+    pos = origin;
+    if (vertical > 0) {
+      advance(up * vertical);
+      if (hit) f |= collision_flags::kAbove;
     }
-    remaining = rest;
-  }
-  // The drop undoes the lift and carries the downward motion; a little more
-  // finds the ground the controller stands on without pulling it down in the air.
-  const float drop = lifted + (vertical < 0 ? -vertical : 0.0f);
-  const float probe = vertical <= 0 ? 2.0f * gap : 0.0f;
-  if (drop + probe > 0) {
-    const btVector3 before = pos;
-    advance(-up * (drop + probe));
-    if (!hit) pos = before - up * drop;
-    else if (normal.y() > 1e-3f) flags |= collision_flags::kBelow;
-  }
+    float lifted = 0.0f;
+    if (allow_lift && horizontal.length2() > 1e-12f && cc.step_offset > 0 && (cc.flags_ & collision_flags::kBelow)) {
+      lifted = advance(up * cc.step_offset);
+    }
+    btVector3 remaining = horizontal;
+    for (int iteration = 0; iteration < 4 && remaining.length2() > 1e-12f; ++iteration) {
+      float len = remaining.length();
+      float travelled = advance(remaining);
+      if (!hit) break;
+      btVector3 rest = remaining * (1.0f - travelled / len);
+      if (normal.y() >= walkable) {
+        rest -= normal * rest.dot(normal);  // up the slope
+      } else {
+        if (normal.y() < -0.5f) f |= collision_flags::kAbove;
+        else f |= collision_flags::kSides;
+        btVector3 wall(normal.x(), 0, normal.z());
+        if (wall.length2() > 1e-12f) {
+          wall.normalize();
+          rest -= wall * rest.dot(wall);  // along the wall, never up it
+        }
+        rest.setY(0);
+      }
+      remaining = rest;
+    }
+    // The drop undoes the lift and carries the downward motion; a little more
+    // finds the ground the controller stands on without pulling it down in the air.
+    const float drop = lifted + (vertical < 0 ? -vertical : 0.0f);
+    const float probe = vertical <= 0 ? 2.0f * gap : 0.0f;
+    if (drop + probe > 0) {
+      const btVector3 before = pos;
+      advance(-up * (drop + probe));
+      if (!hit) {
+        pos = before - up * drop;
+      } else if (normal.y() > 1e-3f) {
+        f |= collision_flags::kBelow;
+      }
+      if (lifted > 0 && (!hit || normal.y() < walkable) && pos.y() > origin.y() + 1e-4f) lift_failed = true;
+    }
+    return f;
+  };
+  bool lift_failed = false;
+  int flags = attempt(true, lift_failed);
+  if (lift_failed) flags = attempt(false, lift_failed);
 
   ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
   dynamics.updateSingleAabb(&ghost);

@@ -65,6 +65,7 @@ struct BodyRec {
   std::vector<std::uint32_t> children;         // collider slots, in compound order
   std::uint32_t version = 0;
   std::uint32_t moved = 0;
+  btVector3 pre_velocity{0, 0, 0};  // before the last step (what collision events report)
   float mass = 0.0f;
   int constraints = -1;
   bool kinematic = false;

@@ -438,6 +438,9 @@ void Impl::apply_body_settings(BodyRec& b, bool force) {
                                  (c & constraints::kFreezePositionZ) ? 0 : 1));
   body.setAngularFactor(btVector3((c & constraints::kFreezeRotationX) ? 0 : 1, (c & constraints::kFreezeRotationY) ? 0 : 1,
                                   (c & constraints::kFreezeRotationZ) ? 0 : 1));
+  // Frozen axes stop at once.
+  body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+  body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
   body_to_world(b, true);
   if (b.gravity && !b.kinematic) {
     body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -527,16 +530,23 @@ void Impl::sync(bool followers_only) {
 void Impl::step() {
   const float dt = world.time().fixed_delta_time;
   sync(false);
-  dynamics.stepSimulation(dt, 0);
-  // Engine drag, then the new poses go back to the objects.
+  // Engine drag: the velocity the step integrates is scaled by 1 / (1 + drag dt).
   for (auto& bp : bodies) {
     BodyRec& b = *bp;
-    if (b.kinematic || !b.in_world || !b.body->isActive()) continue;
     btRigidBody& body = *b.body;
+    b.pre_velocity = body.getLinearVelocity();
+    if (b.kinematic || !b.in_world || !body.isActive()) continue;
     float lin = 1.0f / (1.0f + std::max(0.0f, b.rb->drag) * dt);
     float ang = 1.0f / (1.0f + std::max(0.0f, b.rb->angular_drag) * dt);
     body.setLinearVelocity(body.getLinearVelocity() * lin);
     body.setAngularVelocity(body.getAngularVelocity() * ang);
+  }
+  dynamics.stepSimulation(dt, 0);
+  // The new poses go back to the objects.
+  for (auto& bp : bodies) {
+    BodyRec& b = *bp;
+    if (b.kinematic || !b.in_world || !b.body->isActive()) continue;
+    btRigidBody& body = *b.body;
     const btTransform& tr = body.getWorldTransform();
     Transform& t = b.object->transform();
     t.set_position_and_rotation(to_vec(tr.getOrigin()), to_quat(tr.getRotation()));
@@ -711,7 +721,7 @@ void Impl::end_pairs_of(std::uint32_t slot) {
 
 Vec3 Impl::velocity_of(const ColliderRec& r) const {
   if (r.controller) return static_cast<const CharacterController*>(r.collider)->velocity();
-  if (r.attached && r.attached->body) return to_vec(r.attached->body->getLinearVelocity());
+  if (r.attached && r.attached->body) return to_vec(r.attached->pre_velocity);
   return Vec3(0.0f);
 }
 

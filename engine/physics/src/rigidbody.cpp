@@ -25,6 +25,7 @@ void Rigidbody::on_disable() {
 Vec3 Rigidbody::velocity() const { return rec_ ? to_vec(rec_->body->getLinearVelocity()) : pending_velocity_; }
 
 void Rigidbody::set_velocity(const Vec3& v) {
+  settle();
   if (!rec_) {
     pending_velocity_ = v;
     return;
@@ -39,6 +40,7 @@ Vec3 Rigidbody::angular_velocity() const {
 }
 
 void Rigidbody::set_angular_velocity(const Vec3& w) {
+  settle();
   if (!rec_) {
     pending_angular_ = w;
     return;
@@ -57,6 +59,7 @@ Quat Rigidbody::rotation() const {
 }
 
 void Rigidbody::add_force(const Vec3& force, ForceMode mode) {
+  settle();
   if (!rec_) {
     float m = mass > 0.0f ? mass : 1.0f;
     if (mode == ForceMode::Impulse) pending_velocity_ += force / m;
@@ -78,6 +81,7 @@ void Rigidbody::add_force(const Vec3& force, ForceMode mode) {
 void Rigidbody::add_relative_force(const Vec3& force, ForceMode mode) { add_force(rotation() * force, mode); }
 
 void Rigidbody::add_torque(const Vec3& torque, ForceMode mode) {
+  settle();
   if (!rec_) {
     if (mode == ForceMode::VelocityChange) pending_angular_ += torque;
     return;
@@ -122,6 +126,10 @@ void Rigidbody::sleep() {
 
 void Rigidbody::wake_up() {
   if (rec_ && !rec_->kinematic) rec_->body->activate(true);
+}
+
+void Rigidbody::settle() {
+  if (rec_ && physics_) physics_->impl_->apply_body_settings(*rec_, false);
 }
 
 }  // namespace eng
