@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -222,7 +223,9 @@ struct BoundCall {
   OpArg arg;
   // Calls it through the world's error boundary; a destroyed target is skipped.
   // Returns whether it ran.
-  bool call(const char* step = "bound call") const;
+  bool call(const char* step = "bound call") const { return call_with(arg, step); }
+  // The same with another argument (an event's own value).
+  bool call_with(const OpArg& argument, const char* step = "bound call") const;
 };
 
 // A list of calls bound in scene data (a button's click, a slider's change),
@@ -236,12 +239,17 @@ class CallList {
   // Returns an id for remove_listener.
   int add_listener(Listener fn);
   void remove_listener(int id);
-  void remove_all_listeners() { listeners_.clear(); }
+  void remove_all_listeners();
   void invoke(const OpArg* dynamic = nullptr, const char* step = "bound call") const;
-  std::size_t listener_count() const { return listeners_.size(); }
+  std::size_t listener_count() const;
 
  private:
-  std::vector<std::pair<int, Listener>> listeners_;
+  // Listeners removed while the list is being invoked are left as empty
+  // entries and dropped afterwards, so invoking never copies the list; a
+  // deque keeps a running listener in place when another one is added.
+  mutable std::deque<std::pair<int, Listener>> listeners_;
+  mutable int invoking_ = 0;
+  mutable bool has_holes_ = false;
   int next_id_ = 1;
 };
 

@@ -165,4 +165,22 @@ TEST_F(CallsTest, BindingsWriteBackAsRead) {
   EXPECT_EQ(second->said, "x");
 }
 
+TEST(CallListListeners, ChangesDuringAnInvokeTakeEffectAfterIt) {
+  eng::CallList list;
+  std::vector<int> seen;
+  int second = 0;
+  list.add_listener([&] {
+    seen.push_back(1);
+    list.remove_listener(second);                      // skipped from now on
+    list.add_listener([&] { seen.push_back(3); });    // waits for the next invoke
+  });
+  second = list.add_listener([&] { seen.push_back(2); });
+  list.invoke();
+  EXPECT_EQ(seen, (std::vector<int>{1}));
+  EXPECT_EQ(list.listener_count(), 2u);
+  seen.clear();
+  list.invoke();
+  EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+}
+
 }  // namespace

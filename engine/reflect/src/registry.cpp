@@ -129,17 +129,17 @@ const OpInfo* find_op(const Component& c, std::string_view name) {
 
 // --- Calls -------------------------------------------------------------------------------
 
-bool BoundCall::call(const char* step) const {
+bool BoundCall::call_with(const OpArg& argument, const char* step) const {
   if (!op) return false;
-  if (op->invoke == nullptr && op->name == "SetActive") {
+  if (op->invoke == nullptr) {  // the object operation SetActive
     GameObject* o = object.get();
     if (!o) return false;
-    o->set_active(arg.b);
+    o->set_active(argument.b);
     return true;
   }
   Component* c = component.get();
-  if (!c || !op->invoke) return false;
-  c->world().guarded(c, step, [&] { op->invoke(*c, arg); });
+  if (!c) return false;
+  c->world().guarded(c, step, [&] { op->invoke(*c, argument); });
   return true;
 }
 
@@ -152,29 +152,52 @@ int CallList::add_listener(Listener fn) {
 void CallList::remove_listener(int id) {
   for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
     if (it->first == id) {
-      listeners_.erase(it);
+      if (invoking_ > 0) {
+        it->second = nullptr;
+        has_holes_ = true;
+      } else {
+        listeners_.erase(it);
+      }
       return;
     }
 }
 
+void CallList::remove_all_listeners() {
+  if (invoking_ > 0) {
+    for (auto& l : listeners_) l.second = nullptr;
+    has_holes_ = true;
+  } else {
+    listeners_.clear();
+  }
+}
+
+std::size_t CallList::listener_count() const {
+  std::size_t n = 0;
+  for (const auto& l : listeners_) n += l.second != nullptr;
+  return n;
+}
+
 void CallList::invoke(const OpArg* dynamic, const char* step) const {
   for (const BoundCall& c : calls) {
-    if (dynamic && c.op && c.op->arg != ArgKind::None && c.arg.kind == ArgKind::None) {
-      BoundCall with = c;
-      with.arg = *dynamic;
-      with.call(step);
-    } else {
-      c.call(step);
-    }
+    // Calls bound without an argument receive the event's value.
+    bool pass_event = dynamic && c.op && c.op->arg != ArgKind::None && c.arg.kind == ArgKind::None;
+    c.call_with(pass_event ? *dynamic : c.arg, step);
   }
-  // Copy: a listener may add or remove listeners.
-  auto listeners = listeners_;
-  for (auto& [id, fn] : listeners) {
+  if (listeners_.empty()) return;
+  // Listeners added meanwhile wait for the next invoke; removed ones are skipped.
+  ++invoking_;
+  const std::size_t n = listeners_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!listeners_[i].second) continue;
     try {
-      fn();
+      listeners_[i].second();
     } catch (const std::exception& e) {
       Log::error("Exception in a {} listener: {}", step, e.what());
     }
+  }
+  if (--invoking_ == 0 && has_holes_) {
+    std::erase_if(listeners_, [](const auto& l) { return l.second == nullptr; });
+    has_holes_ = false;
   }
 }
 
