@@ -38,13 +38,13 @@ TEST_F(CheckTest, MissingPathsAreFaults) {
   EXPECT_EQ(r.report.to_string(), (dir.path() / "nope.scene.json").string() + ": no such file or folder\n");
 }
 
-TEST_F(CheckTest, TheSampleSceneAndTheBuildListAreSound) {
-  // Tests run in the project folder. (The game's own scenes use game classes;
-  // `mission check` checks them with every class registered.)
-  eng::CheckResult r =
-      eng::check_scene_paths({"scenes/build_list.json", "scenes/common.assets.json", "scenes/Sample.scene.json"});
+TEST_F(CheckTest, TheSampleSceneIsSound) {
+  // Tests run in the project folder. (The game's own scenes and the build list
+  // name game classes and scenes; `mission check` checks them with every
+  // class registered.)
+  eng::CheckResult r = eng::check_scene_paths({"scenes/common.assets.json", "scenes/Sample.scene.json"});
   EXPECT_EQ(r.report.to_string(), "");
-  EXPECT_EQ(r.files, 3u);
+  EXPECT_EQ(r.files, 2u);
 }
 
 }  // namespace
