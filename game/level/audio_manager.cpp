@@ -12,10 +12,6 @@ void AudioManager::PlaySound(const eng::Ref<AudioClip>& ac) {
 
 void AudioManager::start() { instance = this; }
 
-void AudioManager::on_destroy() {
-  if (instance == this) instance.reset();
-}
-
 void AudioManager::reflect(eng::Reflector<AudioManager>& r) {
   r.field<&AudioManager::SoundManagerGameObject>("SoundManagerGameObject")
       .field<&AudioManager::MusicManagerGameObject>("MusicManagerGameObject")

@@ -25,7 +25,6 @@ class AudioManager : public eng::Behaviour {
   void PlaySound(const eng::Ref<AudioClip>& ac);
 
   void start() override;
-  void on_destroy() override;
   static void reflect(eng::Reflector<AudioManager>& r);
 };
 

@@ -3,7 +3,10 @@
 // takes its place; replacing it means changing the alias here.
 #pragma once
 
+#include "engine/anim/animator.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/ui.hpp"
@@ -13,9 +16,9 @@ namespace game {
 
 using AudioClip = stand_in::AudioClip;
 using AudioSource = stand_in::AudioSource;
-using Animator = stand_in::Animator;
-using Camera = stand_in::Camera;
-using MeshRenderer = stand_in::MeshRenderer;
+using Animator = eng::Animator;
+using Camera = eng::Camera;
+using MeshRenderer = eng::MeshRenderer;
 using MinimapNavigation = stand_in::MinimapNavigation;
 using Screen = stand_in::Screen;
 using ScreenOrientation = stand_in::ScreenOrientation;

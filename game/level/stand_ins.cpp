@@ -6,9 +6,6 @@ void register_stand_in_classes() {
   eng::Registry& r = eng::Registry::global();
   r.add_asset<AudioClip>();
   r.add<AudioSource>();
-  r.add<Animator>();
-  r.add<Camera>();
-  r.add<MeshRenderer>();
   r.add<MinimapNavigation>();
 }
 

@@ -1,15 +1,16 @@
 // Minimal stand-ins for engine pieces the level flow needs that the engine
-// layer does not have yet: audio clips and sources, the animator, cameras,
-// mesh renderers, the minimap navigation component, the screen settings and
-// the ad service. They carry only what the level flow calls, record what was
-// asked of them (tests read it back) and are reached through the aliases in
-// engine_links.hpp, so that the engine's own versions replace them in one
-// place. Class names are the ones scenes use.
+// layer does not have yet: audio clips and sources, the minimap navigation
+// component, the screen settings and the ad service. They carry only what
+// the level flow calls, record what was asked of them (tests read it back)
+// and are reached through the aliases in engine_links.hpp, so that the
+// engine's own versions replace them in one place. Class names are the ones
+// scenes use.
 #pragma once
 
 #include "engine/core/asset.hpp"
 #include "engine/core/world.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "engine/render/camera.hpp"
 
 #include <functional>
 #include <string>
@@ -50,29 +51,10 @@ class AudioSource : public eng::Behaviour {
   std::vector<std::string> played_;
 };
 
-// The animator: here only a behaviour that can be enabled and disabled.
-class Animator : public eng::Behaviour {
- public:
-  static void reflect(eng::Reflector<Animator>&) {}
-};
-
-// A camera: a marker that other components look for.
-class Camera : public eng::Behaviour {
- public:
-  float fieldOfView = 60.0f;
-  static void reflect(eng::Reflector<Camera>& r) { r.field<&Camera::fieldOfView>("fieldOfView"); }
-};
-
-// Draws a mesh; enabled or not.
-class MeshRenderer : public eng::Behaviour {
- public:
-  static void reflect(eng::Reflector<MeshRenderer>&) {}
-};
-
 // The HUD minimap: the camera and transform it follows.
 class MinimapNavigation : public eng::Behaviour {
  public:
-  eng::Ref<Camera> PlayerCamera;
+  eng::Ref<eng::Camera> PlayerCamera;
   eng::Ref<eng::Transform> PlayerTransform;
   static void reflect(eng::Reflector<MinimapNavigation>& r) {
     r.field<&MinimapNavigation::PlayerCamera>("PlayerCamera")

@@ -1,0 +1,34 @@
+#include "game/level/register.hpp"
+
+#include "game/level/audio_manager.hpp"
+#include "game/level/game_manager.hpp"
+#include "game/level/hud_popup_manager.hpp"
+#include "game/level/level_cameras.hpp"
+#include "game/level/level_components.hpp"
+#include "game/level/level_manager.hpp"
+#include "game/level/objectives.hpp"
+#include "game/player/joystick.hpp"
+
+namespace game {
+
+void register_level_classes() {
+  stand_in::register_stand_in_classes();
+  eng::Registry& r = eng::Registry::global();
+  r.add<ObjectiveManager>();
+  r.add<LevelManager>();
+  r.add<GameManager>();
+  r.add<HUD_PopupManager>();
+  r.add<ControlObjectives>();
+  r.add<AudioManager>();
+  r.add<LevelStartCutscene>();
+  r.add<EventCamera>();
+  r.add<levelcomp>();
+  r.add<LightActivator>();
+  r.add<DynamicLightsActivator>();
+  r.add<CutSceneManager>();
+  r.add<DialogueManager>();
+  r.add<Level1>();
+  r.add<Joystick>();
+}
+
+}  // namespace game

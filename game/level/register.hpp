@@ -1,0 +1,9 @@
+#pragma once
+
+namespace game {
+
+// Registers the level-flow classes (and the on-screen stick and the
+// engine stand-ins they need) with the class registry.
+void register_level_classes();
+
+}  // namespace game

@@ -1,0 +1,78 @@
+#include "game/player/joystick.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game {
+
+std::vector<std::pair<const char*, AxisOption>> describe_enum(AxisOption) {
+  return {{"Both", AxisOption::Both}, {"OnlyHorizontal", AxisOption::OnlyHorizontal},
+          {"OnlyVertical", AxisOption::OnlyVertical}};
+}
+
+eng::TouchControls* Joystick::controls() const {
+  eng::Input* input = world().service<eng::Input>();
+  return input ? &input->controls() : nullptr;
+}
+
+void Joystick::start() { m_StartPos = transform().position(); }
+
+void Joystick::on_enable() {
+  m_UseX = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyHorizontal;
+  m_UseY = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyVertical;
+  eng::TouchControls* tc = controls();
+  if (!tc) return;
+  if (m_UseX) m_HorizontalVirtualAxis = tc->register_axis(horizontalAxisName);
+  if (m_UseY) m_VerticalVirtualAxis = tc->register_axis(verticalAxisName);
+}
+
+void Joystick::on_disable() {
+  eng::TouchControls* tc = controls();
+  if (!tc) return;
+  if (m_UseX && m_HorizontalVirtualAxis.valid()) tc->remove_axis(m_HorizontalVirtualAxis);
+  if (m_UseY && m_VerticalVirtualAxis.valid()) tc->remove_axis(m_VerticalVirtualAxis);
+  m_HorizontalVirtualAxis = {};
+  m_VerticalVirtualAxis = {};
+}
+
+void Joystick::UpdateVirtualAxes(const eng::Vec3& value) {
+  eng::TouchControls* tc = controls();
+  if (!tc) return;
+  eng::Vec3 delta = m_StartPos - value;
+  delta.y = -delta.y;
+  // A range of 0 keeps the knob at rest: both axes read 0 (not 0/0).
+  if (MovementRange > 0) delta /= static_cast<float>(MovementRange);
+  else delta = eng::Vec3{0.0f};
+  if (m_UseX && m_HorizontalVirtualAxis.valid()) tc->set_axis(m_HorizontalVirtualAxis, -delta.x);
+  if (m_UseY && m_VerticalVirtualAxis.valid()) tc->set_axis(m_VerticalVirtualAxis, delta.y);
+}
+
+void Joystick::on_drag(eng::ui::PointerEventData& e) {
+  if (domove) return;
+  eng::Vec3 offset{0.0f};
+  const float range = static_cast<float>(std::max(0, MovementRange));
+  if (m_UseX) offset.x = std::clamp(std::trunc(e.position.x - m_StartPos.x), -range, range);
+  if (m_UseY) offset.y = std::clamp(std::trunc(e.position.y - m_StartPos.y), -range, range);
+  transform().set_position(m_StartPos + offset);
+  UpdateVirtualAxes(transform().position());
+}
+
+void Joystick::on_pointer_up(eng::ui::PointerEventData&) { abc(); }
+
+void Joystick::on_pointer_down(eng::ui::PointerEventData&) {}
+
+void Joystick::abc() {
+  transform().set_position(m_StartPos);
+  UpdateVirtualAxes(m_StartPos);
+}
+
+void Joystick::reflect(eng::Reflector<Joystick>& r) {
+  r.field<&Joystick::domove>("domove")
+      .field<&Joystick::MovementRange>("MovementRange")
+      .field<&Joystick::axesToUse>("axesToUse")
+      .field<&Joystick::horizontalAxisName>("horizontalAxisName")
+      .field<&Joystick::verticalAxisName>("verticalAxisName")
+      .op<&Joystick::abc>("abc");
+}
+
+}  // namespace game

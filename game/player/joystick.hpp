@@ -1,0 +1,53 @@
+// The on-screen movement stick. Dragging the knob moves it up to
+// MovementRange pixels from its rest position on each axis and writes two
+// virtual axes of the touch-controls layer (-1..1). The HUD freezes it
+// (domove) and re-centres it (abc) while the controls are hidden.
+#pragma once
+
+#include "engine/input/input.hpp"
+#include "engine/reflect/reflect.hpp"
+#include "engine/ui/events.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace game {
+
+enum class AxisOption : int { Both = 0, OnlyHorizontal = 1, OnlyVertical = 2 };
+std::vector<std::pair<const char*, AxisOption>> describe_enum(AxisOption);
+
+class Joystick : public eng::Behaviour,
+                 public eng::ui::PointerDownHandler,
+                 public eng::ui::PointerUpHandler,
+                 public eng::ui::DragHandler {
+ public:
+  bool domove = false;  // while set, drags are ignored
+  int MovementRange = 100;
+  AxisOption axesToUse = AxisOption::Both;
+  std::string horizontalAxisName = "Horizontall";
+  std::string verticalAxisName = "Verticall";
+  eng::Vec3 m_StartPos{0.0f};
+  bool m_UseX = false;
+  bool m_UseY = false;
+  eng::ControlId m_HorizontalVirtualAxis;
+  eng::ControlId m_VerticalVirtualAxis;
+
+  // Knob back to its rest position, both axes to 0.
+  void abc();
+
+  void on_pointer_down(eng::ui::PointerEventData& e) override;
+  void on_drag(eng::ui::PointerEventData& e) override;
+  void on_pointer_up(eng::ui::PointerEventData& e) override;
+
+  void start() override;
+  void on_enable() override;
+  void on_disable() override;
+  static void reflect(eng::Reflector<Joystick>& r);
+
+ private:
+  void UpdateVirtualAxes(const eng::Vec3& value);
+  eng::TouchControls* controls() const;
+};
+
+}  // namespace game
