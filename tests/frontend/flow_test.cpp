@@ -1,0 +1,175 @@
+// The front end played through its real scene files with scripted input:
+// taps on the on-screen buttons, from the splash screen to the level scene.
+#include "frontend_fixture.hpp"
+
+#include "engine/input/script.hpp"
+#include "engine/scene/check.hpp"
+
+namespace {
+
+class FlowTest : public test::FrontendFixture {
+ protected:
+  FlowTest() { scenes = &world.add_service<eng::SceneManager>(world, "scenes/build_list.json"); }
+
+  const std::string& active() const { return world.active_scene().name; }
+
+  // Steps until `scene` is active; false after `max_frames`.
+  bool run_until(const std::string& scene, int max_frames = 400) {
+    for (int i = 0; i < max_frames && active() != scene; ++i) frames(1);
+    return active() == scene;
+  }
+
+  // A tap on the middle of the active on-screen object `name`, played as
+  // scripted input from the next frame on; then two frames (press, release).
+  void tap_on(const std::string& name) {
+    eng::GameObject* o = world.find(name);
+    ASSERT_NE(o, nullptr) << name << " is not on screen in " << active();
+    auto* rt = o->get_component<eng::ui::RectTransform>();
+    ASSERT_NE(rt, nullptr) << name;
+    const eng::Vec2 at = rt->screen_rect().center();
+    eng::InputScript script;
+    script.frame(world.time().frame_count).tap(at.x, at.y);
+    input->add_source<eng::ScriptedInputSource>(std::move(script));
+    frames(2);
+  }
+
+  // Splash to the level selection as the boy.
+  void to_level_selection() {
+    ASSERT_TRUE(scenes->load_scene_now("Splash"));
+    EXPECT_EQ(active(), "Splash");
+    ASSERT_TRUE(run_until("Menu")) << "the splash screen goes on to the menu";
+    frames(1);
+    tap_on("Play");
+    ASSERT_TRUE(run_until("PlayerSelection", 3));
+    EXPECT_EQ(ads->interstitials_shown, 1);
+    frames(1);
+    tap_on("SelectBoy");
+    ASSERT_TRUE(run_until("levelselecion", 3));
+    EXPECT_EQ(store().get_int(game::keys::character), 0);
+    frames(1);
+  }
+
+  // From the difficulty screen through the loading screen; returns the bar's fills.
+  std::vector<float> through_loading(const std::string& difficulty) {
+    scenes->set_async_budget(3);  // a few objects a frame: the load takes several frames
+    tap_on(difficulty);
+    EXPECT_TRUE(run_until("Loading", 3));
+    std::vector<float> fills;
+    for (int i = 0; i < 400 && active() == "Loading"; ++i) {
+      if (eng::GameObject* bar = world.find("Bar")) fills.push_back(bar->get_component<eng::ui::Image>()->fill_amount());
+      frames(1);
+    }
+    return fills;
+  }
+};
+
+TEST_F(FlowTest, FromTheSplashToTheFirstLevel) {
+  to_level_selection();
+  EXPECT_EQ(store().get_int(game::keys::openlevel), 1);
+
+  // A locked icon does nothing.
+  eng::GameObject* locked = world.find("Level2");
+  ASSERT_NE(locked, nullptr);
+  EXPECT_EQ(locked->get_component<eng::ui::Image>()->sprite->name, "LevelLocked2");
+  EXPECT_FALSE(locked->transform().child(0)->game_object().active_self());
+  tap_on("Level2");
+  frames(10);
+  EXPECT_EQ(active(), "levelselecion");
+  EXPECT_EQ(store().get_int(game::keys::key), 1);
+
+  tap_on("Level1");
+  ASSERT_TRUE(run_until("characterselection", 3));
+  frames(1);
+  std::vector<float> fills = through_loading("Medium");
+  EXPECT_EQ(store().get_int(game::keys::clowns), 3);
+  ASSERT_TRUE(run_until("Main_Scene", 1));
+  ASSERT_GE(fills.size(), 3u) << "the loading screen was up for a few frames";
+  EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
+  EXPECT_GT(fills.back(), 0.0f);
+
+  frames(1);
+  EXPECT_EQ(store().get_int(game::keys::key), 1);
+  EXPECT_EQ(game::levelmanager::GetLevel(), 1);
+  ASSERT_NE(world.find("LevelContent/Levels/Level1"), nullptr) << "the first level's root is shown";
+  EXPECT_EQ(world.find("LevelContent/Levels/Level2"), nullptr);
+  EXPECT_NE(world.find("LevelContent/Houses/House1"), nullptr);
+  EXPECT_EQ(world.errors_reported(), 0u) << log.lines().back().text;
+}
+
+TEST_F(FlowTest, AnUnlockedLaterLevel) {
+  store().set_int(game::keys::openlevel, 4);
+  store().set_int(game::keys::key, 1);
+  to_level_selection();
+  EXPECT_EQ(world.find("Level4")->get_component<eng::ui::Image>()->sprite->name, "LevelIcon4");
+  EXPECT_EQ(world.find("Level5")->get_component<eng::ui::Image>()->sprite->name, "LevelLocked5");
+  tap_on("Level3");
+  ASSERT_TRUE(run_until("characterselection", 3));
+  frames(1);
+  through_loading("Difficult");
+  ASSERT_TRUE(run_until("Main_Scene", 1));
+  frames(1);
+  EXPECT_EQ(store().get_int(game::keys::key), 3);
+  EXPECT_EQ(store().get_int(game::keys::clowns), 4);
+  EXPECT_NE(world.find("LevelContent/Levels/Level3"), nullptr);
+  EXPECT_EQ(world.find("LevelContent/Levels/Level1"), nullptr);
+  EXPECT_NE(world.find("LevelContent/Houses/House1"), nullptr);
+  EXPECT_EQ(world.errors_reported(), 0u) << log.lines().back().text;
+}
+
+TEST_F(FlowTest, NameEntryAndTheBackWays) {
+  ASSERT_TRUE(scenes->load_scene_now("Menu"));
+  frames(1);
+  tap_on("EnterName");
+  ASSERT_NE(world.find("NamePanel"), nullptr);
+  tap_on("Type");
+  ASSERT_NE(es->keyboard(), nullptr);
+  es->keyboard()->type("Ava");
+  es->keyboard()->submit();
+  frames(1);
+  tap_on("Save");
+  ASSERT_TRUE(run_until("characterSelection", 3));
+  EXPECT_EQ(store().get_string(game::keys::Name), "NameAva");
+  frames(1);
+  tap_on("Girl");
+  ASSERT_TRUE(run_until("levelselecion", 3));
+  EXPECT_EQ(store().get_int(game::keys::character), 1);
+  frames(1);
+  key_down(eng::Key::Escape);
+  ASSERT_TRUE(run_until("Menu", 3));
+  key_up(eng::Key::Escape);
+  frames(2);
+  tap_on("Exit");
+  ASSERT_NE(world.find("ExitPopup"), nullptr);
+  tap_on("No");
+  frames(1);
+  EXPECT_EQ(world.find("ExitPopup"), nullptr);
+  tap_on("Exit");
+  tap_on("Yes");
+  EXPECT_TRUE(world.quit_requested());
+}
+
+TEST_F(FlowTest, OutfitShopInItsScene) {
+  store().set_int(game::keys::Coins, 450);
+  ASSERT_TRUE(scenes->load_scene_now("PlayerSelection"));
+  frames(1);
+  tap_on("Next");
+  tap_on("Next");
+  tap_on("Buy2");
+  EXPECT_EQ(store().get_int(game::keys::Coins), 50);
+  EXPECT_EQ(store().get_int(game::keys::isset2sold), 1);
+  tap_on("Select2");
+  ASSERT_TRUE(run_until("levelselecion", 3));
+  EXPECT_EQ(store().get_int(game::keys::Set), 2);
+}
+
+TEST_F(FlowTest, EveryFrontEndSceneChecks) {
+  std::vector<std::filesystem::path> files = {"scenes/build_list.json", "scenes/frontend.assets.json"};
+  for (const char* name : {"Splash", "Menu", "PlayerSelection", "levelselecion", "characterselection",
+                           "characterSelection-after-name", "Loading", "Main_Scene", "SchoolSceneMenu", "select_map"})
+    files.emplace_back(std::string("scenes/") + name + ".scene.json");
+  eng::CheckResult r = eng::check_scene_paths(files);
+  EXPECT_TRUE(r.report.ok()) << r.report.to_string();
+  EXPECT_EQ(r.files, files.size());
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Name entry, the login screens, the mailbox, and the small handlers:
+// scene buttons, sharing, closing panels, back key, full screen, cursor.
+#include "frontend_fixture.hpp"
+
+#include "game/frontend/logins.hpp"
+#include "game/frontend/settings.hpp"
+
+namespace {
+
+class NameEntryTest : public test::FrontendFixture {
+ protected:
+  game::nameenter* name_screen() {
+    auto* n = make_with<game::nameenter>("NamePanel");
+    n->txt = make("Typed")->add_component<eng::ui::Text>();
+    n->txt->text = "Your name";
+    n->textshow = make("Stored")->add_component<eng::ui::Text>();
+    return n;
+  }
+};
+
+TEST_F(NameEntryTest, TypedNameIsShownAfterTheWordNameAndSaved) {
+  with_empty_scenes();
+  auto* n = name_screen();
+  frames(1);
+  EXPECT_EQ(n->textshow->text, "");
+  n->openkeyboard();
+  ASSERT_TRUE(n->keyboardHandle);
+  n->keyboardHandle->type("abc");
+  frames(1);
+  EXPECT_EQ(n->txt->text, "Your name") << "nothing is taken while the keyboard is up";
+  n->keyboardHandle->submit();
+  frames(1);
+  EXPECT_EQ(n->naam, "abc");
+  EXPECT_EQ(n->txt->text, "Nameabc");
+  EXPECT_FALSE(n->keyboardHandle);
+  n->savename();
+  EXPECT_EQ(store().get_string(game::keys::Name), "Nameabc");
+  EXPECT_EQ(scene_after_frame(), "characterSelection");
+
+  auto* again = name_screen();  // the next visit
+  frames(1);
+  EXPECT_EQ(again->textshow->text, "Nameabc");
+}
+
+TEST_F(NameEntryTest, DismissedKeyboardChangesNothing) {
+  auto* n = name_screen();
+  frames(1);
+  n->openkeyboard();
+  n->keyboardHandle->type("zed");
+  n->keyboardHandle->cancel();
+  frames(2);
+  EXPECT_EQ(n->txt->text, "Your name");
+  EXPECT_TRUE(n->keyboardHandle) << "the handle stays set";
+}
+
+TEST_F(NameEntryTest, SavingWithoutTypingStoresTheShownText) {
+  auto* n = name_screen();
+  frames(1);
+  n->savename();
+  EXPECT_EQ(store().get_string(game::keys::Name), "Your name");
+}
+
+class LoginTest : public test::FrontendFixture {
+ protected:
+  template <typename L>
+  L* login_screen(const std::string& name) {
+    auto* l = make_with<L>(name);
+    l->loginscreen = make(name + "Panel");
+    l->errorscreen = make(name + "Error");
+    l->errorscreen->set_active(false);
+    eng::GameObject* field = make(name + "Password");
+    field->add_component<eng::ui::Image>();
+    l->password = field->add_component<eng::ui::InputField>();
+    return l;
+  }
+};
+
+TEST_F(LoginTest, BothScreensAcceptExactlyTheAccessCode) {
+  struct Case {
+    const char* typed;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"850461", true}, {"850461 ", false}, {" 850461", false}, {"850462", false}, {"", false}, {"8504610", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    log.clear();
+    auto* a = login_screen<game::login>("Portal");
+    a->assignment = make("Assignment");
+    a->assignment->set_active(false);
+    auto* m = login_screen<game::maillogin>("Mail");
+    m->mail = make("Inbox");
+    m->mail->set_active(false);
+    for (game::frontend_detail::LoginScreen* l : {static_cast<game::frontend_detail::LoginScreen*>(a),
+                                                 static_cast<game::frontend_detail::LoginScreen*>(m)}) {
+      l->password->set_text(c.typed);
+      l->savename();
+      EXPECT_EQ(l->errorscreen->active_self(), !c.accepted);
+      EXPECT_EQ(l->loginscreen->active_self(), !c.accepted);
+      EXPECT_EQ(l->password->text(), c.typed) << "the field keeps its text";
+    }
+    EXPECT_EQ(a->assignment->active_self(), c.accepted);
+    EXPECT_EQ(m->mail->active_self(), c.accepted);
+    EXPECT_EQ(log.count_containing("correct"), c.accepted ? 2u : 0u);
+    if (*c.typed) {
+      for (const auto& line : log.lines()) EXPECT_EQ(line.text.find(c.typed), std::string::npos) << line.text;
+    }
+  }
+}
+
+TEST_F(LoginTest, TheCodeIsASetting) {
+  game::FrontendSettings s;
+  s.access_code = "123456";
+  game::ScopedFrontendSettings use(s);
+  auto* a = login_screen<game::login>("Portal");
+  a->assignment = make("Assignment");
+  a->password->set_text("850461");
+  a->savename();
+  EXPECT_TRUE(a->errorscreen->active_self());
+  a->password->set_text("123456");
+  a->savename();
+  EXPECT_TRUE(a->assignment->active_self());
+}
+
+TEST_F(LoginTest, WrongCodesCanBeRetriedWithoutLimit) {
+  auto* m = login_screen<game::maillogin>("Mail");
+  m->mail = make("Inbox");
+  m->mail->set_active(false);
+  for (int i = 0; i < 20; ++i) {
+    m->password->set_text("000000");
+    m->savename();
+  }
+  m->password->set_text("850461");
+  m->savename();
+  EXPECT_TRUE(m->mail->active_self());
+}
+
+TEST_F(LoginTest, MailboxOpensTheMail) {
+  auto* b = make_with<game::mailbox>();
+  b->preemail = make("Preview");
+  b->email = make("Mail");
+  b->email->set_active(false);
+  b->mails();
+  EXPECT_FALSE(b->preemail->active_self());
+  EXPECT_TRUE(b->email->active_self());
+}
+
+class HandlersTest : public test::FrontendFixture {};
+
+TEST_F(HandlersTest, ClosingAPausingPanelResumesTheGame) {
+  eng::GameObject* pause_panel = make("Pause");
+  auto* e1 = pause_panel->add_component<game::exit1>();
+  eng::GameObject* info = make("Info");
+  auto* e = info->add_component<game::exit>();
+  world.time().time_scale = 0.0f;
+  e->exitt();
+  EXPECT_FALSE(info->active_self());
+  EXPECT_EQ(world.time().time_scale, 0.0f) << "a plain close does not resume";
+  e1->exitt();
+  EXPECT_FALSE(pause_panel->active_self());
+  EXPECT_EQ(world.time().time_scale, 1.0f);
+}
+
+TEST_F(HandlersTest, SceneButtonsAndBackKeys) {
+  with_empty_scenes();
+  auto* b = make_with<game::MenuButton>();
+  b->SceneName = "select_map";
+  b->ButtonClick();
+  EXPECT_EQ(scene_after_frame(), "select_map");
+
+  auto* quitter = make_with<game::MenuButton>();
+  (void)quitter;
+  frames(1);
+  key_down(eng::Key::Escape);
+  frames(1);
+  EXPECT_TRUE(world.quit_requested());
+}
+
+TEST_F(HandlersTest, SchoolBackKeyGoesToTheSchoolMenu) {
+  with_empty_scenes();
+  make_with<game::SceneExit>();
+  frames(1);
+  key_down(eng::Key::Escape);
+  EXPECT_EQ(scene_after_frame(), "SchoolSceneMenu");
+}
+
+TEST_F(HandlersTest, ShareSendsTheStorePage) {
+  auto* s = make_with<game::share>();
+  s->shareus();
+  ASSERT_EQ(device->shares.size(), 1u);
+  EXPECT_EQ(device->shares[0].type, "text/plain");
+  EXPECT_EQ(device->shares[0].subject, "Hi Guys Download This Game At");
+  EXPECT_EQ(device->shares[0].text, game::FrontendSettings::current().store_page);
+}
+
+TEST_F(HandlersTest, F5TogglesFullScreen) {
+  make_with<game::FullScreenOption>();
+  device->display_width = 2400;
+  device->display_height = 1080;
+  frames(1);
+  key_down(eng::Key::F5);
+  frames(1);
+  EXPECT_FALSE(device->full_screen);
+  EXPECT_EQ(device->width, 1280);
+  EXPECT_EQ(device->height, 720);
+  key_up(eng::Key::F5);
+  frames(1);
+  key_down(eng::Key::F5);
+  frames(1);
+  EXPECT_TRUE(device->full_screen);
+  EXPECT_EQ(device->width, 2400);
+}
+
+TEST_F(HandlersTest, CursorIsHiddenAndLocked) {
+  make_with<game::CursorLockHide>();
+  frames(1);
+  EXPECT_FALSE(input->cursor_visible());
+  EXPECT_EQ(input->cursor_lock(), eng::CursorLock::Locked);
+}
+
+TEST_F(HandlersTest, SettingsComeFromTheEnvironment) {
+  ::setenv(game::FrontendSettings::kAccessCodeVar, "246810", 1);
+  ::setenv(game::FrontendSettings::kStorePageVar, "", 1);
+  game::FrontendSettings s = game::FrontendSettings::from_environment();
+  ::unsetenv(game::FrontendSettings::kAccessCodeVar);
+  ::unsetenv(game::FrontendSettings::kStorePageVar);
+  EXPECT_EQ(s.access_code, "246810");
+  EXPECT_EQ(s.store_page, game::FrontendSettings::kDefaultStorePage) << "an empty variable is ignored";
+}
+
+}  // namespace
