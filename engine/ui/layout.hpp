@@ -86,6 +86,9 @@ class RectTransform final : public Behaviour {
   Vec2 anchored_position_{0.0f, 0.0f};  // the designer's value; read anchored_position()
   Vec2 size_delta_{100.0f, 100.0f};
   bool driven_ = false;
+  // Placed at least once: before that (a scene object not awake yet) the
+  // designer's anchored position is the truth, not the Transform.
+  bool placed_ = false;
   Vec2 driven_size_{0.0f, 0.0f};
   mutable const Transform* parent_key_ = nullptr;
   mutable Ref<RectTransform> parent_rect_;

@@ -43,13 +43,14 @@ Vec2 RectTransform::anchor_reference() const {
 }
 
 Vec2 RectTransform::anchored_position() const {
-  if (driven_) return anchored_position_;
+  if (driven_ || !placed_) return anchored_position_;
   const Vec3& lp = transform().local_position();
   return Vec2(lp.x, lp.y) - anchor_reference();
 }
 
 void RectTransform::place(Vec2 anchored) {
   anchored_position_ = anchored;
+  placed_ = true;
   if (driven_) return;
   Vec3 lp = transform().local_position();
   Vec2 at = anchor_reference() + anchored;
