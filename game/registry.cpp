@@ -1,8 +1,11 @@
 #include "game/registry.hpp"
 
+#include "engine/anim/anim.hpp"
+#include "engine/render/render.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/frontend/frontend.hpp"
+#include "game/level/register.hpp"
 
 namespace game {
 
@@ -10,9 +13,12 @@ void register_all_classes() {
   // Engine modules.
   eng::register_scene_classes();
   eng::ui::register_ui_classes();
+  eng::register_render_classes();
+  eng::register_anim_classes();
 
   // The game's own classes, one line each (no static self-registration).
   register_frontend_classes();
+  register_level_classes();
 }
 
 }  // namespace game
