@@ -1,4 +1,208 @@
+// Physics step costs: a level-sized world, and what each overlapping trigger
+// pair adds on top of the library's own step.
 #include "engine/physics/physics.hpp"
+
+#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
-static void BM_Placeholder(benchmark::State& s) { for (auto _ : s) benchmark::DoNotOptimize(0); }
-BENCHMARK(BM_Placeholder);
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+// --- Heap allocation counting (ours through operator new, the library's through its allocator).
+
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+void* counted_aligned(std::size_t size, int alignment) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::aligned_alloc(static_cast<std::size_t>(alignment), (size + alignment - 1) / alignment * alignment);
+}
+void counted_aligned_free(void* p) { std::free(p); }
+void* counted_alloc(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);
+}
+struct InstallBulletCounters {
+  InstallBulletCounters() {
+    btAlignedAllocSetCustomAligned(counted_aligned, counted_aligned_free);
+    btAlignedAllocSetCustom(counted_alloc, counted_aligned_free);
+  }
+} g_install;
+}  // namespace
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using eng::Vec3;
+
+struct Counter : eng::Behaviour {
+  std::uint64_t events = 0;
+  void on_trigger_enter(eng::Collider&) override { ++events; }
+  void on_trigger_stay(eng::Collider&) override { ++events; }
+  void on_trigger_exit(eng::Collider&) override { ++events; }
+  void on_collision_enter(const eng::Collision&) override { ++events; }
+  void on_collision_exit(const eng::Collision&) override { ++events; }
+};
+
+eng::GameObject* box(eng::World& w, const char* name, Vec3 pos, Vec3 size, bool trigger) {
+  eng::GameObject* o = w.create_object(name);
+  o->transform().set_position(pos);
+  auto* b = o->add_component<eng::BoxCollider>();
+  b->size = size;
+  b->is_trigger = trigger;
+  return o;
+}
+
+// A level: ground, 300 static props, 50 checkpoint-like triggers on the ground
+// (each also overlaps a prop), 20 balls rolling about and a walking character.
+struct Level {
+  eng::World world;
+  eng::PhysicsWorld& physics = world.add_service<eng::PhysicsWorld>(world);
+  std::vector<eng::Rigidbody*> balls;
+  eng::CharacterController* cc = nullptr;
+  int step = 0;
+
+  Level() {
+    box(world, "ground", {0, -0.5f, 0}, {400, 1, 400}, false);
+    for (int i = 0; i < 299; ++i) {
+      float x = static_cast<float>(i % 30) * 6.0f - 90.0f, z = static_cast<float>(i / 30) * 6.0f - 30.0f;
+      box(world, "prop", {x, 1, z}, {1.5f, 2, 1.5f}, false);
+    }
+    for (int i = 0; i < 50; ++i) {
+      float x = static_cast<float>(i % 25) * 6.0f - 90.0f + 1.0f, z = static_cast<float>(i / 25) * 12.0f - 30.0f;
+      eng::GameObject* t = box(world, "checkpoint", {x, 1, z}, {3, 2, 3}, true);
+      t->add_component<Counter>();
+    }
+    for (int i = 0; i < 20; ++i) {
+      eng::GameObject* b = world.create_object("ball");
+      b->transform().set_position({static_cast<float>(i) * 6.0f - 60.0f + 3.0f, 0.5f, 33.0f});
+      b->add_component<eng::SphereCollider>()->radius = 0.5f;
+      auto* rb = b->add_component<eng::Rigidbody>();
+      rb->set_velocity({0, 0, -3});
+      b->add_component<Counter>();
+      balls.push_back(rb);
+    }
+    eng::GameObject* player = world.create_object("player");
+    player->set_tag("Player");
+    player->transform().set_position({-87, 0, -27});
+    cc = player->add_component<eng::CharacterController>();
+    player->add_component<Counter>();
+    for (int i = 0; i < 100; ++i) one_step();  // settle
+  }
+
+  void one_step() {
+    ++step;
+    // Keep the balls rolling back and forth through the props and triggers.
+    if (step % 100 == 0)
+      for (eng::Rigidbody* rb : balls) rb->set_velocity({0, 0, (step / 100) % 2 ? 3.0f : -3.0f});
+    float a = static_cast<float>(step) * 0.01f;
+    cc->move({std::cos(a) * 0.08f, -0.01f, std::sin(a) * 0.08f});
+    physics.fixed_step();
+  }
+};
+
+void BM_LevelFixedStep(benchmark::State& state) {
+  Level level;
+  std::uint64_t allocs = 0;
+  std::int64_t steps = 0;
+  for (auto _ : state) {
+    std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    level.one_step();
+    allocs += g_allocations.load(std::memory_order_relaxed) - before;
+    ++steps;
+  }
+  eng::PhysicsStats s = level.physics.stats();
+  state.counters["colliders"] = static_cast<double>(s.colliders);
+  state.counters["trigger_pairs"] = static_cast<double>(s.trigger_pairs);
+  state.counters["collision_pairs"] = static_cast<double>(s.collision_pairs);
+  state.counters["allocs_per_step"] = steps ? static_cast<double>(allocs) / static_cast<double>(steps) : 0.0;
+}
+BENCHMARK(BM_LevelFixedStep)->Unit(benchmark::kMicrosecond);
+
+// N triggers, each with one static collider beside it: overlapping (N pairs)
+// or moved 3 m away (no pair). Same objects, same library work otherwise.
+struct PairWorld {
+  eng::World world;
+  eng::PhysicsWorld& physics = world.add_service<eng::PhysicsWorld>(world);
+  std::vector<eng::GameObject*> visitors;
+
+  PairWorld(int n, bool overlapping, bool moving) {
+    for (int i = 0; i < n; ++i) {
+      float x = static_cast<float>(i % 50) * 10.0f, z = static_cast<float>(i / 50) * 10.0f;
+      eng::GameObject* t = box(world, "trigger", {x, 0, z}, {2, 2, 2}, true);
+      t->add_component<Counter>();
+      eng::GameObject* v = box(world, "visitor", {x + (overlapping ? 1.0f : 4.0f), 0, z}, {1, 1, 1}, false);
+      v->add_component<Counter>();
+      if (moving) v->add_component<eng::Rigidbody>()->is_kinematic = true;
+      visitors.push_back(v);
+    }
+    for (int i = 0; i < 5; ++i) step(i);
+  }
+  void step(int k) {
+    if (!visitors.empty() && visitors.front()->get_component<eng::Rigidbody>()) {
+      // A small jiggle: every pair is tested again by the narrow phase.
+      float dx = (k % 2) ? 0.01f : -0.01f;
+      for (eng::GameObject* v : visitors) v->transform().set_position(v->transform().position() + Vec3(dx, 0, 0));
+    }
+    physics.fixed_step();
+  }
+};
+
+void BM_TriggerPairs(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool overlapping = state.range(1) != 0;
+  const bool moving = state.range(2) != 0;
+  PairWorld w(n, overlapping, moving);
+  int k = 0;
+  for (auto _ : state) w.step(k++);
+  state.counters["pairs"] = static_cast<double>(w.physics.stats().trigger_pairs);
+}
+BENCHMARK(BM_TriggerPairs)
+    ->ArgNames({"n", "overlapping", "moving"})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 1, 0})
+    ->Args({1000, 0, 1})
+    ->Args({1000, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The difference per pair, measured back to back: step with N overlapping
+// pairs minus step with none, divided by N.
+void BM_TriggerPairCostPerPair(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool moving = state.range(1) != 0;
+  PairWorld with(n, true, moving), without(n, false, moving);
+  using clock = std::chrono::steady_clock;
+  double with_ns = 0, without_ns = 0;
+  std::int64_t rounds = 0;
+  int k = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    for (int i = 0; i < 10; ++i) with.step(k + i);
+    auto t1 = clock::now();
+    for (int i = 0; i < 10; ++i) without.step(k + i);
+    auto t2 = clock::now();
+    k += 10;
+    with_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    without_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    rounds += 10;
+  }
+  state.counters["ns_per_pair"] = (with_ns - without_ns) / static_cast<double>(rounds) / n;
+  state.counters["step_with_us"] = with_ns / static_cast<double>(rounds) / 1000.0;
+  state.counters["step_without_us"] = without_ns / static_cast<double>(rounds) / 1000.0;
+}
+BENCHMARK(BM_TriggerPairCostPerPair)->ArgNames({"n", "moving"})->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+
+}  // namespace

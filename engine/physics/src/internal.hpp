@@ -122,12 +122,21 @@ struct Impl {
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::size_t live_colliders = 0;
 
-  std::vector<PairRec> pairs;    // overlapping/touching now, sorted by key
-  std::vector<PairRec> current;  // found by this step
-  std::vector<PairRec> next;
+  // Pairs overlapping (triggers) or touching (collisions) now, each sorted by key.
+  std::vector<PairRec> trigger_pairs;
+  std::vector<PairRec> collision_pairs;
+  // Found by this step: trigger pair keys in the order the pair cache holds
+  // them, the same for the last step, and collision contacts.
+  std::vector<std::uint64_t> trigger_keys;
+  std::vector<std::uint64_t> last_trigger_keys;
+  std::vector<PairRec> current;         // collision contacts found by this step
+  std::vector<PairRec> found_triggers;  // trigger pairs of this step, sorted (when they changed)
+  std::vector<PairRec> merged;          // scratch of merge_and_deliver
+  bool triggers_changed = true;  // a pair ended outside the step since the last one
   std::vector<PairRec> exits;
   std::vector<Event> events;
-  std::vector<Handle> targets;  // behaviours to call, a frame per delivery
+  std::uint64_t removals = 0;  // colliders and bodies taken out so far (callbacks may do it)
+  std::uint64_t delivered_removals = 0;  // the count when delivery last checked what is alive
   std::vector<std::uint32_t> slot_scratch;
   btManifoldArray manifolds;
   int dispatch_depth = 0;
@@ -164,12 +173,14 @@ struct Impl {
   void find_pairs();
   void test_trigger_pair(btBroadphasePair& pair);
   void deliver_step_events();
+  // Turns what this step found into enter, stay and exit events against `live`.
+  void merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& found);
   void end_pairs_of(std::uint32_t slot);
   void deliver(EventType type, const PairRec& p);
   // The events of one side: to its collider's object, or (to_body) to the
   // object of the body it rides on.
-  void send_to(EventType type, std::uint32_t self_slot, std::uint32_t other_slot, bool to_body, const PairRec& p,
-               bool self_is_a);
+  void send_to(EventType type, GameObject* target, std::uint32_t self_slot, std::uint32_t other_slot,
+               const PairRec& p, bool self_is_a);
   void free_pending();
   Vec3 velocity_of(const ColliderRec& r) const;
 

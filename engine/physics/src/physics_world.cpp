@@ -66,11 +66,14 @@ Impl::Impl(PhysicsWorld& o) : owner(o), world(o.world()) {
   // only awake bodies are refreshed by the library each step.
   dynamics.setForceUpdateAllAabbs(false);
   recs.reserve(64);
-  pairs.reserve(64);
+  trigger_pairs.reserve(64);
+  collision_pairs.reserve(64);
+  trigger_keys.reserve(64);
+  last_trigger_keys.reserve(64);
   current.reserve(64);
-  next.reserve(64);
+  found_triggers.reserve(64);
+  merged.reserve(64);
   events.reserve(64);
-  targets.reserve(64);
 }
 
 Impl::~Impl() {
@@ -272,6 +275,7 @@ void Impl::remove_collider(Collider& c) {
   r.live = false;
   c.slot_ = kNoSlot;
   --live_colliders;
+  ++removals;
   if (r.compound) {
     BodyRec* b = r.compound;
     b->children.erase(std::find(b->children.begin(), b->children.end(), slot));
@@ -289,7 +293,9 @@ void Impl::remove_collider(Collider& c) {
 
 void Impl::free_pending() {
   if (dispatch_depth > 0) return;
-  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const PairRec& p) { return p.dead; }), pairs.end());
+  auto dead = [](const PairRec& p) { return p.dead; };
+  trigger_pairs.erase(std::remove_if(trigger_pairs.begin(), trigger_pairs.end(), dead), trigger_pairs.end());
+  collision_pairs.erase(std::remove_if(collision_pairs.begin(), collision_pairs.end(), dead), collision_pairs.end());
   for (std::uint32_t slot : pending_free) {
     ColliderRec& r = recs[slot];
     std::uint32_t gen = r.generation;
@@ -356,6 +362,7 @@ void Impl::remove_body(Rigidbody& rb) {
   BodyRec* bp = rb.rec_;
   if (!bp) return;
   BodyRec& b = *bp;
+  ++removals;
   rb.pending_velocity_ = to_vec(b.body->getLinearVelocity());
   rb.pending_angular_ = to_vec(b.body->getAngularVelocity());
   if (b.in_world) dynamics.removeRigidBody(b.body.get());
@@ -572,14 +579,7 @@ void Impl::test_trigger_pair(btBroadphasePair& pair) {
   const bool cacheable = single(o0) && single(o1);
   const auto packed = static_cast<std::uint32_t>(pair.m_internalTmpValue);
   const std::uint32_t tested = packed >> 1;
-  auto push = [&](std::uint32_t a, std::uint32_t b) {
-    PairRec p;
-    p.key = pair_key(a, b);
-    p.a = std::min(a, b);
-    p.b = std::max(a, b);
-    p.trigger = true;
-    current.push_back(p);
-  };
+  auto push = [&](std::uint32_t a, std::uint32_t b) { trigger_keys.push_back(pair_key(a, b)); };
   if (cacheable && tested != 0 && moved_of(o0) < tested && moved_of(o1) < tested) {
     if (packed & 1u) push(s0, s1);
     return;
@@ -588,12 +588,11 @@ void Impl::test_trigger_pair(btBroadphasePair& pair) {
   btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
   btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
   TriggerProbe probe(&w0, &w1);
+  // The pair keeps its algorithm (the pair cache frees it with the pair); the
+  // library's own pass skips trigger pairs, so only this test runs it.
   dispatcher.mode = Dispatcher::kTriggerTest;
-  if (btCollisionAlgorithm* algo = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CLOSEST_POINT_ALGORITHMS)) {
-    algo->processCollision(&w0, &w1, dynamics.getDispatchInfo(), &probe);
-    algo->~btCollisionAlgorithm();
-    dispatcher.freeCollisionAlgorithm(algo);
-  }
+  if (!pair.m_algorithm) pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (pair.m_algorithm) pair.m_algorithm->processCollision(&w0, &w1, dynamics.getDispatchInfo(), &probe);
   dispatcher.mode = Dispatcher::kNormal;
   pair.m_internalTmpValue = static_cast<int>(((epoch & 0x7fffffffu) << 1) | (probe.touched ? 1u : 0u));
   if (!probe.touched) return;
@@ -609,6 +608,7 @@ void Impl::test_trigger_pair(btBroadphasePair& pair) {
 
 void Impl::find_pairs() {
   current.clear();
+  trigger_keys.clear();
   trigger_tests = 0;
   ++epoch;  // tests of this step are newer than every move before them
   btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
@@ -657,65 +657,101 @@ void Impl::find_pairs() {
 }
 
 void Impl::deliver_step_events() {
+  ++dispatch_depth;
+  const bool same = !triggers_changed && trigger_keys.size() == last_trigger_keys.size() &&
+                    std::equal(trigger_keys.begin(), trigger_keys.end(), last_trigger_keys.begin());
+  triggers_changed = false;
+  if (same) {
+    // The same pairs as last step, in the same order: every one stays.
+    for (std::size_t k = 0; k < trigger_pairs.size(); ++k) {
+      PairRec& p = trigger_pairs[k];
+      if (p.dead) continue;
+      if (!p.entered) {
+        p.entered = true;
+        deliver(EventType::Enter, p);
+      } else {
+        deliver(EventType::Stay, p);
+      }
+    }
+  } else {
+    last_trigger_keys.assign(trigger_keys.begin(), trigger_keys.end());
+    std::sort(trigger_keys.begin(), trigger_keys.end());
+    trigger_keys.erase(std::unique(trigger_keys.begin(), trigger_keys.end()), trigger_keys.end());
+    found_triggers.clear();
+    for (std::uint64_t key : trigger_keys) {
+      PairRec p;
+      p.key = key;
+      p.a = static_cast<std::uint32_t>(key >> 32);
+      p.b = static_cast<std::uint32_t>(key);
+      p.trigger = true;
+      found_triggers.push_back(p);
+    }
+    merge_and_deliver(trigger_pairs, found_triggers);
+  }
+  merge_and_deliver(collision_pairs, current);
+  --dispatch_depth;
+  free_pending();
+}
+
+void Impl::merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& found) {
   events.clear();
   exits.clear();
-  next.clear();
+  merged.clear();
   std::size_t i = 0, j = 0;
-  const std::size_t np = pairs.size(), nc = current.size();
+  const std::size_t np = live.size(), nc = found.size();
   while (i < np || j < nc) {
-    if (i < np && pairs[i].dead) {
+    if (i < np && live[i].dead) {
       ++i;
       continue;
     }
-    if (j >= nc || (i < np && pairs[i].key < current[j].key)) {
-      exits.push_back(pairs[i++]);
+    if (j >= nc || (i < np && live[i].key < found[j].key)) {
+      exits.push_back(live[i++]);
       events.push_back({EventType::Exit, static_cast<std::uint32_t>(exits.size() - 1)});
-    } else if (i >= np || current[j].key < pairs[i].key) {
-      PairRec p = current[j++];
+    } else if (i >= np || found[j].key < live[i].key) {
+      PairRec p = found[j++];
       p.entered = false;
-      next.push_back(p);
-      events.push_back({EventType::Enter, static_cast<std::uint32_t>(next.size() - 1)});
+      merged.push_back(p);
+      events.push_back({EventType::Enter, static_cast<std::uint32_t>(merged.size() - 1)});
     } else {
-      PairRec p = current[j++];
-      p.entered = pairs[i++].entered;
-      next.push_back(p);
-      events.push_back({p.entered ? EventType::Stay : EventType::Enter, static_cast<std::uint32_t>(next.size() - 1)});
+      PairRec p = found[j++];
+      p.entered = live[i++].entered;
+      merged.push_back(p);
+      events.push_back({p.entered ? EventType::Stay : EventType::Enter, static_cast<std::uint32_t>(merged.size() - 1)});
     }
   }
-  pairs.swap(next);
+  live.swap(merged);
 
-  ++dispatch_depth;
   for (std::size_t k = 0; k < events.size(); ++k) {
     const Event e = events[k];
     if (e.type == EventType::Exit) {
-      const PairRec p = exits[e.index];
+      const PairRec& p = exits[e.index];
       const ColliderRec& a = recs[p.a];
       const ColliderRec& b = recs[p.b];
       if (HandleTable::get(a.handle) != a.collider || HandleTable::get(b.handle) != b.collider) continue;
       deliver(EventType::Exit, p);
       continue;
     }
-    PairRec& live = pairs[e.index];
-    if (live.dead) continue;  // a collider of it left during this delivery
-    if (e.type == EventType::Enter) live.entered = true;
-    const PairRec p = live;
+    PairRec& p = live[e.index];
+    if (p.dead) continue;  // a collider of it left during this delivery
+    if (e.type == EventType::Enter) p.entered = true;
     deliver(e.type, p);
   }
-  --dispatch_depth;
-  free_pending();
 }
 
 void Impl::end_pairs_of(std::uint32_t slot) {
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    PairRec& p = pairs[i];
-    if (p.dead || (p.a != slot && p.b != slot)) continue;
-    p.dead = true;
-    if (!p.entered) continue;
-    const PairRec copy = p;
-    const ColliderRec& a = recs[copy.a];
-    const ColliderRec& b = recs[copy.b];
-    if (HandleTable::get(a.handle) != a.collider || HandleTable::get(b.handle) != b.collider) continue;
-    deliver(EventType::Exit, copy);
+  for (std::vector<PairRec>* list : {&trigger_pairs, &collision_pairs}) {
+    for (std::size_t i = 0; i < list->size(); ++i) {
+      PairRec& p = (*list)[i];
+      if (p.dead || (p.a != slot && p.b != slot)) continue;
+      p.dead = true;
+      if (p.trigger) triggers_changed = true;
+      if (!p.entered) continue;
+      const PairRec copy = p;
+      const ColliderRec& a = recs[copy.a];
+      const ColliderRec& b = recs[copy.b];
+      if (HandleTable::get(a.handle) != a.collider || HandleTable::get(b.handle) != b.collider) continue;
+      deliver(EventType::Exit, copy);
+    }
   }
 }
 
@@ -726,49 +762,57 @@ Vec3 Impl::velocity_of(const ColliderRec& r) const {
 }
 
 void Impl::deliver(EventType type, const PairRec& p) {
-  send_to(type, p.a, p.b, false, p, true);
-  send_to(type, p.a, p.b, true, p, true);
-  send_to(type, p.b, p.a, false, p, false);
-  send_to(type, p.b, p.a, true, p, false);
+  // The body objects are read before each side's delivery: a callback of the
+  // first side may have taken a body away.
+  send_to(type, recs[p.a].object, p.a, p.b, p, true);
+  if (GameObject* o = recs[p.a].body_object) send_to(type, o, p.a, p.b, p, true);
+  send_to(type, recs[p.b].object, p.b, p.a, p, false);
+  if (GameObject* o = recs[p.b].body_object) send_to(type, o, p.b, p.a, p, false);
 }
 
-void Impl::send_to(EventType type, std::uint32_t self_slot, std::uint32_t other_slot, bool to_body,
+void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, std::uint32_t other_slot,
                    const PairRec& p, bool self_is_a) {
-  // Copies, taken afresh: an earlier callback may have added colliders (the
-  // table grows) or removed a body.
-  const ColliderRec self = recs[self_slot];
-  const ColliderRec other = recs[other_slot];
-  GameObject* target = to_body ? self.body_object : self.object;
-  if (!target) return;
-  if (HandleTable::get(self.handle) != self.collider || HandleTable::get(other.handle) != other.collider) return;
+  // Read afresh: an earlier callback may have added colliders (the table
+  // grows) or taken something out.
+  Collider* const self = recs[self_slot].collider;
+  Collider* const other = recs[other_slot].collider;
+  const std::uint64_t seen = removals;
+  if (seen != delivered_removals) {
+    // Something left since the last check: make sure both sides still exist
+    // (the target is this side's object or an ancestor of it, so it does too).
+    if (HandleTable::get(recs[self_slot].handle) != self || HandleTable::get(recs[other_slot].handle) != other) return;
+    delivered_removals = seen;
+  }
   if (!target->active_in_hierarchy()) return;
-  const std::size_t base = targets.size();
-  for (Component* c : target->components())
-    if (c->is_behaviour() && c != self.collider) targets.push_back(c->handle());
-  const std::size_t end = targets.size();
+  const Handle target_handle = target->handle();
+  const Handle other_handle = recs[other_slot].handle;
   Collision col;
   if (!p.trigger) {
-    col.collider = other.collider;
-    col.game_object = other.object;
-    col.rigidbody = other.attached ? other.attached->rb : nullptr;
-    col.this_collider = self.collider;
+    const ColliderRec& o = recs[other_slot];
+    col.collider = other;
+    col.game_object = o.object;
+    col.rigidbody = o.attached ? o.attached->rb : nullptr;
+    col.this_collider = self;
     if (type != EventType::Exit) {
       col.point = p.point;
       col.normal = self_is_a ? p.normal : -p.normal;
       col.separation = p.separation;
     }
-    col.relative_velocity = velocity_of(self) - velocity_of(other);
+    col.relative_velocity = velocity_of(recs[self_slot]) - velocity_of(o);
   }
-  for (std::size_t i = base; i < end; ++i) {
-    auto* b = static_cast<Behaviour*>(HandleTable::get(targets[i]));
-    if (!b || !b->is_active_and_enabled()) continue;
-    if (HandleTable::get(other.handle) != other.collider) break;  // the other side is gone
-    Collider& o = *other.collider;
+  // Components are only ever removed at the end of a frame, so indexes stay
+  // valid while callbacks run; one added by a callback is called too.
+  const std::vector<Component*>& comps = target->components();
+  for (std::size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (c == self || !c->is_behaviour()) continue;
+    auto* b = static_cast<Behaviour*>(c);
+    if (!b->is_active_and_enabled()) continue;
     if (p.trigger) {
       switch (type) {
-        case EventType::Enter: world.guarded(b, "on_trigger_enter", [&] { b->on_trigger_enter(o); }); break;
-        case EventType::Stay: world.guarded(b, "on_trigger_stay", [&] { b->on_trigger_stay(o); }); break;
-        case EventType::Exit: world.guarded(b, "on_trigger_exit", [&] { b->on_trigger_exit(o); }); break;
+        case EventType::Enter: world.guarded(b, "on_trigger_enter", [&] { b->on_trigger_enter(*other); }); break;
+        case EventType::Stay: world.guarded(b, "on_trigger_stay", [&] { b->on_trigger_stay(*other); }); break;
+        case EventType::Exit: world.guarded(b, "on_trigger_exit", [&] { b->on_trigger_exit(*other); }); break;
       }
     } else {
       switch (type) {
@@ -777,8 +821,11 @@ void Impl::send_to(EventType type, std::uint32_t self_slot, std::uint32_t other_
         case EventType::Exit: world.guarded(b, "on_collision_exit", [&] { b->on_collision_exit(col); }); break;
       }
     }
+    if (removals != delivered_removals) {
+      if (HandleTable::get(target_handle) != target || HandleTable::get(other_handle) != other) return;
+      delivered_removals = removals;
+    }
   }
-  targets.resize(base);
 }
 
 }  // namespace physics_detail
@@ -813,10 +860,8 @@ PhysicsStats PhysicsWorld::stats() const {
   PhysicsStats s;
   s.colliders = impl_->live_colliders;
   s.bodies = impl_->bodies.size();
-  for (const PairRec& p : impl_->pairs) {
-    if (p.dead) continue;
-    (p.trigger ? s.trigger_pairs : s.collision_pairs)++;
-  }
+  for (const PairRec& p : impl_->trigger_pairs) s.trigger_pairs += !p.dead;
+  for (const PairRec& p : impl_->collision_pairs) s.collision_pairs += !p.dead;
   s.trigger_tests = impl_->trigger_tests;
   s.steps = impl_->steps;
   return s;
@@ -825,10 +870,11 @@ PhysicsStats PhysicsWorld::stats() const {
 bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {
   if (!a.registered() || !b.registered() || a.physics_ != this || b.physics_ != this) return false;
   const std::uint64_t key = pair_key(a.slot_, b.slot_);
-  auto it = std::lower_bound(impl_->pairs.begin(), impl_->pairs.end(), key,
-                             [](const PairRec& p, std::uint64_t k) { return p.key < k; });
-  for (; it != impl_->pairs.end() && it->key == key; ++it)
-    if (!it->dead) return true;
+  for (const std::vector<PairRec>* list : {&impl_->trigger_pairs, &impl_->collision_pairs}) {
+    auto it = std::lower_bound(list->begin(), list->end(), key, [](const PairRec& p, std::uint64_t k) { return p.key < k; });
+    for (; it != list->end() && it->key == key; ++it)
+      if (!it->dead) return true;
+  }
   return false;
 }
 
