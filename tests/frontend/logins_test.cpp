@@ -2,8 +2,14 @@
 // scene buttons, sharing, closing panels, back key, full screen, cursor.
 #include "frontend_fixture.hpp"
 
+#include "engine/physics/physics.hpp"
 #include "game/frontend/logins.hpp"
+#include "game/frontend/selection.hpp"
 #include "game/frontend/settings.hpp"
+#include "game/level/game_manager.hpp"
+#include "game/level/hud_popup_manager.hpp"
+#include "game/level/level_manager.hpp"
+#include "game/player/joystick.hpp"
 
 namespace {
 
@@ -144,6 +150,98 @@ TEST_F(LoginTest, MailboxOpensTheMail) {
   b->mails();
   EXPECT_FALSE(b->preemail->active_self());
   EXPECT_TRUE(b->email->active_self());
+}
+
+// The login screens and the mailbox hand the controls to the level's HUD.
+class HudTest : public test::FrontendFixture {
+ protected:
+  HudTest() {
+    managers = make("Managers");
+    managers->set_active(false);  // their own start-up is the level flow's; only the calls are used here
+    hud = managers->add_component<game::HUD_PopupManager>();
+    auto* gm = managers->add_component<game::GameManager>();
+    gm->levelManager = make("LevelManager")->add_component<game::LevelManager>();
+    gm->levelManager->game_object().set_active(false);
+    hud->PauseButton = make("Pause")->add_component<eng::ui::Button>();
+    hud->PlayerControls = make("Controls")->add_component<eng::ui::Canvas>();
+    hud->controlss = make("Stick");
+    hud->controlss->add_component<game::Joystick>();
+    game::HUD_PopupManager::Instance = hud;
+  }
+  ~HudTest() override { game::HUD_PopupManager::Instance = nullptr; }
+  bool controls_shown() const { return hud->PlayerControls->enabled() && hud->PauseButton->game_object().active_self(); }
+
+  eng::GameObject* managers = nullptr;
+  game::HUD_PopupManager* hud = nullptr;
+};
+
+TEST_F(HudTest, LoginHidesTheControlsAndMailboxGivesThemBack) {
+  auto* l = make_with<game::maillogin>("MailLogin");
+  l->gm = managers;
+  l->temp = "Sign in to your mail";
+  l->textshow = make("Prompt")->add_component<eng::ui::Text>();
+  frames(1);
+  EXPECT_FALSE(controls_shown());
+  EXPECT_EQ(l->textshow->text, "Sign in to your mail");
+
+  auto* box = make_with<game::mailbox>();
+  box->gm = managers;
+  box->emailbox = make("Mailbox");
+  box->close();
+  EXPECT_FALSE(box->emailbox->active_self());
+  EXPECT_TRUE(controls_shown());
+}
+
+TEST_F(HudTest, InLevelShopFreezesTheLevel) {
+  auto* c = make_with<game::charactercanvon>();
+  c->panel = make("Panel");
+  c->panel->set_active(false);
+  c->popoupcanv = make("Popups");
+  c->timee = make("Time"), c->pausebtn = make("PauseBtn"), c->taskk = make("Task");
+  c->myshopbtn = make("ShopBtn"), c->coinimage = make("Coin");
+  c->shopbtn();
+  EXPECT_EQ(world.time().time_scale, 0.0f);
+  EXPECT_TRUE(c->panel->active_self());
+  EXPECT_FALSE(c->popoupcanv->active_self());
+  EXPECT_FALSE(c->coinimage->active_self());
+  EXPECT_FALSE(controls_shown());
+  c->slectbtnfn();
+  EXPECT_EQ(world.time().time_scale, 1.0f);
+  EXPECT_FALSE(c->panel->active_self());
+  EXPECT_TRUE(c->timee->active_self());
+  EXPECT_TRUE(controls_shown());
+}
+
+// Walking into a volume opens the login panel; the boss swap works alike.
+TEST_F(LoginTest, WalkingIntoTheVolumeOpensTheLogin) {
+  world.add_service<eng::PhysicsWorld>(world);
+  eng::GameObject* volume = make("LoginVolume");
+  volume->add_component<eng::BoxCollider>()->is_trigger = true;
+  auto* activate = volume->add_component<game::loginactivate>();
+  activate->login = make("LoginPanel");
+  activate->login->set_active(false);
+  auto* swap = volume->add_component<game::avatarswap>();
+  eng::Avatar boss;
+  boss.name = "boss";
+  swap->boss = &boss;
+  swap->character = make("Figure");
+  auto* figure = swap->character->add_component<eng::Animator>();
+  swap->thug = make("Thug");
+  swap->dboss = make("Boss");
+  swap->dboss->set_active(false);
+
+  eng::GameObject* visitor = make("Player");
+  visitor->transform().set_position({0, 0, 10});
+  visitor->add_component<eng::BoxCollider>();
+  visitor->add_component<eng::Rigidbody>()->is_kinematic = true;
+  frames(5);
+  EXPECT_FALSE(activate->login->active_self());
+  visitor->transform().set_position({0, 0, 0});
+  frames(5);
+  EXPECT_TRUE(activate->login->active_self());
+  EXPECT_EQ(figure->get_avatar(), &boss);
+  EXPECT_FALSE(swap->thug->active_self());
+  EXPECT_TRUE(swap->dboss->active_self());
 }
 
 class HandlersTest : public test::FrontendFixture {};
