@@ -1,0 +1,122 @@
+#include "engine/platform/third_person.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+void ThirdPersonBehaviourManager::reflect(Reflector<ThirdPersonBehaviourManager>&) {}
+
+// --- Move ------------------------------------------------------------------------
+
+void ThirdPersonMove::start() {
+  cc_ = get_component<CharacterController>();
+  manager_ = get_component<ThirdPersonBehaviourManager>();
+  if (!cc_) Log::warning("ThirdPersonMove on '{}' has no CharacterController; it will not move", game_object().path());
+  input_ = world().service<Input>();
+  if (input_) {
+    TouchControls& c = input_->controls();
+    horizontal_ = c.id("Horizontal");
+    vertical_ = c.id("Vertical");
+    sprint_ = c.id("Sprint");
+    jump_ = c.id("Jump");
+  }
+  if (!cameraTransform)
+    if (auto* cam = world().find_object_of_type<ThirdPersonOrbitCamera>()) cameraTransform = &cam->transform();
+}
+
+void ThirdPersonMove::update() {
+  speed_ = 0.0f;
+  if (!cc_ || (manager_ && !manager_->is_active_and_enabled())) return;
+  const float dt = delta_time();
+  if (dt <= 0.0f) return;
+  float h = 0.0f, v = 0.0f;
+  bool sprint = false, jump = false;
+  if (input_) {
+    const TouchControls& c = input_->controls();
+    h = c.axis(horizontal_);
+    v = c.axis(vertical_);
+    sprint = c.button(sprint_);
+    jump = c.button_down(jump_);
+  }
+  // Relative to the view, flattened onto the ground.
+  Vec3 forward = cameraTransform ? cameraTransform->forward() : math::kForward;
+  forward.y = 0.0f;
+  forward = math::normalized(forward);
+  if (forward == Vec3(0.0f)) forward = math::kForward;
+  const Vec3 right = math::cross(math::kUp, forward);
+  Vec3 dir = right * h + forward * v;
+  const float amount = std::min(1.0f, math::length(dir));
+  dir = math::normalized(dir);
+
+  float unit = amount <= 1e-3f ? 0.0f : (sprint ? sprintSpeed : (amount >= runThreshold ? runSpeed : walkSpeed));
+  const float speed = std::max(0.0f, unit) * speedScale;
+  const PhysicsWorld* pw = cc_->physics();
+  const float g = pw ? pw->gravity().y : -9.81f;
+  if (cc_->is_grounded()) {
+    fall_speed_ = -1.0f;  // keeps it pressed to the ground
+    if (jump && jumpHeight > 0.0f) fall_speed_ = std::sqrt(2.0f * -g * jumpHeight);
+  }
+  fall_speed_ += g * dt;
+  const Vec3 horizontal = dir * speed * dt;
+  cc_->move(horizontal + Vec3(0.0f, fall_speed_ * dt, 0.0f));
+  speed_ = speed;
+  if (speed > 0.0f) {
+    Quat want = math::look_rotation(dir);
+    transform().set_rotation(math::rotate_towards(transform().rotation(), want, turnSpeed * dt));
+  }
+}
+
+void ThirdPersonMove::reflect(Reflector<ThirdPersonMove>& r) {
+  r.field<&ThirdPersonMove::walkSpeed>("walkSpeed")
+      .field<&ThirdPersonMove::runSpeed>("runSpeed")
+      .field<&ThirdPersonMove::sprintSpeed>("sprintSpeed")
+      .field<&ThirdPersonMove::speedScale>("speedScale")
+      .field<&ThirdPersonMove::runThreshold>("runThreshold")
+      .field<&ThirdPersonMove::turnSpeed>("turnSpeed")
+      .field<&ThirdPersonMove::jumpHeight>("jumpHeight")
+      .field<&ThirdPersonMove::cameraTransform>("cameraTransform");
+}
+
+// --- Orbit camera --------------------------------------------------------------------
+
+void ThirdPersonOrbitCamera::start() {
+  input_ = world().service<Input>();
+  if (input_) yaw_axis_ = input_->controls().id(yawAxis);
+  if (!target)
+    if (GameObject* p = world().find_with_tag("Player")) target = &p->transform();
+  follow();
+}
+
+void ThirdPersonOrbitCamera::late_update() {
+  if (input_) yaw += input_->controls().axis(yaw_axis_) * sensitivity;
+  follow();
+}
+
+void ThirdPersonOrbitCamera::follow() {
+  Transform* t = target.get();
+  if (!t) return;
+  const Quat view = math::euler(pitch, yaw, 0.0f);
+  const Vec3 focus = t->position() + Vec3(0.0f, height, 0.0f);
+  transform().set_position(focus - view * math::kForward * distance);
+  transform().set_rotation(view);
+}
+
+void ThirdPersonOrbitCamera::reflect(Reflector<ThirdPersonOrbitCamera>& r) {
+  r.field<&ThirdPersonOrbitCamera::target>("target")
+      .field<&ThirdPersonOrbitCamera::distance>("distance")
+      .field<&ThirdPersonOrbitCamera::height>("height")
+      .field<&ThirdPersonOrbitCamera::pitch>("pitch")
+      .field<&ThirdPersonOrbitCamera::yaw>("yaw")
+      .field<&ThirdPersonOrbitCamera::sensitivity>("sensitivity")
+      .field<&ThirdPersonOrbitCamera::yawAxis>("yawAxis");
+}
+
+void register_third_person_classes() {
+  Registry& r = Registry::global();
+  r.add<ThirdPersonBehaviourManager>();
+  r.add<ThirdPersonMove>();
+  r.add<ThirdPersonOrbitCamera>();
+}
+
+}  // namespace eng
