@@ -5,6 +5,7 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/input/input.hpp"
+#include "engine/platform/minimap.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/assets.hpp"
@@ -19,7 +20,7 @@ using AudioSource = stand_in::AudioSource;
 using Animator = eng::Animator;
 using Camera = eng::Camera;
 using MeshRenderer = eng::MeshRenderer;
-using MinimapNavigation = stand_in::MinimapNavigation;
+using MinimapNavigation = eng::MinimapNavigation;
 using Screen = stand_in::Screen;
 using ScreenOrientation = stand_in::ScreenOrientation;
 using Ads = stand_in::Ads;

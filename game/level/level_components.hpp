@@ -1,6 +1,7 @@
 // Small components of a level scene.
 #pragma once
 
+#include "game/frontend/progress.hpp"
 #include "game/level/engine_links.hpp"
 
 #include <vector>
@@ -9,7 +10,6 @@ namespace game {
 
 class GameManager;
 class HUD_PopupManager;
-class levelmanager;
 
 // Wins the level when it starts (its object switched on by a checkpoint).
 class levelcomp : public eng::Behaviour {

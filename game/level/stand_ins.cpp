@@ -6,7 +6,6 @@ void register_stand_in_classes() {
   eng::Registry& r = eng::Registry::global();
   r.add_asset<AudioClip>();
   r.add<AudioSource>();
-  r.add<MinimapNavigation>();
 }
 
 }  // namespace game::stand_in

@@ -1,6 +1,6 @@
 // Minimal stand-ins for engine pieces the level flow needs that the engine
-// layer does not have yet: audio clips and sources, the minimap navigation
-// component, the screen settings and the ad service. They carry only what
+// layer does not have yet: audio clips and sources, the screen settings and
+// the ad service. They carry only what
 // the level flow calls, record what was asked of them (tests read it back)
 // and are reached through the aliases in engine_links.hpp, so that the
 // engine's own versions replace them in one place. Class names are the ones
@@ -10,7 +10,6 @@
 #include "engine/core/asset.hpp"
 #include "engine/core/world.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "engine/render/camera.hpp"
 
 #include <functional>
 #include <string>
@@ -49,17 +48,6 @@ class AudioSource : public eng::Behaviour {
 
  private:
   std::vector<std::string> played_;
-};
-
-// The HUD minimap: the camera and transform it follows.
-class MinimapNavigation : public eng::Behaviour {
- public:
-  eng::Ref<eng::Camera> PlayerCamera;
-  eng::Ref<eng::Transform> PlayerTransform;
-  static void reflect(eng::Reflector<MinimapNavigation>& r) {
-    r.field<&MinimapNavigation::PlayerCamera>("PlayerCamera")
-        .field<&MinimapNavigation::PlayerTransform>("PlayerTransform");
-  }
 };
 
 enum class ScreenOrientation : int { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
