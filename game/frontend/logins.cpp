@@ -7,6 +7,7 @@
 #include "game/frontend/progress.hpp"
 #include "game/frontend/scene_names.hpp"
 #include "game/frontend/settings.hpp"
+#include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
 
 namespace game {
@@ -52,7 +53,7 @@ void KeyboardEntry::reflect(eng::Reflector<KeyboardEntry>& r) {
 // --- login screens -------------------------------------------------------------------
 
 void LoginScreen::start() {
-  hud_on(*gm).onhideControl();
+  hud_on(gm->game_object()).onhideControl();
   textshow->text = temp;
 }
 

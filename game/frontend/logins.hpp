@@ -13,6 +13,8 @@
 
 namespace game {
 
+class GameManager;
+
 namespace frontend_detail {
 
 // The on-screen keyboard part of the name and login screens: the keyboard
@@ -41,9 +43,9 @@ class LoginScreen : public KeyboardEntry {
  public:
   using reflect_base = KeyboardEntry;
   std::string code;                      // not read: the code is a setting (frontend_settings)
-  // The level's manager object: the game manager and the HUD manager sit on
-  // it together; the HUD manager hides the controls while the screen is up.
-  eng::Ref<eng::GameObject> gm;
+  // The level's game manager; the HUD manager beside it hides the controls
+  // while the screen is up.
+  eng::Ref<GameManager> gm;
   eng::Ref<eng::GameObject> loginscreen;  // the login panel
   eng::Ref<eng::ui::InputField> password;
   eng::Ref<eng::GameObject> errorscreen;

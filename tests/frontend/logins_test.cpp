@@ -177,7 +177,7 @@ class HudTest : public test::FrontendFixture {
 
 TEST_F(HudTest, LoginHidesTheControlsAndMailboxGivesThemBack) {
   auto* l = make_with<game::maillogin>("MailLogin");
-  l->gm = managers;
+  l->gm = managers->get_component<game::GameManager>();
   l->temp = "Sign in to your mail";
   l->textshow = make("Prompt")->add_component<eng::ui::Text>();
   frames(1);
