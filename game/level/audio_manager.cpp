@@ -5,9 +5,9 @@ namespace game {
 eng::Ref<AudioManager> AudioManager::instance;
 
 void AudioManager::PlaySound(const eng::Ref<AudioClip>& ac) {
-  const AudioClip* clip = ac.get();
+  AudioClip* clip = ac.get();
   if (!clip) return;
-  SoundManagerGameObject->PlayOneShot(*clip);
+  SoundManagerGameObject->play_one_shot(clip);
 }
 
 void AudioManager::start() { instance = this; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/anim/animator.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/minimap.hpp"
 #include "engine/render/camera.hpp"
@@ -15,8 +16,8 @@
 
 namespace game {
 
-using AudioClip = stand_in::AudioClip;
-using AudioSource = stand_in::AudioSource;
+using AudioClip = eng::AudioClip;
+using AudioSource = eng::AudioSource;
 using Animator = eng::Animator;
 using Camera = eng::Camera;
 using MeshRenderer = eng::MeshRenderer;

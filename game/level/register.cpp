@@ -12,7 +12,6 @@
 namespace game {
 
 void register_level_classes() {
-  stand_in::register_stand_in_classes();
   eng::Registry& r = eng::Registry::global();
   r.add<ObjectiveManager>();
   r.add<LevelManager>();

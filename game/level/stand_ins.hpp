@@ -1,15 +1,12 @@
-// Minimal stand-ins for engine pieces the level flow needs that the engine
-// layer does not have yet: audio clips and sources, the screen settings and
-// the ad service. They carry only what
-// the level flow calls, record what was asked of them (tests read it back)
-// and are reached through the aliases in engine_links.hpp, so that the
-// engine's own versions replace them in one place. Class names are the ones
-// scenes use.
+// Minimal stand-ins for the screen settings and the ad service, which the
+// level flow and the front end use while they move to the platform module's
+// (engine/platform). They carry only what the level flow calls, record what
+// was asked of them (tests read it back) and are reached through the aliases
+// in engine_links.hpp, so that the engine's own versions replace them in one
+// place.
 #pragma once
 
-#include "engine/core/asset.hpp"
 #include "engine/core/world.hpp"
-#include "engine/reflect/reflect.hpp"
 
 #include <functional>
 #include <string>
@@ -17,38 +14,6 @@
 #include <vector>
 
 namespace game::stand_in {
-
-// A sound clip (scene data; the headless game plays nothing).
-class AudioClip : public eng::Asset {
- public:
-  float length = 0.0f;
-  static void reflect(eng::RecordReflector<AudioClip>& r) { r.field<&AudioClip::length>("length"); }
-};
-
-// A sound source: plays clips once, overlapping.
-class AudioSource : public eng::Behaviour {
- public:
-  eng::Ref<AudioClip> clip;
-  float volume = 1.0f;
-  bool loop = false;
-
-  void PlayOneShot(const AudioClip& c) { played_.push_back(c.name); }
-  // What was played, by clip name, in order (tests).
-  const std::vector<std::string>& played() const { return played_; }
-  int count(const std::string& clip_name) const {
-    int n = 0;
-    for (const auto& p : played_) n += p == clip_name;
-    return n;
-  }
-  void clear_played() { played_.clear(); }
-
-  static void reflect(eng::Reflector<AudioSource>& r) {
-    r.field<&AudioSource::clip>("clip").field<&AudioSource::volume>("volume").field<&AudioSource::loop>("loop");
-  }
-
- private:
-  std::vector<std::string> played_;
-};
 
 enum class ScreenOrientation : int { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 3, LandscapeRight = 4 };
 
@@ -102,8 +67,5 @@ class Ads final : public eng::Service {
   std::vector<std::pair<int, Listener>> listeners_[3];
   int next_id_ = 1;
 };
-
-// Registers the stand-in classes (the ones the engine has no class for yet).
-void register_stand_in_classes();
 
 }  // namespace game::stand_in

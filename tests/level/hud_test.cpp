@@ -115,14 +115,20 @@ TEST_F(HudTest, PlaySoundPlaysASetClipOnceAndIgnoresAnUnsetOne) {
   load_level();
   frames(1);
   game::AudioManager& am = *game::AudioManager::instance;
-  sound->clear_played();
+  audio->clear();
   const std::size_t lines = log.lines().size();
   am.PlaySound(am.explosion);
   am.PlaySound(am.explosion);  // overlapping: both play
   am.PlaySound(nullptr);
   eng::Ref<game::AudioClip> unset;
   am.PlaySound(unset);
-  EXPECT_EQ(sound->played(), (std::vector<std::string>{"explosion", "explosion"}));
+  ASSERT_EQ(audio->records().size(), 2u);
+  for (const auto& r : audio->records()) {
+    EXPECT_EQ(r.event, eng::AudioEvent::OneShot);
+    EXPECT_EQ(r.clip, "explosion");
+    EXPECT_EQ(r.source, "Sound");
+  }
+  EXPECT_TRUE(sound->is_playing());
   EXPECT_EQ(log.lines().size(), lines);
 }
 

@@ -26,6 +26,7 @@ class LevelFlowFixture : public WorldFixture {
     game::register_all_classes();
     input = &world.add_service<eng::Input>(world);
     es = &eng::ui::event_system(world);
+    audio = world.add_service<eng::Audio>(world).headless();
     ads = &world.add_service<game::Ads>();
     screen = &world.add_service<game::Screen>();
     eng::BuildList list;
@@ -94,10 +95,12 @@ class LevelFlowFixture : public WorldFixture {
   bool canvas_on(const std::string& name) const { return obj(name)->get_component<eng::ui::Canvas>()->enabled(); }
   std::string text_of(const std::string& name) const { return obj(name)->get_component<eng::ui::Text>()->text; }
   eng::ui::Dropdown& objective_list() const { return *obj("ObjectiveList")->get_component<eng::ui::Dropdown>(); }
-  int played(const std::string& clip) const { return sound->count(clip); }
+  // One-shot plays of a clip so far.
+  int played(const std::string& clip) const { return static_cast<int>(audio->count(eng::AudioEvent::OneShot, clip)); }
   float time_scale() const { return world.time().time_scale; }
 
   eng::Input* input = nullptr;
+  eng::HeadlessAudio* audio = nullptr;
   eng::ui::EventSystem* es = nullptr;
   game::Ads* ads = nullptr;
   game::Screen* screen = nullptr;
