@@ -1,6 +1,7 @@
 #include "game/registry.hpp"
 
 #include "engine/anim/anim.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/platform/platform.hpp"
 #include "engine/render/render.hpp"
 #include "engine/scene/assets.hpp"
@@ -16,6 +17,7 @@ void register_all_classes() {
   eng::ui::register_ui_classes();
   eng::register_render_classes();
   eng::register_anim_classes();
+  eng::register_audio_classes();
   eng::register_platform_classes();
 
   // The game's own classes, one line each (no static self-registration).
