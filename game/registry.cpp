@@ -1,19 +1,16 @@
 #include "game/registry.hpp"
 
-#include "engine/anim/anim.hpp"
-#include "engine/audio/audio.hpp"
-#include "engine/platform/platform.hpp"
-#include "engine/render/render.hpp"
-#include "engine/scene/assets.hpp"
-#include "engine/ui/ui.hpp"
+#include "engine/platform/runtime.hpp"
+#include "game/checkpoints/register.hpp"
 #include "game/frontend/frontend.hpp"
 #include "game/level/register.hpp"
 
 namespace game {
 
 void register_all_classes() {
-  // Engine modules.
-  eng::register_scene_classes();
+  // Every engine module (scenes, UI, render, animation, audio, physics,
+  // the third-person controller and the platform stand-ins).
+  eng::register_engine_classes();
   eng::ui::register_ui_classes();
   eng::register_render_classes();
   eng::register_anim_classes();
@@ -23,6 +20,7 @@ void register_all_classes() {
   // The game's own classes, one line each (no static self-registration).
   register_frontend_classes();
   register_level_classes();
+  register_checkpoint_classes();
 }
 
 }  // namespace game
