@@ -11,11 +11,6 @@ void register_all_classes() {
   // Every engine module (scenes, UI, render, animation, audio, physics,
   // the third-person controller and the platform stand-ins).
   eng::register_engine_classes();
-  eng::ui::register_ui_classes();
-  eng::register_render_classes();
-  eng::register_anim_classes();
-  eng::register_audio_classes();
-  eng::register_platform_classes();
 
   // The game's own classes, one line each (no static self-registration).
   register_frontend_classes();
