@@ -57,6 +57,16 @@ class Component : public Object {
 
 using InvokeFn = void (*)(class Behaviour& self, const void* context);
 
+// The physics callbacks a behaviour class overrides (so that event delivery
+// can pass over those that ignore an event).
+enum EventHook : std::uint8_t {
+  kTriggerEnter = 1,
+  kTriggerStay = 2,
+  kTriggerExit = 4,
+  kCollisionEnter = 8,
+  kCollisionExit = 16,
+};
+
 class Behaviour : public Component {
  public:
   bool is_behaviour() const final { return true; }
@@ -74,7 +84,9 @@ class Behaviour : public Component {
   virtual void on_disable() {}
   virtual void on_destroy() {}
 
-  // Physics events (delivered by the physics module).
+  // Physics events (delivered by the physics module). handles() tells
+  // whether this behaviour's class overrides the callback of `hook`.
+  bool handles(EventHook hook) const { return (event_hooks_ & hook) != 0; }
   virtual void on_trigger_enter(Collider&) {}
   virtual void on_trigger_stay(Collider&) {}
   virtual void on_trigger_exit(Collider&) {}
@@ -110,6 +122,7 @@ class Behaviour : public Component {
   bool start_queued_ = false;
   bool enabled_called_ = false;  // on_enable delivered and not yet matched by on_disable
   std::uint8_t hooks_ = 0;       // which phases the class overrides
+  std::uint8_t event_hooks_ = 0;  // which physics callbacks it overrides
   std::uint32_t list_index_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
   detail::Link routines_;        // the routines this behaviour owns
 };

@@ -60,6 +60,7 @@ enum Hook : std::uint8_t { kHookUpdate = 1, kHookFixed = 2, kHookLate = 4 };
 struct ClassDispatch {
   std::string name;
   std::uint8_t hooks = 0;
+  std::uint8_t event_hooks = 0;
   void (*run[3])(std::vector<Behaviour*>&, std::size_t, World&) = {nullptr, nullptr, nullptr};
   void (*destroy)(Component*) = nullptr;
 };
@@ -119,6 +120,16 @@ template <typename T>
 constexpr bool overrides_fixed = !std::is_same_v<decltype(&T::fixed_update), void (Behaviour::*)()>;
 template <typename T>
 constexpr bool overrides_late = !std::is_same_v<decltype(&T::late_update), void (Behaviour::*)()>;
+template <typename T>
+constexpr std::uint8_t event_hooks_of() {
+  std::uint8_t h = 0;
+  if (!std::is_same_v<decltype(&T::on_trigger_enter), void (Behaviour::*)(Collider&)>) h |= kTriggerEnter;
+  if (!std::is_same_v<decltype(&T::on_trigger_stay), void (Behaviour::*)(Collider&)>) h |= kTriggerStay;
+  if (!std::is_same_v<decltype(&T::on_trigger_exit), void (Behaviour::*)(Collider&)>) h |= kTriggerExit;
+  if (!std::is_same_v<decltype(&T::on_collision_enter), void (Behaviour::*)(const Collision&)>) h |= kCollisionEnter;
+  if (!std::is_same_v<decltype(&T::on_collision_exit), void (Behaviour::*)(const Collision&)>) h |= kCollisionExit;
+  return h;
+}
 
 template <typename T, int P>
 void run_phase(std::vector<Behaviour*>& items, std::size_t n, World& world);
@@ -147,6 +158,7 @@ ClassId ensure_class() {
       if constexpr (overrides_update<T>) { d.hooks |= kHookUpdate; d.run[kUpdate] = &run_phase<T, kUpdate>; }
       if constexpr (overrides_fixed<T>) { d.hooks |= kHookFixed; d.run[kFixed] = &run_phase<T, kFixed>; }
       if constexpr (overrides_late<T>) { d.hooks |= kHookLate; d.run[kLate] = &run_phase<T, kLate>; }
+      d.event_hooks = event_hooks_of<T>();
     }
     register_class_dispatch(id, std::move(d));
   }

@@ -169,6 +169,7 @@ void World::attach(GameObject& obj, Component* c, ClassId id) {
   obj.components_.push_back(c);
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     b->hooks_ = d->hooks;
+    b->event_hooks_ = d->event_hooks;
     if (obj.active_in_hierarchy_ && obj.awoken_) awake_and_enable(*b);
   }
 }

@@ -802,12 +802,17 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
   }
   // Components are only ever removed at the end of a frame, so indexes stay
   // valid while callbacks run; one added by a callback is called too.
+  const EventHook hook = p.trigger ? (type == EventType::Enter  ? kTriggerEnter
+                                      : type == EventType::Stay ? kTriggerStay
+                                                                : kTriggerExit)
+                                   : (type == EventType::Enter ? kCollisionEnter : kCollisionExit);
+  if (!p.trigger && type == EventType::Stay) return;  // collisions have enter and exit only
   const std::vector<Component*>& comps = target->components();
   for (std::size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i];
     if (c == self || !c->is_behaviour()) continue;
     auto* b = static_cast<Behaviour*>(c);
-    if (!b->is_active_and_enabled()) continue;
+    if (!b->handles(hook) || !b->is_active_and_enabled()) continue;
     if (p.trigger) {
       switch (type) {
         case EventType::Enter: world.guarded(b, "on_trigger_enter", [&] { b->on_trigger_enter(*other); }); break;
