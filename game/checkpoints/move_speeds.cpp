@@ -1,9 +1,15 @@
 #include "game/checkpoints/move_speeds.hpp"
 
+#include "engine/platform/third_person.hpp"
+
 namespace game {
 
 void set_player_move_speeds(eng::GameObject& player, float walk, float run, float sprint) {
-  (void)player; (void)walk; (void)run; (void)sprint;
+  // A player without the move behaviour is a missing reference: the step ends.
+  eng::Ref<eng::ThirdPersonMove> move = player.get_component<eng::ThirdPersonMove>();
+  move->walkSpeed = walk;
+  move->runSpeed = run;
+  move->sprintSpeed = sprint;
 }
 
 }  // namespace game

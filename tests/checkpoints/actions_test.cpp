@@ -18,12 +18,23 @@ class ActionTest : public test::CheckpointFixture {
     if (HasFatalFailure()) return 0.0;
     enter("Test");
     EXPECT_TRUE(button_offered());
+    test_at_ = obj("Test")->transform().position();
+    test_facing_ = obj("Test")->transform().rotation();
+    player_before_ = player->transform().position();
     const double at = now();
     press("ActionButton");
     return at;
   }
-  eng::Vec3 test_position() const { return obj("Test")->transform().position(); }
-  eng::Quat test_rotation() const { return obj("Test")->transform().rotation(); }
+  // Where "Test" stood when it fired (once it hands over it is on its way out).
+  eng::Vec3 test_position() const { return test_at_; }
+  eng::Quat test_rotation() const { return test_facing_; }
+  // Where the player stood when it pressed.
+  eng::Vec3 player_before_press() const { return player_before_; }
+
+ private:
+  eng::Vec3 player_before_{0.0f};
+  eng::Vec3 test_at_{0.0f};
+  eng::Quat test_facing_{1, 0, 0, 0};
 };
 
 // --- ObjectiveTask -------------------------------------------------------------------------
@@ -51,10 +62,14 @@ TEST_P(PickORPlaceTiming, MovesTurnsAnimatesSwitchesAndReports) {
   });
   const eng::Vec3 at = test_position();
   const eng::Quat facing = test_rotation();
-  ASSERT_FALSE(near(player->transform().position(), at)) << "the player stands off the checkpoint's centre";
+  ASSERT_FALSE(near(player_before_press(), at)) << "the player stood off the checkpoint's centre";
+  // The player was turned once already when it entered (a checkpoint that
+  // turns the player does so when it triggers); the turn is the next one.
+  EXPECT_TRUE(near(player->transform().rotation(), facing));
+  const std::size_t turns = log.count_containing("rotated");
   test::Timeline tl(world, t0);
   tl.probe("moved", [&] { return near(player->transform().position(), at); })
-      .probe("turned", [&] { return near(player->transform().rotation(), facing); })
+      .probe("turned", [&] { return log.count_containing("rotated") > turns; })
       .probe("animated", [&] { return animator().current_state(5).is_name("Pick"); })
       .probe("switched", [&] { return active("BoxPlaced"); })
       .probe("box gone", [&] { return !active("Box"); })

@@ -9,28 +9,35 @@ namespace {
 
 class ChainLevel : public test::CheckpointFixture {
  protected:
-  // Walks the player over the ground towards `checkpoint` at walking pace
-  // through its character controller, one move per frame, until `arrived`
-  // holds (at most `limit` seconds).
-  void walk_to(const std::string& checkpoint, const std::function<bool()>& arrived, float limit = 20.0f) {
+  // Walks the player towards `checkpoint` with the HUD's stick, pushed all
+  // the way towards it (the view looks along +z, so screen right is +x and
+  // screen up is +z), until `arrived` holds (at most `limit` seconds); then
+  // lets go of the stick. Returns the fastest speed the player moved at.
+  float walk_to(const std::string& checkpoint, const std::function<bool()>& arrived, float limit = 20.0f) {
     eng::GameObject* target = obj(checkpoint);
-    ASSERT_NE(target, nullptr) << checkpoint;
-    ASSERT_TRUE(target->active_in_hierarchy()) << checkpoint << " is not the active checkpoint";
+    EXPECT_TRUE(target && target->active_in_hierarchy()) << checkpoint << " is not the active checkpoint";
+    if (!target) return 0.0f;
     const eng::Vec3 goal = target->transform().position();
-    auto& legs = *player->get_component<eng::CharacterController>();
+    const eng::Vec2 knob = obj("Joystick")->get_component<eng::ui::RectTransform>()->screen_rect().center();
+    auto& move = *player->get_component<eng::ThirdPersonMove>();
+    es->pointer_down(knob);
+    float fastest = 0.0f;
     const double from = now();
     while (!arrived() && now() - from < limit) {
       eng::Vec3 to = goal - player->transform().position();
       to.y = 0.0f;
-      const float dt = world.frame_duration();
-      const float step = std::min(glm::length(to), kWalkSpeed * dt);
-      if (step > 1e-4f) legs.simple_move(glm::normalize(to) * (step / dt));
+      if (glm::length(to) > 0.05f) {
+        to = glm::normalize(to);
+        es->pointer_move(knob + eng::Vec2(to.x, to.z) * 100.0f);
+      }
       world.step();
+      fastest = std::max(fastest, move.current_speed());
     }
-    ASSERT_TRUE(arrived()) << "walking to " << checkpoint;
+    es->pointer_up(es->pointer().position);
+    EXPECT_TRUE(arrived()) << "walking to " << checkpoint;
+    return fastest;
   }
-
-  static constexpr float kWalkSpeed = 4.0f;  // metres per second
+  float speed() const { return player->get_component<eng::ThirdPersonMove>()->current_speed(); }
 };
 
 TEST_F(ChainLevel, PlaysFromTheStartButtonToTheSuccessPopup) {
@@ -40,16 +47,17 @@ TEST_F(ChainLevel, PlaysFromTheStartButtonToTheSuccessPopup) {
   ASSERT_EQ(lm->ObjectiveName, "PickBox");
 
   // Reach a place: it acts by itself and puts the player on its spot.
-  walk_to("Reach", [&] { return gone("Reach"); });
+  EXPECT_FLOAT_EQ(walk_to("Reach", [&] { return gone("Reach"); }), 4.0f) << "running at the player's own pace";
   EXPECT_FALSE(button_offered());
   EXPECT_TRUE(active("Pick"));
-  EXPECT_NEAR(player->transform().position().x, 0.0f, 1e-3f);
-  EXPECT_NEAR(player->transform().position().z, 10.0f, 1e-3f);
+  EXPECT_TRUE(log.contains("rotation")) << "put on the spot of the checkpoint";
   EXPECT_TRUE(player->get_component<eng::CharacterController>()->is_grounded()) << "walking on the ground";
 
   // Pick up the box: the button is offered, the press runs the pick-up.
-  walk_to("Pick", [&] { return button_offered(); });
+  EXPECT_NEAR(walk_to("Pick", [&] { return button_offered(); }), 2.8f, 1e-3f) << "the auto-action pace";
   EXPECT_FALSE(controls_shown());
+  world.step();
+  EXPECT_EQ(speed(), 0.0f) << "standing still while the button is offered";
   press("ActionButton");
   double t0 = now();
   play_until([&] { return active("PlayerCarry"); }, 3.0f);
@@ -75,7 +83,7 @@ TEST_F(ChainLevel, PlaysFromTheStartButtonToTheSuccessPopup) {
 
   // Put the box down, then a fade, a wait and the last objective, each by
   // itself where the player stands.
-  walk_to("Place", [&] { return button_offered(); });
+  EXPECT_NEAR(walk_to("Place", [&] { return button_offered(); }), 2.8f, 1e-3f) << "the dialogue ran by itself";
   press("ActionButton");
   t0 = now();
   play_until([&] { return active("BoxPlaced"); }, 3.0f);

@@ -8,6 +8,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/platform/third_person.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/checkpoints/checkpoint_system.hpp"
@@ -36,7 +37,6 @@ class CheckpointFixture : public WorldFixture {
  protected:
   CheckpointFixture() {
     game::register_all_classes();
-    eng::register_physics_classes();
     input = &world.add_service<eng::Input>(world);
     physics = &physics_of(world);
     world.add_service<eng::AnimationSystem>(world);
@@ -211,8 +211,12 @@ class Timeline {
 // The walk, run and sprint speeds of the move behaviour on `player`; false
 // when it has none.
 inline bool move_speeds(const eng::GameObject& player, float& walk, float& run, float& sprint) {
-  (void)player; (void)walk; (void)run; (void)sprint;
-  return false;
+  const auto* move = player.get_component<eng::ThirdPersonMove>();
+  if (!move) return false;
+  walk = move->walkSpeed;
+  run = move->runSpeed;
+  sprint = move->sprintSpeed;
+  return true;
 }
 
 // One headless frame: the tolerance of a time read at frame boundaries.
