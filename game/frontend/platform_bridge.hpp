@@ -9,7 +9,7 @@ namespace game::frontend_platform {
 // Interstitial advertisements at the default placement.
 void load_interstitial(eng::World& world);
 void show_interstitial(eng::World& world);
-// Opens the game's store page (a deployment setting) in the system browser.
+// Opens the game's store page (the platform's deployment setting) in the system browser.
 void open_store_page(eng::World& world);
 // The system share sheet with the subject line and the store-page address.
 void share_game(eng::World& world);

@@ -6,14 +6,11 @@
 #include "game/frontend/progress.hpp"
 #include "game/frontend/selection.hpp"
 #include "game/frontend/shop.hpp"
-#include "game/frontend/splash.hpp"
 
 namespace game {
 
 void register_frontend_classes() {
   eng::Registry& r = eng::Registry::global();
-  // The first scene.
-  r.add<SplashScreen>();
   // Menu, level selection and loading.
   r.add<menu>();
   r.add<levelmanager>();

@@ -15,7 +15,6 @@ std::optional<FrontendSettings>& slot() {
 FrontendSettings FrontendSettings::from_environment() {
   FrontendSettings s;
   if (const char* v = std::getenv(kAccessCodeVar); v && *v) s.access_code = v;
-  if (const char* v = std::getenv(kStorePageVar); v && *v) s.store_page = v;
   return s;
 }
 

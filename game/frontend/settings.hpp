@@ -1,7 +1,8 @@
 // Deployment settings of the front end: the access code of the in-level
-// logins and the address of the game's store page. The defaults below are
-// what a build ships with; a deployment overrides them through the
-// environment (MISSION_ACCESS_CODE, MISSION_STORE_PAGE) or in code.
+// logins. The default below is what a build ships with; a deployment
+// overrides it through the environment (MISSION_ACCESS_CODE) or in code.
+// (The store page's address is the platform module's setting,
+// eng::store_page_url().)
 #pragma once
 
 #include <string>
@@ -11,14 +12,10 @@ namespace game {
 
 struct FrontendSettings {
   static constexpr std::string_view kDefaultAccessCode = "850461";
-  static constexpr std::string_view kDefaultStorePage = "https://store.example.com/apps/mission-game";
   static constexpr const char* kAccessCodeVar = "MISSION_ACCESS_CODE";
-  static constexpr const char* kStorePageVar = "MISSION_STORE_PAGE";
 
   // The code both login screens accept: six decimal digits, compared exactly.
   std::string access_code{kDefaultAccessCode};
-  // Opened by the rate button and put into the share text.
-  std::string store_page{kDefaultStorePage};
 
   // The defaults with the environment's overrides (an empty variable is ignored).
   static FrontendSettings from_environment();

@@ -41,7 +41,7 @@ class FlowTest : public test::FrontendFixture {
     frames(1);
     tap_on("Play");
     ASSERT_TRUE(run_until("PlayerSelection", 3));
-    EXPECT_EQ(ads->interstitials_shown, 1);
+    EXPECT_EQ(local_ads->counts().interstitials_shown, 1);
     frames(1);
     tap_on("SelectBoy");
     ASSERT_TRUE(run_until("levelselecion", 3));

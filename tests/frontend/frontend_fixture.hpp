@@ -4,13 +4,12 @@
 #pragma once
 
 #include "engine/input/input.hpp"
+#include "engine/platform/platform.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/input_pointer.hpp"
 #include "engine/ui/ui.hpp"
-#include "game/frontend/device.hpp"
 #include "game/frontend/progress.hpp"
 #include "game/frontend/scene_names.hpp"
-#include "game/level/engine_links.hpp"
 #include "game/registry.hpp"
 #include "tests/support/fixture.hpp"
 
@@ -29,6 +28,15 @@ inline eng::BuildList empty_scenes() {
   return list;
 }
 
+// Records what the URL opener would start instead of starting it.
+struct RecordingLauncher : eng::ProcessLauncher {
+  bool launch(const std::vector<std::string>& argv) override {
+    launched.push_back(argv);
+    return true;
+  }
+  std::vector<std::vector<std::string>> launched;
+};
+
 class FrontendFixture : public WorldFixture {
  protected:
   FrontendFixture() {
@@ -36,9 +44,14 @@ class FrontendFixture : public WorldFixture {
     input = &world.add_service<eng::Input>(world);
     es = &eng::ui::event_system(world);
     eng::ui::connect_input(*es, *input);
-    ads = &world.add_service<game::Ads>();
-    screen = &world.add_service<game::Screen>();
-    device = &world.add_service<game::Device>();
+    auto provider = std::make_unique<eng::LocalAds>();
+    local_ads = provider.get();
+    ads = &world.add_service<eng::Ads>(world, std::move(provider));
+    screen = &world.add_service<eng::Screen>(world);
+    auto launcher = std::make_unique<RecordingLauncher>();
+    launched = &launcher->launched;
+    opener = &world.add_service<eng::UrlOpener>(std::move(launcher));
+    activity = &world.add_service<eng::Activity>();
   }
 
   // A failed test shows the engine log, which names what went wrong.
@@ -81,9 +94,12 @@ class FrontendFixture : public WorldFixture {
 
   eng::Input* input = nullptr;
   eng::ui::EventSystem* es = nullptr;
-  game::Ads* ads = nullptr;
-  game::Screen* screen = nullptr;
-  game::Device* device = nullptr;
+  eng::LocalAds* local_ads = nullptr;
+  eng::Ads* ads = nullptr;
+  eng::Screen* screen = nullptr;
+  eng::UrlOpener* opener = nullptr;
+  eng::Activity* activity = nullptr;
+  std::vector<std::vector<std::string>>* launched = nullptr;  // by the URL opener
   eng::SceneManager* scenes = nullptr;
 
  private:

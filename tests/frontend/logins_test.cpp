@@ -286,28 +286,39 @@ TEST_F(HandlersTest, SchoolBackKeyGoesToTheSchoolMenu) {
 TEST_F(HandlersTest, ShareSendsTheStorePage) {
   auto* s = make_with<game::share>();
   s->shareus();
-  ASSERT_EQ(device->shares.size(), 1u);
-  EXPECT_EQ(device->shares[0].type, "text/plain");
-  EXPECT_EQ(device->shares[0].subject, "Hi Guys Download This Game At");
-  EXPECT_EQ(device->shares[0].text, game::FrontendSettings::current().store_page);
+  ASSERT_EQ(activity->started().size(), 1u);
+  const eng::Intent& intent = activity->started()[0];
+  EXPECT_EQ(intent.action(), eng::Intent::ACTION_SEND);
+  EXPECT_EQ(intent.type(), "text/plain");
+  EXPECT_EQ(intent.extra(eng::Intent::EXTRA_SUBJECT), "Hi Guys Download This Game At");
+  EXPECT_EQ(intent.extra(eng::Intent::EXTRA_TEXT), eng::store_page_url());
 }
 
 TEST_F(HandlersTest, F5TogglesFullScreen) {
-  make_with<game::FullScreenOption>();
-  device->display_width = 2400;
-  device->display_height = 1080;
-  frames(1);
-  key_down(eng::Key::F5);
-  frames(1);
-  EXPECT_FALSE(device->full_screen);
-  EXPECT_EQ(device->width, 1280);
-  EXPECT_EQ(device->height, 720);
-  key_up(eng::Key::F5);
-  frames(1);
-  key_down(eng::Key::F5);
-  frames(1);
-  EXPECT_TRUE(device->full_screen);
-  EXPECT_EQ(device->width, 2400);
+  eng::World w;
+  auto& in = w.add_service<eng::Input>(w);
+  auto& scr = w.add_service<eng::Screen>(w, eng::Resolution{2400, 1080});
+  w.create_object("Options")->add_component<game::FullScreenOption>();
+  auto press_f5 = [&] {
+    eng::InputEvent e;
+    e.type = eng::InputEvent::Type::KeyDown;
+    e.key = eng::Key::F5;
+    in.push(e);
+    w.step();
+    e.type = eng::InputEvent::Type::KeyUp;
+    in.push(e);
+    w.step();
+  };
+  w.step();
+  ASSERT_TRUE(scr.full_screen());
+  press_f5();
+  EXPECT_FALSE(scr.full_screen());
+  EXPECT_EQ(scr.width(), 1280);
+  EXPECT_EQ(scr.height(), 720);
+  press_f5();
+  EXPECT_TRUE(scr.full_screen());
+  EXPECT_EQ(scr.width(), 2400);
+  EXPECT_EQ(scr.height(), 1080);
 }
 
 TEST_F(HandlersTest, CursorIsHiddenAndLocked) {
@@ -319,12 +330,11 @@ TEST_F(HandlersTest, CursorIsHiddenAndLocked) {
 
 TEST_F(HandlersTest, SettingsComeFromTheEnvironment) {
   ::setenv(game::FrontendSettings::kAccessCodeVar, "246810", 1);
-  ::setenv(game::FrontendSettings::kStorePageVar, "", 1);
-  game::FrontendSettings s = game::FrontendSettings::from_environment();
+  EXPECT_EQ(game::FrontendSettings::from_environment().access_code, "246810");
+  ::setenv(game::FrontendSettings::kAccessCodeVar, "", 1);
+  EXPECT_EQ(game::FrontendSettings::from_environment().access_code, game::FrontendSettings::kDefaultAccessCode)
+      << "an empty variable is ignored";
   ::unsetenv(game::FrontendSettings::kAccessCodeVar);
-  ::unsetenv(game::FrontendSettings::kStorePageVar);
-  EXPECT_EQ(s.access_code, "246810");
-  EXPECT_EQ(s.store_page, game::FrontendSettings::kDefaultStorePage) << "an empty variable is ignored";
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ TEST_F(MenuTest, StartResumesTimeTurnsLandscapeAndLoadsAnAdvert) {
   menu_screen();
   frames(1);
   EXPECT_EQ(world.time().time_scale, 1.0f);
-  EXPECT_EQ(screen->orientation, game::ScreenOrientation::LandscapeLeft);
-  EXPECT_EQ(ads->interstitial_loads, 1);
+  EXPECT_EQ(screen->orientation(), eng::ScreenOrientation::LandscapeLeft);
+  EXPECT_EQ(local_ads->counts().interstitial_loads, 1);
 }
 
 TEST_F(MenuTest, PlayShowsAnAdvertAndGoesOnAtOnce) {
@@ -31,7 +31,7 @@ TEST_F(MenuTest, PlayShowsAnAdvertAndGoesOnAtOnce) {
   auto* m = menu_screen();
   frames(1);
   m->play();
-  EXPECT_EQ(ads->interstitials_shown, 1);
+  EXPECT_EQ(local_ads->counts().interstitials_shown, 1);
   EXPECT_EQ(scene_after_frame(), "PlayerSelection");
 }
 
@@ -40,7 +40,7 @@ TEST_F(MenuTest, ExitAsksAndNoClosesOnTheNextFrame) {
   frames(1);
   m->exit();
   EXPECT_TRUE(m->exitpopup->active_self());
-  EXPECT_EQ(ads->interstitials_shown, 1);
+  EXPECT_EQ(local_ads->counts().interstitials_shown, 1);
   m->exitno();
   EXPECT_TRUE(m->exitpopup->active_self());
   frames(1);
@@ -50,30 +50,17 @@ TEST_F(MenuTest, ExitAsksAndNoClosesOnTheNextFrame) {
   EXPECT_TRUE(world.quit_requested());
 }
 
-TEST_F(MenuTest, RateOpensTheStorePageFromTheSettings) {
+TEST_F(MenuTest, RateOpensTheStorePage) {
   auto* m = menu_screen();
   m->rateus();
-  ASSERT_EQ(device->opened_urls.size(), 1u);
-  EXPECT_EQ(device->opened_urls[0], game::FrontendSettings::kDefaultStorePage);
+  ASSERT_EQ(launched->size(), 1u);
+  EXPECT_EQ(launched->at(0), (std::vector<std::string>{"xdg-open", eng::store_page_url()}));
 
-  game::FrontendSettings s;
-  s.store_page = "https://example.org/our-game";
-  game::ScopedFrontendSettings use(s);
+  // A deployment whose store setting is not a web address opens nothing.
+  ::setenv("MISSION_STORE_URL", "file:///etc/passwd", 1);
   m->rateus();
-  EXPECT_EQ(device->opened_urls.back(), "https://example.org/our-game");
-}
-
-TEST_F(MenuTest, OnlyWebAddressesAreOpened) {
-  const std::pair<const char*, bool> cases[] = {
-      {"https://example.org/x", true}, {"HTTP://example.org", true}, {"http://", false},
-      {"file:///etc/passwd", false},   {"javascript:alert(1)", false}, {"market://details?id=x", false},
-      {"", false},
-  };
-  for (auto [url, opened] : cases) {
-    SCOPED_TRACE(url);
-    EXPECT_EQ(device->open_url(url), opened);
-  }
-  EXPECT_EQ(device->opened_urls.size(), 2u);
+  ::unsetenv("MISSION_STORE_URL");
+  EXPECT_EQ(launched->size(), 1u);
 }
 
 TEST_F(MenuTest, DifficultyButtonsStoreAndLoad) {
