@@ -4,6 +4,7 @@
 #include "game/checkpoints/register.hpp"
 #include "game/frontend/frontend.hpp"
 #include "game/level/register.hpp"
+#include "game/player/register.hpp"
 
 namespace game {
 
@@ -16,6 +17,7 @@ void register_all_classes() {
   register_frontend_classes();
   register_level_classes();
   register_checkpoint_classes();
+  register_player_classes();
 }
 
 }  // namespace game
