@@ -1,6 +1,7 @@
 #include "game/registry.hpp"
 
 #include "engine/platform/runtime.hpp"
+#include "game/checkpoints/companions_register.hpp"
 #include "game/checkpoints/register.hpp"
 #include "game/frontend/frontend.hpp"
 #include "game/level/register.hpp"
@@ -18,6 +19,7 @@ void register_all_classes() {
   register_level_classes();
   register_checkpoint_classes();
   register_player_classes();
+  register_companion_classes();
 }
 
 }  // namespace game

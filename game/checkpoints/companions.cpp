@@ -1,0 +1,224 @@
+#include "game/checkpoints/companions.hpp"
+
+#include "game/level/game_manager.hpp"
+#include "game/level/hud_popup_manager.hpp"
+#include "game/level/level_manager.hpp"
+
+namespace game {
+
+namespace {
+const eng::Tag& cp_tag() {
+  static const eng::Tag t("CP");
+  return t;
+}
+const eng::Tag& player_tag() {
+  static const eng::Tag t("Player");
+  return t;
+}
+const eng::Tag& vehicle_tag() {
+  static const eng::Tag t("PlayerVehicle");
+  return t;
+}
+const eng::Tag& game_manager_tag() {
+  static const eng::Tag t("GameManager");
+  return t;
+}
+const eng::Tag& level_manager_tag() {
+  static const eng::Tag t("LevelManager");
+  return t;
+}
+
+HUD_PopupManager& hud_on(const eng::Ref<eng::GameObject>& gm) {
+  eng::Ref<HUD_PopupManager> hud = gm->get_component<HUD_PopupManager>();
+  return *hud;
+}
+GameManager& game_manager_on(const eng::Ref<eng::GameObject>& gm) {
+  eng::Ref<GameManager> m = gm->get_component<GameManager>();
+  return *m;
+}
+}  // namespace
+
+// --- Arrows -------------------------------------------------------------------------
+
+void ArrowPointer::update() {
+  // One search a frame; the first checkpoint tagged "CP" in creation order
+  // wins when a finished one is still around until the end of its frame.
+  if (eng::GameObject* cp = world().find_with_tag(cp_tag())) transform().look_at(cp->transform().position());
+}
+
+void directionarrow::update() { transform().look_at(target->position()); }
+void directionarrow::activenav() { navarrow->set_active(true); }
+void directionarrow::deactivenav() { navarrow->set_active(false); }
+
+void directionarrow::reflect(eng::Reflector<directionarrow>& r) {
+  r.field<&directionarrow::target>("target")
+      .field<&directionarrow::navarrow>("navarrow")
+      .op<&directionarrow::activenav>("activenav")
+      .op<&directionarrow::deactivenav>("deactivenav");
+}
+
+void arrowscript::start() { Plane = get_component<eng::Renderer>(); }
+
+void arrowscript::update() {
+  // The renderer's own material copy is made on the first frame only.
+  eng::Material* m = Plane->material();
+  if (!m) return;
+  const float offset = static_cast<float>(world().time().time) * scrollSpeed;
+  m->mainTextureOffset = eng::Vec2(offset, 0.0f);
+}
+
+void arrowscript::reflect(eng::Reflector<arrowscript>& r) {
+  r.field<&arrowscript::Plane>("Plane").field<&arrowscript::scrollSpeed>("scrollSpeed");
+}
+
+// --- Checkpoints switched on by hand -----------------------------------------------------
+
+void checkpointsScript::start() { ActiveCP(); }
+
+void checkpointsScript::ActiveCP() {
+  // An index outside the list is a missing reference: the step ends (logged).
+  if (index < 0 || static_cast<std::size_t>(index) >= checkpoints.size()) {
+    eng::Log::error("checkpointsScript on '{}': index {} is outside its {} checkpoints", game_object().name, index,
+                    checkpoints.size());
+    return;
+  }
+  checkpoints[static_cast<std::size_t>(index)]->set_active(true);
+}
+
+void checkpointsScript::reflect(eng::Reflector<checkpointsScript>& r) {
+  r.field<&checkpointsScript::checkpoints>("checkpoints")
+      .field<&checkpointsScript::index>("index")
+      .op<&checkpointsScript::ActiveCP>("ActiveCP");
+}
+
+// --- Task hint -----------------------------------------------------------------------------
+
+void objtask::taskon() {
+  task->set_active(true);
+  pretask->set_active(false);
+  // Every press has its own timer; an earlier one still running hides the
+  // hint on its own time.
+  start_routine(hide_after());
+}
+
+eng::Routine objtask::hide_after() {
+  co_await eng::wait_seconds(2.0f);
+  task->set_active(false);
+  pretask->set_active(true);
+}
+
+void objtask::reflect(eng::Reflector<objtask>& r) {
+  r.field<&objtask::task>("task")
+      .field<&objtask::pretask>("pretask")
+      .field<&objtask::mission>("mission")
+      .op<&objtask::taskon>("taskon");
+}
+
+// --- Assignment marker ------------------------------------------------------------------------
+
+void asiignmentpointtrig::on_trigger_enter(eng::Collider&) {
+  signment->set_active(true);
+  hud_on(gm).onhideControl();
+  nav->set_active(false);
+  task->set_active(false);
+  time->set_active(false);
+}
+
+void asiignmentpointtrig::exit() {
+  signment->set_active(false);
+  nav->set_active(true);
+  task->set_active(true);
+  time->set_active(true);
+  assigncube->set_active(false);
+}
+
+void asiignmentpointtrig::reflect(eng::Reflector<asiignmentpointtrig>& r) {
+  r.field<&asiignmentpointtrig::signment>("signment")
+      .field<&asiignmentpointtrig::nav>("nav")
+      .field<&asiignmentpointtrig::gm>("gm")
+      .field<&asiignmentpointtrig::act>("act")
+      .field<&asiignmentpointtrig::time>("time")
+      .field<&asiignmentpointtrig::assigncube>("assigncube")
+      .field<&asiignmentpointtrig::task>("task")
+      .op<&asiignmentpointtrig::exit>("exit");
+}
+
+// --- Goal and fail volumes ----------------------------------------------------------------------
+
+void goalcompl::on_trigger_enter(eng::Collider& other) {
+  const eng::GameObject& o = other.game_object();
+  if (o.compare_tag(vehicle_tag())) {
+    game_manager_on(gm).onSuccess();
+    rb->drag = 20.0f;
+  } else if (o.compare_tag(player_tag())) {
+    game_manager_on(gm).onSuccess();
+  }
+}
+
+void goalcompl::reflect(eng::Reflector<goalcompl>& r) {
+  r.field<&goalcompl::gm>("gm").field<&goalcompl::rb>("rb");
+}
+
+void failtrig::on_trigger_enter(eng::Collider& other) {
+  if (!other.game_object().compare_tag(player_tag())) return;
+  hud_on(gm).onhideControl();
+  cap->set_active(true);
+  start_routine(fail_later());
+}
+
+eng::Routine failtrig::fail_later() {
+  co_await eng::wait_seconds(3.0f);
+  game_manager_on(gm).onFail();
+}
+
+void failtrig::reflect(eng::Reflector<failtrig>& r) { r.field<&failtrig::gm>("gm").field<&failtrig::cap>("cap"); }
+
+// --- ObjectiveComplete and SimpleCheckpoint --------------------------------------------------------
+
+void ManualCheckpointBase::start() {
+  // The level manager on the game manager's object; scenes keep it on the
+  // object tagged "LevelManager", so that one is taken when the first has
+  // none, and a designer-set value stays when neither is found.
+  LevelManager* found = nullptr;
+  if (eng::GameObject* g = world().find_with_tag(game_manager_tag())) found = g->get_component<LevelManager>();
+  if (!found)
+    if (eng::GameObject* l = world().find_with_tag(level_manager_tag())) found = l->get_component<LevelManager>();
+  if (found) LM = found;
+}
+
+void ManualCheckpointBase::ActivateNext() {
+  eng::Transform* parent = transform().parent();
+  if (!parent || parent->child_count() <= 1) return;
+  // The next sibling after this one that is not on its way out: child 1 when
+  // this is child 0, as in the checkpoint chain.
+  eng::GameObject* next = nullptr;
+  bool after_self = false;
+  for (eng::Transform* sibling : parent->children()) {
+    if (&sibling->game_object() == &game_object()) {
+      after_self = true;
+      continue;
+    }
+    if (after_self && !sibling->game_object().destroying()) {
+      next = &sibling->game_object();
+      break;
+    }
+  }
+  if (!next) return;
+  next->set_active(true);
+  world().destroy(&game_object());
+}
+
+void ObjectiveComplete::reflect(eng::Reflector<ObjectiveComplete>& r) {
+  r.field<&ObjectiveComplete::LM>("LM")
+      .field<&ObjectiveComplete::ObjectiveName>("ObjectiveName")
+      .field<&ObjectiveComplete::triggerType>("triggerType")
+      .op<&ObjectiveComplete::ActivateNext>("ActivateNext");
+}
+
+void SimpleCheckpoint::reflect(eng::Reflector<SimpleCheckpoint>& r) {
+  r.field<&SimpleCheckpoint::triggerType>("triggerType")
+      .field<&SimpleCheckpoint::LM>("LM")
+      .op<&SimpleCheckpoint::ActivateNext>("ActivateNext");
+}
+
+}  // namespace game
