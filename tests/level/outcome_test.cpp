@@ -78,17 +78,17 @@ TEST_F(OutcomeTest, AWinReportedWithTheTimerRunningCannotAlsoFailDuringTheWait) 
 
 TEST_F(OutcomeTest, FailAndBarrelFailShowTheirOwnPopupOneFrameLater) {
   struct Case {
-    void (game::GameManager::*fail)();
+    bool barrel;
     const char* popup;
     const char* other;
   };
-  const Case cases[] = {{&game::GameManager::onFail, "LevelFailPopup", "LevelBarrelFail"},
-                        {&game::GameManager::onbarrelFail, "LevelBarrelFail", "LevelFailPopup"}};
+  const Case cases[] = {{false, "LevelFailPopup", "LevelBarrelFail"}, {true, "LevelBarrelFail", "LevelFailPopup"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.popup);
     start_level();
     frames(2);
-    (gm->*c.fail)();
+    if (c.barrel) gm->onbarrelFail();
+    else gm->onFail();
     EXPECT_FALSE(canvas_on("HUD"));
     EXPECT_FALSE(active(c.popup));
     EXPECT_TRUE(lm->UseTimer);  // as it was: only the timer and Failed() stop it
