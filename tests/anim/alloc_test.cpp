@@ -1,39 +1,7 @@
 // Steady-state animator frames must not touch the heap: parameters set by id
 // and by name, transitions firing, clip events calling operations.
 #include "anim_fixture.hpp"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-void* counted_alloc(std::size_t n) noexcept {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  if (void* p = counted_alloc(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  if (void* p = counted_alloc(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/support/alloc_counter.hpp"
 
 namespace {
 
@@ -86,11 +54,13 @@ TEST_F(AnimAlloc, SteadyStateFramesDoNotAllocate) {
     walkers.push_back(a->game_object().add_component<Walker>());
   }
   frames(300);  // warm-up: scratch lists and per-class caches reach their size
-  g_allocations = 0;
-  g_counting = true;
-  frames(600);
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0);
+  long allocations = 0;
+  {
+    test::AllocationCounter counter;
+    frames(600);
+    allocations = counter.count();
+  }
+  EXPECT_EQ(allocations, 0);
   EXPECT_GT(walkers[0]->steps, 20) << "events kept firing";
   EXPECT_EQ(log.count(eng::LogLevel::Warning), 0u);
 }

@@ -1,45 +1,10 @@
 // Steady-state frames must not touch the heap. Counts every operator new of
 // this test binary while a window is open.
 #include "engine/input/script.hpp"
+#include "tests/support/alloc_counter.hpp"
 #include "tests/support/fixture.hpp"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every non-aligned form, so that all of them pair malloc with free.
-namespace {
-void* counted_alloc(std::size_t n) noexcept {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-}  // namespace
-void* operator new(std::size_t n) {
-  if (void* p = counted_alloc(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  if (void* p = counted_alloc(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -96,14 +61,16 @@ TEST(InputAllocations, SteadyStateFramesDoNotAllocate) {
     feed(i);
     world.step();
   }
-  g_allocations = 0;
-  g_counting = true;
-  for (int i = 200; i < 1200; ++i) {
-    feed(i);
-    world.step();
+  long allocations = 0;
+  {
+    test::AllocationCounter counter;
+    for (int i = 200; i < 1200; ++i) {
+      feed(i);
+      world.step();
+    }
+    allocations = counter.count();
   }
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0) << "heap allocations in 1000 steady-state frames";
+  EXPECT_EQ(allocations, 0) << "heap allocations in 1000 steady-state frames";
   EXPECT_LT(input.queued(), 8u) << "input keeps up";
 }
 

@@ -3,45 +3,10 @@
 #include "engine/input/input.hpp"
 #include "engine/ui/input_pointer.hpp"
 #include "engine/ui/ui.hpp"
+#include "tests/support/alloc_counter.hpp"
 #include "tests/support/fixture.hpp"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that through inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every non-aligned form, so that all of them pair malloc with free.
-namespace {
-void* counted_alloc(std::size_t n) noexcept {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-}  // namespace
-void* operator new(std::size_t n) {
-  if (void* p = counted_alloc(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  if (void* p = counted_alloc(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -98,14 +63,16 @@ TEST(UiAllocations, SteadyStatePointerFramesDoNotAllocate) {
     feed(i);
     world.step();
   }
-  g_allocations = 0;
-  g_counting = true;
-  for (int i = 400; i < 1600; ++i) {
-    feed(i);
-    world.step();
+  long allocations = 0;
+  {
+    test::AllocationCounter counter;
+    for (int i = 400; i < 1600; ++i) {
+      feed(i);
+      world.step();
+    }
+    allocations = counter.count();
   }
-  g_counting = false;
-  EXPECT_EQ(g_allocations.load(), 0) << "heap allocations in 1200 steady-state frames";
+  EXPECT_EQ(allocations, 0) << "heap allocations in 1200 steady-state frames";
   EXPECT_GT(slider->value(), 0.0f);  // the slider was dragged too
 }
 
