@@ -1,5 +1,5 @@
 // Routine resume and wait scheduling, beside a bare coroutine resume.
-#include "bench/core/alloc_counter.hpp"
+#include "bench/support/alloc_counter.hpp"
 #include "engine/core/world.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,6 @@
 // Physics step costs: a level-sized world, and what each overlapping trigger
 // pair adds on top of the library's own step.
+#include "bench/support/alloc_counter.hpp"
 #include "engine/physics/physics.hpp"
 
 #include <LinearMath/btAlignedAllocator.h>
@@ -15,14 +16,13 @@
 // --- Heap allocation counting (ours through operator new, the library's through its allocator).
 
 namespace {
-std::atomic<std::uint64_t> g_allocations{0};
 void* counted_aligned(std::size_t size, int alignment) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  bench::note_allocation();
   return std::aligned_alloc(static_cast<std::size_t>(alignment), (size + alignment - 1) / alignment * alignment);
 }
 void counted_aligned_free(void* p) { std::free(p); }
 void* counted_alloc(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  bench::note_allocation();
   return std::malloc(size);
 }
 struct InstallBulletCounters {
@@ -33,21 +33,6 @@ struct InstallBulletCounters {
 } g_install;
 }  // namespace
 
-// Counting replacements of the global allocation functions (malloc underneath,
-// so free is the matching release).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -124,9 +109,9 @@ void BM_LevelFixedStep(benchmark::State& state) {
   std::uint64_t allocs = 0;
   std::int64_t steps = 0;
   for (auto _ : state) {
-    std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    std::uint64_t before = bench::allocations();
     level.one_step();
-    allocs += g_allocations.load(std::memory_order_relaxed) - before;
+    allocs += bench::allocations() - before;
     ++steps;
   }
   eng::PhysicsStats s = level.physics.stats();

@@ -1,4 +1,4 @@
-#include "bench/core/alloc_counter.hpp"
+#include "bench/support/alloc_counter.hpp"
 
 #include <atomic>
 #include <cstdlib>
@@ -10,7 +10,11 @@ std::atomic<std::uint64_t> g_allocations{0};
 
 namespace bench {
 std::uint64_t allocations() { return g_allocations.load(std::memory_order_relaxed); }
+void note_allocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace bench
+
+// The replacements pair malloc with free; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t n) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
