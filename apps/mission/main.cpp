@@ -1,6 +1,7 @@
 // The game's executable. Command-line parsing lives in this one file.
 #include "apps/mission/demo.hpp"
 #include "apps/mission/tools.hpp"
+#include "apps/mission/view.hpp"
 #include "game/registry.hpp"
 
 #include <CLI/CLI.hpp>
@@ -25,12 +26,25 @@ int main(int argc, char** argv) {
   auto* describe = app.add_subcommand("describe", "Show a class's fields (name, type, default) and operations");
   describe->add_option("class", class_name, "Class name")->required();
 
+  mission::ViewOptions view;
+  auto* viewer = app.add_subcommand("view", "Show one scene of the build list in the window");
+  viewer->add_option("scene", view.scene, "Scene name (scenes/build_list.json)")->required();
+  viewer->add_option("--screenshot", view.screenshot, "Write a PNG of the window at --at game seconds, then exit");
+  viewer->add_option("--at", view.at, "Game seconds of the screenshot")->check(CLI::NonNegativeNumber);
+  viewer->add_option("--seconds", view.seconds, "Stop after this many game seconds")->check(CLI::PositiveNumber);
+  auto* view_window = viewer->add_flag("--window", view.window, "Open a window (an error without a display)");
+  viewer->add_flag("--headless", view.headless, "Run without a window")->excludes(view_window);
+  viewer->add_flag("--debug", view.debug, "Show triggers and checkpoint markers (F3 in the window)");
+  viewer->add_flag("--exit-on-scene-change", view.exit_on_scene_change, "Stop when another scene is loaded");
+  viewer->add_flag("--frame-time", view.frame_time, "Print the mean frame time at exit");
+
   CLI11_PARSE(app, argc, argv);
   // Every class is known by name before anything is loaded.
   game::register_all_classes();
   if (app.got_subcommand(check)) return mission::run_check(check_paths);
   if (app.got_subcommand(classes)) return mission::run_classes();
   if (app.got_subcommand(describe)) return mission::run_describe(class_name);
+  if (app.got_subcommand(viewer)) return mission::run_view(view);
   if (app.got_subcommand(run) || app.get_subcommands().empty()) return mission::run_demo(demo);
   return 0;
 }

@@ -16,6 +16,12 @@
 
 namespace eng {
 
+// The primitive the window front end draws for a renderer, sized by its
+// object's transform (unit box, sphere of diameter 1, capsule and cylinder
+// 1 wide and 2 high, plane 10 x 10 on the ground).
+enum class PrimitiveShape { Box = 0, Sphere = 1, Capsule = 2, Cylinder = 3, Plane = 4 };
+std::vector<std::pair<const char*, PrimitiveShape>> describe_enum(PrimitiveShape);
+
 class Renderer : public Behaviour {
  public:
   // Designer fields. `material` is the first entry of `materials`; a scene
@@ -25,6 +31,7 @@ class Renderer : public Behaviour {
   bool castShadows = true;
   bool receiveShadows = true;
   int sortingOrder = 0;
+  PrimitiveShape shape = PrimitiveShape::Box;  // field "shape"
 
   ~Renderer() override;
 

@@ -2,6 +2,14 @@
 
 namespace eng {
 
+std::vector<std::pair<const char*, PrimitiveShape>> describe_enum(PrimitiveShape) {
+  return {{"Box", PrimitiveShape::Box},
+          {"Sphere", PrimitiveShape::Sphere},
+          {"Capsule", PrimitiveShape::Capsule},
+          {"Cylinder", PrimitiveShape::Cylinder},
+          {"Plane", PrimitiveShape::Plane}};
+}
+
 Renderer::~Renderer() = default;
 
 void Renderer::awake() {
@@ -72,7 +80,8 @@ void Renderer::reflect(Reflector<Renderer>& r) {
       .field<&Renderer::materials>("materials")
       .field<&Renderer::castShadows>("castShadows")
       .field<&Renderer::receiveShadows>("receiveShadows")
-      .field<&Renderer::sortingOrder>("sortingOrder");
+      .field<&Renderer::sortingOrder>("sortingOrder")
+      .field<&Renderer::shape>("shape");
 }
 
 void SpriteRenderer::reflect(Reflector<SpriteRenderer>& r) {

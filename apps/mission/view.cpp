@@ -1,0 +1,87 @@
+#include "apps/mission/view.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/platform/runtime.hpp"
+#if MISSION_HAVE_WINDOW
+#include "engine/window/sdl_audio.hpp"
+#include "engine/window/window.hpp"
+#endif
+
+#include <cstdio>
+#include <limits>
+
+namespace mission {
+
+int run_view(const ViewOptions& o) {
+  bool use_window = !o.headless;
+#if MISSION_HAVE_WINDOW
+  if (use_window && !o.window && !eng::display_available()) {
+    std::fprintf(stderr, "mission view: no display; running headless\n");
+    use_window = false;
+  }
+#else
+  if (o.window) {
+    std::fprintf(stderr, "mission view: built without the window front end (tools/deps.sh installs SDL2, imgui, stb)\n");
+    return 1;
+  }
+  use_window = false;
+#endif
+  if (o.screenshot && !use_window) {
+    std::fprintf(stderr, "mission view: --screenshot needs a window\n");
+    return 1;
+  }
+
+  eng::World world;
+  eng::EngineSetup setup;
+  setup.build_list = "scenes/build_list.json";
+#if MISSION_HAVE_WINDOW
+  if (use_window) setup.audio = std::make_unique<eng::SdlAudio>("assets", MISSION_CLIP_DIR);
+#endif
+  eng::Engine& engine = eng::install_engine(world, std::move(setup));
+  if (!engine.scenes) return 1;
+  eng::SceneReport report;
+  if (!engine.scenes->load_scene_now(o.scene, &report)) {
+    std::fprintf(stderr, "mission view: cannot load scene \"%s\" from scenes/build_list.json\n", o.scene.c_str());
+    return 1;
+  }
+  const std::string first = engine.scenes->active_scene_name();
+
+  if (!use_window) {
+    const double seconds = o.seconds > 0 ? o.seconds : 5.0;
+    while (world.time().time < seconds && !world.quit_requested()) world.step();
+    std::printf("scene: %s\n", engine.scenes->active_scene_name().c_str());
+    return 0;
+  }
+#if MISSION_HAVE_WINDOW
+  try {
+    eng::WindowSettings ws;
+    ws.title = "Mission - " + o.scene;
+    eng::WindowFrontEnd window(world, ws);
+    window.set_debug_overlay(o.debug);
+    int rc = 0;
+    if (o.screenshot) {
+      eng::RunLimits limits;
+      limits.until_time = o.at;
+      limits.screenshot = *o.screenshot;
+      rc = window.run(limits);
+    } else {
+      const double until = o.seconds > 0 ? o.seconds : std::numeric_limits<double>::infinity();
+      while (world.time().time < until && window.frame()) {
+        if (o.exit_on_scene_change && engine.scenes->active_scene_name() != first) break;
+      }
+    }
+    std::printf("scene: %s\n", engine.scenes->active_scene_name().c_str());
+    if (o.frame_time)
+      std::printf("frames: %ld, mean frame time: %.3f ms (work, without pacing)\n", window.frames(), window.mean_frame_ms());
+    std::fflush(stdout);
+    return rc;
+  } catch (const eng::WindowError& e) {
+    std::fprintf(stderr, "mission view: %s\n", e.what());
+    return 1;
+  }
+#else
+  return 1;
+#endif
+}
+
+}  // namespace mission

@@ -1,0 +1,71 @@
+// Audio sources through SDL audio: a small mixer of the clips' WAV files.
+//
+// A clip plays its `file` (under the assets folder) or, without one,
+// `<clip dir>/<clip name>.wav`. Files are loaded once, on first play, and
+// converted to the device format (stereo float). A clip without a sound file
+// plays silently for its timing (the sources keep the time either way).
+// Voices live in a fixed table: nothing is allocated while mixing.
+#pragma once
+
+#include "engine/audio/audio.hpp"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eng {
+
+class SdlAudio final : public AudioBackend {
+ public:
+  static constexpr int kRate = 44100;
+  static constexpr std::size_t kVoices = 32;
+
+  // Opens the default output device when `open_device`; without one (or when
+  // it cannot be opened) the mixer still runs, for tests, through mix().
+  SdlAudio(std::filesystem::path assets_dir, std::filesystem::path clip_dir, bool open_device = true);
+  ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  VoiceId start(const VoiceDesc& voice) override;
+  void stop(VoiceId voice) override;
+  void pause(VoiceId voice) override;
+  void resume(VoiceId voice) override;
+  void set_volume(VoiceId voice, float volume) override;
+  void set_pitch(VoiceId voice, float pitch) override;
+
+  // Adds `frames` stereo frames of the playing voices to `out` (interleaved).
+  void mix(float* out, int frames);
+  bool has_device() const { return device_ != 0; }
+  // Voices with sound still playing.
+  std::size_t playing() const;
+  // Stereo samples of a clip at kRate, or null when it has no sound file.
+  const std::vector<float>* samples(const AudioClip& clip);
+
+ private:
+  struct Voice {
+    VoiceId id = 0;
+    const std::vector<float>* data = nullptr;
+    double position = 0.0;  // in frames
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    bool paused = false;
+  };
+  Voice* find(VoiceId id);
+  void lock();
+  void unlock();
+  static void callback(void* self, unsigned char* stream, int bytes);
+
+  std::filesystem::path assets_dir_;
+  std::filesystem::path clip_dir_;
+  std::unordered_map<std::string, std::unique_ptr<std::vector<float>>> clips_;  // by file path
+  std::array<Voice, kVoices> voices_{};
+  VoiceId next_ = 1;
+  std::uint32_t device_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,521 @@
+#include "engine/window/window.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
+#include "engine/platform/ads.hpp"
+#include "engine/platform/runtime.hpp"
+#include "engine/platform/screen.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/window/sdl_audio.hpp"
+#include "engine/window/src/gl_scene.hpp"
+
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace eng {
+
+bool display_available() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+Key key_from_scancode(int sc) {
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<Key>(key_index(Key::A) + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<Key>(key_index(Key::Alpha1) + (sc - SDL_SCANCODE_1));
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return static_cast<Key>(key_index(Key::F1) + (sc - SDL_SCANCODE_F1));
+  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return static_cast<Key>(key_index(Key::Keypad1) + (sc - SDL_SCANCODE_KP_1));
+  switch (sc) {
+    case SDL_SCANCODE_0: return Key::Alpha0;
+    case SDL_SCANCODE_KP_0: return Key::Keypad0;
+    case SDL_SCANCODE_KP_PERIOD: return Key::KeypadPeriod;
+    case SDL_SCANCODE_KP_DIVIDE: return Key::KeypadDivide;
+    case SDL_SCANCODE_KP_MULTIPLY: return Key::KeypadMultiply;
+    case SDL_SCANCODE_KP_MINUS: return Key::KeypadMinus;
+    case SDL_SCANCODE_KP_PLUS: return Key::KeypadPlus;
+    case SDL_SCANCODE_KP_ENTER: return Key::KeypadEnter;
+    case SDL_SCANCODE_UP: return Key::Up;
+    case SDL_SCANCODE_DOWN: return Key::Down;
+    case SDL_SCANCODE_LEFT: return Key::Left;
+    case SDL_SCANCODE_RIGHT: return Key::Right;
+    case SDL_SCANCODE_INSERT: return Key::Insert;
+    case SDL_SCANCODE_DELETE: return Key::Delete;
+    case SDL_SCANCODE_HOME: return Key::Home;
+    case SDL_SCANCODE_END: return Key::End;
+    case SDL_SCANCODE_PAGEUP: return Key::PageUp;
+    case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
+    case SDL_SCANCODE_SPACE: return Key::Space;
+    case SDL_SCANCODE_RETURN: return Key::Return;
+    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
+    case SDL_SCANCODE_TAB: return Key::Tab;
+    case SDL_SCANCODE_PAUSE: return Key::Pause;
+    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
+    case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
+    case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
+    case SDL_SCANCODE_LALT: return Key::LeftAlt;
+    case SDL_SCANCODE_RALT: return Key::RightAlt;
+    case SDL_SCANCODE_LGUI: return Key::LeftCmd;
+    case SDL_SCANCODE_RGUI: return Key::RightCmd;
+    case SDL_SCANCODE_CAPSLOCK: return Key::CapsLock;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return Key::NumLock;
+    case SDL_SCANCODE_SCROLLLOCK: return Key::ScrollLock;
+    case SDL_SCANCODE_PRINTSCREEN: return Key::PrintScreen;
+    case SDL_SCANCODE_MENU: return Key::Menu;
+    case SDL_SCANCODE_APOSTROPHE: return Key::Quote;
+    case SDL_SCANCODE_COMMA: return Key::Comma;
+    case SDL_SCANCODE_MINUS: return Key::Minus;
+    case SDL_SCANCODE_PERIOD: return Key::Period;
+    case SDL_SCANCODE_SLASH: return Key::Slash;
+    case SDL_SCANCODE_SEMICOLON: return Key::Semicolon;
+    case SDL_SCANCODE_EQUALS: return Key::Equals;
+    case SDL_SCANCODE_LEFTBRACKET: return Key::LeftBracket;
+    case SDL_SCANCODE_BACKSLASH: return Key::Backslash;
+    case SDL_SCANCODE_RIGHTBRACKET: return Key::RightBracket;
+    case SDL_SCANCODE_GRAVE: return Key::BackQuote;
+    default: return Key::None;
+  }
+}
+
+struct WindowFrontEnd::Impl {
+  World& world;
+  WindowSettings settings;
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  ImGuiContext* imgui = nullptr;
+  ImFont* font = nullptr;
+  LiveInputSource* live = nullptr;
+  Engine* engine = nullptr;
+  std::unique_ptr<GlScene> scene;
+  ControlId sprint;
+  int w = 0, h = 0;
+  bool debug = false;
+  bool closed = false;
+  bool full_screen = false;
+  bool mouse_held = false;
+  bool typing = false;
+  std::vector<ui::DrawItem> items;
+  std::vector<unsigned char> pixels;
+  std::string text;
+  std::chrono::steady_clock::time_point last;
+  std::chrono::steady_clock::time_point next_deadline;
+  double work_seconds = 0.0;
+  long frame_count = 0;
+
+  Impl(World& w_, WindowSettings s) : world(w_), settings(std::move(s)) {}
+  void open();
+  void close();
+  void pump();
+  void pointer(float x, float y, int kind);
+  void resized();
+  void draw_ui();
+  void draw_dropdown(ImDrawList* dl, const ui::Dropdown& d, ImVec2 min, ImVec2 max, float scale);
+  bool dropdown_click(float x, float y);
+  void present(bool capture);
+};
+
+void WindowFrontEnd::Impl::open() {
+  engine = engine_of(world);
+  if (!engine) throw WindowError("window: the world has no engine services (install_engine first)");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) throw WindowError(std::string("window: no display: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (settings.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  full_screen = settings.full_screen;
+  window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, settings.width,
+                            settings.height, flags);
+  if (!window) {
+    const std::string e = SDL_GetError();
+    SDL_Quit();
+    throw WindowError("window: cannot open a window: " + e);
+  }
+  gl = SDL_GL_CreateContext(window);
+  if (!gl) {
+    const std::string e = SDL_GetError();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    throw WindowError("window: no OpenGL 3.3 core context: " + e);
+  }
+  SDL_GL_MakeCurrent(window, gl);
+  SDL_GL_SetSwapInterval(0);  // paced by the frame loop
+
+  IMGUI_CHECKVERSION();
+  imgui = ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  ImFontConfig cfg;
+  cfg.SizePixels = 32.0f;
+  font = io.Fonts->AddFontDefault(&cfg);
+  ImGui_ImplSDL2_InitForOpenGL(window, gl);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  scene = std::make_unique<GlScene>(settings.assets_dir);
+
+  Input& input = engine->input;
+  live = &input.add_source<LiveInputSource>();
+  sprint = input.controls().id("Sprint");
+  if (world.time().target_frame_rate <= 0 && settings.target_frame_rate > 0)
+    world.time().target_frame_rate = settings.target_frame_rate;
+  resized();
+  last = std::chrono::steady_clock::now();
+  next_deadline = last;
+}
+
+void WindowFrontEnd::Impl::close() {
+  if (!window) return;
+  if (typing) SDL_StopTextInput();
+  scene.reset();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext(imgui);
+  SDL_GL_DeleteContext(gl);
+  SDL_DestroyWindow(window);
+  window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+}
+
+void WindowFrontEnd::Impl::resized() {
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  live->screen_size(w, h);
+  engine->screen.set_resolution(w, h, full_screen);
+  engine->events.set_screen_size(w, h);
+}
+
+// kind: 0 move, 1 down, 2 up. SDL's y points down; the engine's up.
+void WindowFrontEnd::Impl::pointer(float x, float y, int kind) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  const float sx = ww > 0 ? static_cast<float>(w) / ww : 1.0f, sy = wh > 0 ? static_cast<float>(h) / wh : 1.0f;
+  const float px = x * sx, py = static_cast<float>(h) - y * sy;
+  if (kind == 0) live->pointer_move(px, py);
+  if (kind == 1) {
+    if (dropdown_click(px, py)) return;
+    mouse_held = true;
+    live->pointer_move(px, py);
+    live->pointer_down(0, px, py);
+  }
+  if (kind == 2 && mouse_held) {
+    mouse_held = false;
+    live->pointer_up(0, px, py);
+  }
+}
+
+void WindowFrontEnd::Impl::pump() {
+  ui::EventSystem& events = engine->events;
+  const bool want_text = events.keyboard_visible();
+  if (want_text != typing) {
+    typing = want_text;
+    typing ? SDL_StartTextInput() : SDL_StopTextInput();
+  }
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: closed = true; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+        break;
+      case SDL_MOUSEMOTION: pointer(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), 0); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) pointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 1);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) pointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 2);
+        break;
+      case SDL_MOUSEWHEEL: live->scroll(static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)); break;
+      case SDL_TEXTINPUT:
+        if (typing) {
+          if (auto* kb = events.keyboard()) kb->type(e.text.text);
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool down = e.type == SDL_KEYDOWN;
+        if (down && e.key.repeat) {
+          if (typing && e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE)
+            if (auto* kb = events.keyboard()) kb->backspace();
+          break;
+        }
+        const int sc = e.key.keysym.scancode;
+        if (down && sc == SDL_SCANCODE_F5) {
+          full_screen = !full_screen;
+          SDL_SetWindowFullscreen(window, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+          break;
+        }
+        if (down && sc == SDL_SCANCODE_F3) {
+          debug = !debug;
+          break;
+        }
+        if (typing && down) {  // the on-screen keyboard takes the keys
+          auto* kb = events.keyboard();
+          if (kb && sc == SDL_SCANCODE_BACKSPACE) kb->backspace();
+          if (kb && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER)) kb->submit();
+          if (kb && sc == SDL_SCANCODE_ESCAPE) kb->cancel();
+          break;
+        }
+        const Key k = key_from_scancode(sc);
+        if (k == Key::None) break;
+        down ? live->key_down(k) : live->key_up(k);
+        if (k == Key::LeftShift || k == Key::RightShift)
+          live->write(down ? InputEvent::button_press(sprint) : InputEvent::button_release(sprint));
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+bool WindowFrontEnd::Impl::dropdown_click(float x, float y) {
+  // The open list of a drop-down is drawn by the window under its caption:
+  // a press on one of its rows picks that option.
+  std::vector<ui::Dropdown*> found;  // rare: only while a list is open
+  world.find_objects_of_type(found);
+  for (ui::Dropdown* d : found) {
+    if (!d->is_expanded()) continue;
+    const auto* rt = d->game_object().get_component<ui::RectTransform>();
+    if (!rt) continue;
+    Vec2 corners[4];
+    rt->screen_corners(corners);
+    const float row = corners[1].y - corners[0].y;
+    for (std::size_t i = 0; i < d->options.size(); ++i) {
+      const float top = corners[0].y - row * static_cast<float>(i), bottom = top - row;
+      if (x >= corners[0].x && x <= corners[2].x && y <= top && y >= bottom) {
+        d->select_item(static_cast<int>(i));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void WindowFrontEnd::Impl::draw_dropdown(ImDrawList* dl, const ui::Dropdown& d, ImVec2 min, ImVec2 max, float scale) {
+  const float row = max.y - min.y;
+  for (std::size_t i = 0; i < d.options.size(); ++i) {
+    const ImVec2 a(min.x, max.y + row * static_cast<float>(i)), b(max.x, max.y + row * static_cast<float>(i + 1));
+    const bool selected = static_cast<int>(i) == d.value();
+    dl->AddRectFilled(a, b, selected ? IM_COL32(200, 215, 240, 255) : IM_COL32(245, 245, 245, 255));
+    dl->AddRect(a, b, IM_COL32(90, 90, 90, 255));
+    const float size = 20.0f * scale;
+    dl->AddText(font, size, ImVec2(a.x + 8.0f * scale, a.y + (row - size) * 0.5f), IM_COL32(20, 20, 20, 255),
+                d.options[i].text.c_str());
+  }
+}
+
+namespace {
+
+ImU32 to_u32(Color c, float alpha) {
+  auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return IM_COL32(b(c.r), b(c.g), b(c.b), b(alpha));
+}
+
+}  // namespace
+
+void WindowFrontEnd::Impl::draw_ui() {
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  items.clear();
+  ui::EventSystem& events = engine->events;
+  events.collect_draw_list(items);
+  const ui::PointerEventData& ptr = events.pointer();
+  const float fh = static_cast<float>(h);
+  for (const ui::DrawItem& it : items) {
+    // Screen corners (y up) to window pixels (y down).
+    float x0 = it.corners[0].x, x1 = it.corners[0].x, y0 = it.corners[0].y, y1 = it.corners[0].y;
+    for (const Vec2& c : it.corners) {
+      x0 = std::min(x0, c.x); x1 = std::max(x1, c.x);
+      y0 = std::min(y0, c.y); y1 = std::max(y1, c.y);
+    }
+    ImVec2 min(x0, fh - y1), max(x1, fh - y0);
+    const float scale = it.canvas ? it.canvas->scale() : 1.0f;
+    const GameObject& obj = it.graphic->game_object();
+    Color color = it.graphic->color;
+    float alpha = it.alpha;
+
+    // Buttons and other selectables tint their target graphic: pressed darker,
+    // disabled darker and half transparent.
+    if (const auto* sel = obj.get_component<ui::Selectable>()) {
+      if (!sel->targetGraphic || sel->targetGraphic.get() == it.graphic) {
+        if (!sel->is_interactable()) {
+          color = Color(color.r * 0.78f, color.g * 0.78f, color.b * 0.78f, color.a);
+          alpha *= 0.5f;
+        } else if (ptr.pressed && ptr.pointer_press.get() == &obj) {
+          color = Color(color.r * 0.75f, color.g * 0.75f, color.b * 0.75f, color.a);
+        }
+      }
+    }
+
+    if (const auto* img = dynamic_cast<const ui::Image*>(it.graphic)) {
+      unsigned tex = 0;
+      if (const Sprite* s = img->sprite.get()) {
+        Color sc = s->color;
+        if (const Texture* t = s->texture.get()) {
+          tex = scene->texture(t);
+          if (!tex) sc = Color(sc.r * t->color.r, sc.g * t->color.g, sc.b * t->color.b, sc.a * t->color.a);
+        }
+        color = Color(color.r * sc.r, color.g * sc.g, color.b * sc.b, color.a);
+        alpha *= sc.a;
+      }
+      const ImU32 col = to_u32(color, alpha);
+      if (img->type == ui::ImageType::Filled && img->fill_amount() < 1.0f) {
+        const float f = img->fill_amount();
+        switch (img->fillMethod) {
+          case ui::FillMethod::Horizontal:
+            if (img->fillOrigin == 0) max.x = min.x + (max.x - min.x) * f;
+            else min.x = max.x - (max.x - min.x) * f;
+            dl->AddRectFilled(min, max, col);
+            break;
+          case ui::FillMethod::Vertical:
+            if (img->fillOrigin == 0) min.y = max.y - (max.y - min.y) * f;
+            else max.y = min.y + (max.y - min.y) * f;
+            dl->AddRectFilled(min, max, col);
+            break;
+          default: {  // radial: a pie from the top, clipped to the rect
+            if (f <= 0.0f) break;
+            const ImVec2 c((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+            const float r = std::hypot(max.x - min.x, max.y - min.y) * 0.5f;
+            const float start = -1.5707963f, sweep = 6.2831853f * f * (img->fillClockwise ? 1.0f : -1.0f);
+            dl->PushClipRect(min, max, true);
+            dl->PathLineTo(c);
+            dl->PathArcTo(c, r, start, start + sweep, 48);
+            dl->PathFillConvex(col);
+            dl->PopClipRect();
+            break;
+          }
+        }
+      } else if (tex) {
+        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), min, max, ImVec2(0, 0), ImVec2(1, 1), col);
+      } else {
+        dl->AddRectFilled(min, max, col);
+      }
+      if (const auto* dd = obj.get_component<ui::Dropdown>(); dd && dd->is_expanded()) draw_dropdown(dl, *dd, min, max, scale);
+    } else if (const auto* txt = dynamic_cast<const ui::Text*>(it.graphic)) {
+      txt->shown_text(text);
+      if (const auto* field = obj.get_component_in_parent<ui::InputField>(); field && field->is_focused())
+        text.push_back('|');
+      if (text.empty()) continue;
+      const float size = static_cast<float>(txt->fontSize) * scale;
+      const float wrap = max.x - min.x;
+      const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, wrap, text.data(), text.data() + text.size());
+      const int a = static_cast<int>(txt->alignment);
+      const int col = a % 3, row = a / 3;
+      ImVec2 pos(min.x, min.y);
+      if (col == 1) pos.x = (min.x + max.x - ts.x) * 0.5f;
+      if (col == 2) pos.x = max.x - ts.x;
+      if (row == 1) pos.y = (min.y + max.y - ts.y) * 0.5f;
+      if (row == 2) pos.y = max.y - ts.y;
+      dl->AddText(font, size, pos, to_u32(color, alpha), text.data(), text.data() + text.size(), col == 0 ? wrap : 0.0f);
+    }
+  }
+  // The local advertisement placeholder covers everything while it shows.
+  if (engine->ads.showing()) {
+    ImDrawList* fg = ImGui::GetForegroundDrawList();
+    fg->AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(w), fh), IM_COL32(15, 15, 20, 250));
+    const char* label = engine->ads.showing_kind() == AdKind::RewardedVideo ? "Rewarded video" : "Advertisement";
+    const float size = 48.0f * static_cast<float>(h) / 720.0f;
+    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0.0f, label);
+    fg->AddText(font, size, ImVec2((static_cast<float>(w) - ts.x) * 0.5f, (fh - ts.y) * 0.5f), IM_COL32(255, 255, 255, 255), label);
+  }
+}
+
+void WindowFrontEnd::Impl::present(bool capture) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  scene->draw(world, w, h, debug);
+  draw_ui();
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (capture) {
+    pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  }
+  SDL_GL_SwapWindow(window);
+}
+
+WindowFrontEnd::WindowFrontEnd(World& world, WindowSettings settings)
+    : impl_(std::make_unique<Impl>(world, std::move(settings))) {
+  impl_->open();
+}
+
+WindowFrontEnd::~WindowFrontEnd() { impl_->close(); }
+
+bool WindowFrontEnd::frame() {
+  Impl& m = *impl_;
+  const auto start = std::chrono::steady_clock::now();
+  m.pump();
+  if (m.closed) return false;
+  double dt = std::chrono::duration<double>(start - m.last).count();
+  const int fps = m.world.time().target_frame_rate > 0 ? m.world.time().target_frame_rate : m.settings.target_frame_rate;
+  if (m.frame_count == 0) dt = fps > 0 ? 1.0 / fps : 1.0 / 60.0;
+  m.last = start;
+  m.world.step(static_cast<float>(std::min(dt, 0.25)));
+  m.present(false);
+  const auto done = std::chrono::steady_clock::now();
+  m.work_seconds += std::chrono::duration<double>(done - start).count();
+  ++m.frame_count;
+  if (fps > 0) {  // frame pacing: sleep to the next frame's deadline
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    m.next_deadline += period;
+    if (m.next_deadline < done - period) m.next_deadline = done;  // fell behind: do not catch up
+    std::this_thread::sleep_until(m.next_deadline);
+  }
+  return !m.world.quit_requested();
+}
+
+int WindowFrontEnd::run(const RunLimits& limits) {
+  Impl& m = *impl_;
+  while (true) {
+    if (limits.max_frames >= 0 && m.frame_count >= limits.max_frames) break;
+    if (m.world.time().time >= limits.until_time) break;
+    if (!frame()) return 0;
+  }
+  if (limits.screenshot) {
+    m.present(true);
+    return save_screenshot(*limits.screenshot) ? 0 : 1;
+  }
+  return 0;
+}
+
+bool WindowFrontEnd::save_screenshot(const std::filesystem::path& file) {
+  Impl& m = *impl_;
+  if (m.pixels.size() != static_cast<std::size_t>(m.w) * static_cast<std::size_t>(m.h) * 4) m.present(true);
+  const int stride = m.w * 4;
+  // GL rows run bottom-up; PNG rows top-down.
+  if (!stbi_write_png(file.c_str(), m.w, m.h, 4, m.pixels.data() + static_cast<std::ptrdiff_t>(m.h - 1) * stride, -stride)) {
+    Log::error("window: cannot write the screenshot {}", file.string());
+    return false;
+  }
+  Log::info("window: screenshot {} ({} x {})", file.string(), m.w, m.h);
+  return true;
+}
+
+void WindowFrontEnd::set_debug_overlay(bool on) { impl_->debug = on; }
+bool WindowFrontEnd::debug_overlay() const { return impl_->debug; }
+void WindowFrontEnd::toggle_full_screen() {
+  impl_->full_screen = !impl_->full_screen;
+  SDL_SetWindowFullscreen(impl_->window, impl_->full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+LiveInputSource& WindowFrontEnd::live_input() { return *impl_->live; }
+int WindowFrontEnd::drawable_width() const { return impl_->w; }
+int WindowFrontEnd::drawable_height() const { return impl_->h; }
+double WindowFrontEnd::mean_frame_ms() const {
+  return impl_->frame_count ? impl_->work_seconds * 1000.0 / static_cast<double>(impl_->frame_count) : 0.0;
+}
+long WindowFrontEnd::frames() const { return impl_->frame_count; }
+
+}  // namespace eng
