@@ -1,0 +1,290 @@
+// The door level (scenes/tests/doors.scene.json) played through the real
+// trigger volumes and buttons: the garage door, the locked morgue door with
+// its key and the horror level's inventory, the shed door broken open with the
+// crowbar; and the goal, fail and assignment volumes on the same level.
+#include "game/action/inventory.hpp"
+#include "game/checkpoints/companions.hpp"
+#include "game/checkpoints/dialogue.hpp"
+#include "game/checkpoints/doors.hpp"
+#include "tests/companions/companions_fixture.hpp"
+
+namespace test {
+namespace {
+
+using game::PlayerState;
+
+class DoorLevel : public DoorLevelFixture {
+ protected:
+  // A volume made on the running level, carrying T.
+  template <typename T>
+  T& add_volume(const char* name, const eng::Vec3& at) {
+    eng::GameObject* o = world.create_object(name);
+    o->transform().set_position(at);
+    make_trigger_volume(*o, eng::Vec3(4.0f));
+    return *o->add_component<T>();
+  }
+  // Plays frames until `name`'s text is `text` (at most 5 s).
+  bool typed(const std::string& name, const std::string& text) {
+    for (int i = 0; i < 300 && text_of(name) != text; ++i) world.step();
+    return text_of(name) == text;
+  }
+};
+
+// --- Garage door ------------------------------------------------------------------------
+
+struct GarageCase {
+  const char* who;
+  PlayerState state;
+  bool opens;
+};
+
+class GarageDoor : public DoorLevel, public ::testing::WithParamInterface<GarageCase> {};
+
+TEST_P(GarageDoor, OpensOnlyForTheRightKindOfPlayer) {
+  const GarageCase c = GetParam();
+  start_level();
+  lm->SetPlayerState(c.state);
+  log.clear();
+  enter("GarageVolume", c.who);
+  frames(3);  // a few physics steps inside
+  EXPECT_EQ(animator("GarageDoor").get_integer("door"), c.opens ? 1 : 0);
+  EXPECT_EQ(log.count_containing("enter"), c.opens ? 1u : 0u);
+  EXPECT_EQ(log.contains("stay"), c.opens);
+  leave("GarageVolume", c.who);
+  EXPECT_EQ(animator("GarageDoor").get_integer("door"), 0);
+  EXPECT_EQ(log.count_containing("exit"), c.opens ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GarageDoor,
+                         ::testing::Values(GarageCase{"Player", PlayerState::onFoot, true},
+                                           GarageCase{"Vehicle", PlayerState::onRide, true},
+                                           GarageCase{"Vehicle", PlayerState::onFoot, false},
+                                           GarageCase{"Player", PlayerState::onRide, false}));
+
+TEST_F(DoorLevel, GarageDoorFindsTheLevelManagerAgainWhenItWasUnset) {
+  start_level();
+  auto* garage = obj("GarageVolume")->get_component<game::GarageDoorController>();
+  ASSERT_EQ(garage->LM.get(), lm);
+  garage->LM.reset();
+  enter("GarageVolume");
+  EXPECT_EQ(garage->LM.get(), lm);
+  EXPECT_EQ(animator("GarageDoor").get_integer("door"), 1);
+}
+
+// --- Locked door ------------------------------------------------------------------------------
+
+TEST_F(DoorLevel, LockedDoorOffersItsButtonOnlyOnceTheKeyIsHeld) {
+  start_level();
+  enter("LockedVolume");
+  EXPECT_FALSE(active("DoorButton")) << "no key, no button";
+  leave("LockedVolume");
+
+  press("KeyPickButton");
+  world.step();
+  ASSERT_TRUE(active("KeyInHand"));
+  enter("LockedVolume");
+  ASSERT_TRUE(active("DoorButton"));
+  leave("LockedVolume");
+  EXPECT_TRUE(active("DoorButton")) << "the door has no exit handling";
+
+  press("DoorButton");
+  EXPECT_TRUE(active("Spear")) << "the inventory's chain goes on with the spear";
+  EXPECT_TRUE(animator("MorgueDoor").get_bool("close"));
+  EXPECT_FALSE(active("DoorButton"));
+  EXPECT_FALSE(active("KeyInHand")) << "the key is used up";
+  EXPECT_FALSE(obj("KeyPanelButton")->get_component<eng::ui::Button>()->interactable);
+  EXPECT_EQ(lm->ObjectiveCompleted, 1);
+  EXPECT_EQ(lm->ObjectiveName, "Garage");
+
+  // The door sound plays for 5 s.
+  EXPECT_TRUE(active("DoorSound"));
+  seconds(4.9f);
+  EXPECT_TRUE(active("DoorSound"));
+  seconds(0.2f);
+  EXPECT_FALSE(active("DoorSound"));
+}
+
+TEST_F(DoorLevel, LockedDoorObjectiveCountsOnlyWhenItIsTheCurrentOne) {
+  start_level([&] { obj("LockedVolume")->get_component<game::lockeddoor>()->ObjectiveName = "Garage"; });
+  press("KeyPickButton");
+  world.step();
+  enter("LockedVolume");
+  press("DoorButton");
+  EXPECT_TRUE(active("Spear"));
+  EXPECT_EQ(lm->ObjectiveCompleted, 0) << "\"Garage\" is not the current objective";
+  EXPECT_EQ(lm->ObjectiveName, "Morgue");
+}
+
+TEST_F(DoorLevel, LockedDoorInALevelWithoutInventoryEndsThePressThere) {
+  start_level([&] { obj("Inventory")->set_active(false); });
+  ASSERT_FALSE(game::inventory::instamce);
+  press("KeyPickButton");
+  world.step();
+  enter("LockedVolume");
+  const std::uint64_t errors = world.errors_reported();
+  press("DoorButton");
+  EXPECT_EQ(world.errors_reported(), errors + 1) << "one missing-reference line";
+  EXPECT_FALSE(animator("MorgueDoor").get_bool("close"));
+  EXPECT_TRUE(active("DoorButton"));
+  EXPECT_TRUE(active("KeyInHand"));
+  EXPECT_EQ(lm->ObjectiveCompleted, 0);
+}
+
+// --- Crowbar door --------------------------------------------------------------------------------
+
+TEST_F(DoorLevel, CrowbarDoorOpensOnThe19thPressAtSixtyFramesASecond) {
+  start_level();
+  eng::ui::Image& bar = *obj("CrowbarBar")->get_component<eng::ui::Image>();
+  EXPECT_FLOAT_EQ(bar.fill_amount(), 0.01f);
+  enter("CrowbarVolume");
+  ASSERT_TRUE(active("BreakInScreen"));
+  EXPECT_FALSE(controls_shown());
+
+  log.clear();
+  for (int i = 1; i <= 18; ++i) {
+    press("HitButton");
+    world.step();
+  }
+  EXPECT_NEAR(bar.fill_amount(), 0.01f + 18 * (0.05f + 1.0f / 6000.0f), 1e-4f);
+  EXPECT_TRUE(active("BreakInScreen")) << "18 presses are not enough";
+  EXPECT_FALSE(animator("ShedDoor").get_bool("open"));
+  EXPECT_TRUE(animator("Player").get_bool("hit"));
+  EXPECT_EQ(log.count_containing("smash"), 18u);
+
+  press("HitButton");
+  world.step();
+  EXPECT_NEAR(bar.fill_amount(), 0.963f, 1e-3f);
+  EXPECT_TRUE(animator("ShedDoor").get_bool("open"));
+  EXPECT_FALSE(active("BreakInScreen"));
+  EXPECT_FALSE(active("Crowbar"));
+  EXPECT_TRUE(controls_shown());
+  frames(5);
+  EXPECT_EQ(log.count_containing("asdasd"), 1u) << "the door opens once";
+
+  // Walking in again does not bring back a bar that can never finish.
+  leave("CrowbarVolume");
+  enter("CrowbarVolume");
+  EXPECT_FALSE(active("BreakInScreen"));
+  EXPECT_TRUE(controls_shown());
+}
+
+// --- Goal, fail and assignment volumes on the level ---------------------------------------------------
+
+TEST_F(DoorLevel, GoalReportsTwiceForTheCarThenThePlayerOnFoot) {
+  start_level();
+  auto& goal = add_volume<game::goalcompl>("Goal", eng::Vec3(40, 0, 0));
+  goal.gm = obj("GameManager");
+  goal.rb = obj("Vehicle")->get_component<eng::Rigidbody>();
+  const int before = ads->interstitials_shown + ads->rewarded_videos_shown;
+  enter("Goal", "Vehicle");
+  EXPECT_EQ(ads->interstitials_shown + ads->rewarded_videos_shown, before + 1);
+  EXPECT_FLOAT_EQ(goal.rb->drag, 20.0f);
+  enter("Goal", "Player");
+  EXPECT_EQ(ads->interstitials_shown + ads->rewarded_videos_shown, before + 2) << "one success per entry";
+  seconds(1.2f);
+  EXPECT_TRUE(active("LevelUpPopup"));
+}
+
+TEST_F(DoorLevel, FailVolumeCatchesThePlayerAndFailsThreeSecondsLater) {
+  start_level();
+  auto& trap = add_volume<game::failtrig>("Trap", eng::Vec3(-40, 0, 0));
+  trap.gm = obj("GameManager");
+  trap.cap = obj("Visitor");
+  obj("Visitor")->set_active(false);
+  enter("Trap", "Vehicle");
+  EXPECT_FALSE(active("Visitor")) << "only the player on foot is caught";
+  enter("Trap");
+  const double caught = world.time().time;
+  EXPECT_TRUE(active("Visitor"));
+  EXPECT_FALSE(controls_shown());
+  while (!active("LevelFailPopup") && world.time().time - caught < 5.0) world.step();
+  EXPECT_TRUE(active("LevelFailPopup"));
+  EXPECT_NEAR(world.time().time - caught, 3.0, 0.05);
+}
+
+TEST_F(DoorLevel, AssignmentMarkerOpensForAnyColliderAndItsCloseLeavesTheControlsHidden) {
+  start_level();
+  auto& marker = add_volume<game::asiignmentpointtrig>("Assignment", eng::Vec3(0, 0, 40));
+  marker.signment = obj("DialogueSystem");
+  marker.gm = obj("GameManager");
+  marker.nav = obj("CableStart");
+  marker.task = obj("KeyPanelButton");
+  marker.time = obj("TimerPanel");
+  marker.assigncube = obj("Visitor");
+  enter("Assignment", "Vehicle");
+  EXPECT_TRUE(active("DialogueSystem"));
+  EXPECT_FALSE(controls_shown());
+  EXPECT_FALSE(active("CableStart") || active("KeyPanelButton") || active("TimerPanel"));
+  marker.exit();
+  EXPECT_FALSE(active("DialogueSystem"));
+  EXPECT_TRUE(active("CableStart") && active("KeyPanelButton") && active("TimerPanel"));
+  EXPECT_FALSE(active("Visitor"));
+  EXPECT_FALSE(controls_shown()) << "closing the panel does not give the controls back";
+}
+
+// --- Dialogue box ---------------------------------------------------------------------------------------
+
+TEST_F(DoorLevel, DialogueBoxOfThreeSentencesGoesOnWithContinueThenExit) {
+  start_level();
+  EXPECT_TRUE(active("DialogueCamera")) << "the shot is switched on when the box starts";
+  obj("DialogueCamera")->set_active(false);
+  enter("DialogueVolume");
+  EXPECT_TRUE(active("DialogueSystem"));
+  EXPECT_TRUE(active("DialogueCamera"));
+  EXPECT_FALSE(controls_shown());
+  EXPECT_FALSE(active("ContinueButton")) << "not before the sentence is typed";
+  ASSERT_TRUE(typed("DialogueLine", "Who is there?"));
+  world.step();
+  EXPECT_TRUE(active("ContinueButton"));
+  EXPECT_FALSE(active("ExitButton"));
+
+  press("ContinueButton");
+  EXPECT_FALSE(active("ContinueButton"));
+  world.step();
+  EXPECT_EQ(text_of("DialogueLine").rfind("I", 0), 0u) << "the next sentence types on a clear label";
+  ASSERT_TRUE(typed("DialogueLine", "It's me."));
+  world.step();
+  ASSERT_TRUE(active("ContinueButton"));
+
+  press("ContinueButton");
+  world.step();
+  EXPECT_TRUE(active("ExitButton")) << "after two presses, as the last sentence starts typing";
+  EXPECT_FALSE(active("ContinueButton"));
+  ASSERT_TRUE(typed("DialogueLine", "Come in."));
+  frames(3);
+  EXPECT_FALSE(active("ContinueButton"));
+
+  press("ExitButton");
+  EXPECT_FALSE(active("DialogueSystem"));
+  EXPECT_FALSE(active("Visitor"));
+  EXPECT_FALSE(active("DialogueCamera"));
+  EXPECT_FALSE(controls_shown()) << "the exit button does not give the controls back";
+}
+
+TEST_F(DoorLevel, DialogueBoxOfOneSentenceShowsExitFromTheFirstFrame) {
+  start_level([&] { obj("DialogueVolume")->get_component<game::newdialogue>()->sentences = {"Go away."}; });
+  EXPECT_TRUE(active("ExitButton"));
+  enter("DialogueVolume");
+  ASSERT_TRUE(typed("DialogueLine", "Go away."));
+  frames(3);
+  EXPECT_FALSE(active("ContinueButton"));
+  press("ExitButton");
+  EXPECT_FALSE(active("DialogueSystem"));
+}
+
+TEST_F(DoorLevel, DialogueBoxEnteredAgainMidSentenceTypesItAgainOnAClearLabel) {
+  start_level();
+  enter("DialogueVolume");
+  frames(6);
+  leave("DialogueVolume");
+  ASSERT_NE(text_of("DialogueLine"), "");
+  ASSERT_NE(text_of("DialogueLine"), "Who is there?");
+  enter("DialogueVolume");
+  ASSERT_TRUE(typed("DialogueLine", "Who is there?"));
+  frames(30);
+  EXPECT_EQ(text_of("DialogueLine"), "Who is there?") << "one typing at a time";
+  EXPECT_TRUE(active("ContinueButton"));
+}
+
+}  // namespace
+}  // namespace test
