@@ -286,5 +286,134 @@ TEST_F(DoorLevel, DialogueBoxEnteredAgainMidSentenceTypesItAgainOnAClearLabel) {
   EXPECT_TRUE(active("ContinueButton"));
 }
 
+// --- Simple door triggers on a bare world ------------------------------------------------------------
+
+class Doors : public WorldFixture {
+ protected:
+  Doors() { game::register_all_classes(); }
+  eng::GameObject* tagged(const char* name, const char* tag, float x) {
+    eng::GameObject* o = make(name);
+    o->set_tag(eng::Tag(tag));
+    o->transform().set_position(eng::Vec3(x, 0, -30));
+    return o;
+  }
+  eng::GameObject* door(const char* name) {
+    eng::GameObject* d = make(name);
+    d->add_component<eng::Animator>();
+    return d;
+  }
+  static eng::Animator& anim(eng::GameObject* o) { return *o->get_component<eng::Animator>(); }
+};
+
+TEST_F(Doors, DoorOpenTriggerClosesWheneverThePlayerLeaves) {
+  eng::GameObject* d = door("Door");
+  eng::GameObject* volume = make("Volume");
+  volume->add_component<game::dooropentrig>()->dumdoor = d;
+  eng::GameObject* player = tagged("Player", "Player", 0);
+  eng::GameObject* car = tagged("Car", "PlayerVehicle", 10);
+
+  enter_trigger(world, *car, *volume);
+  EXPECT_FALSE(anim(d).get_bool("open")) << "the car does not open it";
+  leave_trigger(world, *car, *volume);
+  EXPECT_FALSE(anim(d).get_bool("close"));
+
+  enter_trigger(world, *player, *volume);
+  EXPECT_TRUE(anim(d).get_bool("open"));
+  anim(d).reset_trigger("open");
+  leave_trigger(world, *player, *volume);
+  EXPECT_TRUE(anim(d).get_bool("close"));
+
+  // Opened by something else: the player walking out still closes it.
+  anim(d).reset_trigger("close");
+  anim(d).set_trigger("open");
+  enter_trigger(world, *player, *volume);
+  leave_trigger(world, *player, *volume);
+  EXPECT_TRUE(anim(d).get_bool("close"));
+}
+
+TEST_F(Doors, GateOpensBothWingsForThePlayerOnFootOrInTheCar) {
+  struct Case {
+    const char* tag;
+    bool opens;
+  };
+  for (const Case& c : {Case{"Player", true}, Case{"PlayerVehicle", true}, Case{"Untagged", false}}) {
+    SCOPED_TRACE(c.tag);
+    eng::GameObject* left = door("Left");
+    eng::GameObject* right = door("Right");
+    eng::GameObject* volume = make("Gate");
+    auto* gate = volume->add_component<game::dooropening>();
+    gate->dummy = left;
+    gate->dummy2 = right;
+    eng::GameObject* who = tagged("Who", c.tag, 20);
+    log.clear();
+    enter_trigger(world, *who, *volume);
+    EXPECT_EQ(log.count_containing("asdsd"), 1u) << "logged on every entry";
+    EXPECT_EQ(anim(left).get_bool("khulja"), c.opens);
+    EXPECT_EQ(anim(right).get_bool("khulja"), c.opens);
+    world.destroy(volume);
+    world.destroy(who);
+    frames(1);
+  }
+}
+
+TEST_F(Doors, DoorCloseOffersItsButtonWhileThePlayerIsInsideAndPlaysTheSound) {
+  eng::GameObject* d = door("Door");
+  eng::GameObject* hand = make("Hand");
+  auto* button = hand->add_component<eng::ui::Button>();
+  hand->set_active(false);
+  eng::GameObject* sound = make("Sound");
+  sound->set_active(false);
+  eng::GameObject* volume = make("Volume");
+  auto* dc = volume->add_component<game::doorclose>();
+  dc->doorToOpen = d;
+  dc->hand = button;
+  dc->dooropensound = sound;
+  eng::GameObject* player = tagged("Player", "Player", 0);
+
+  enter_trigger(world, *player, *volume);
+  EXPECT_TRUE(hand->active_self());
+  dc->actionbtndoor();
+  EXPECT_TRUE(anim(d).get_bool("close"));
+  EXPECT_TRUE(sound->active_self());
+  seconds(5.1f);
+  EXPECT_FALSE(sound->active_self());
+  leave_trigger(world, *player, *volume);
+  EXPECT_FALSE(hand->active_self());
+}
+
+TEST_F(DoorLevel, ShutDoorButtonShutsTheDoorSwitchesItsTriggerOffAndGivesTheControlsBack) {
+  start_level();
+  eng::GameObject* btn = world.create_object("ShutButton");
+  btn->set_active(false);
+  auto& shut = add_volume<game::doorclosetrig>("ShutVolume", eng::Vec3(40, 0, 40));
+  shut.dumdoor = obj("GarageDoor");
+  shut.btndoor = btn;
+  shut.shutdoortrig = obj("ShutVolume");
+  eng::GameObject* speaker = world.create_object("ShutSound");
+  auto* source = speaker->add_component<eng::AudioSource>();
+  source->playOnAwake = false;
+  source->clip = obj("Sound")->get_component<game::AudioManager>()->Click;
+  shut.audioclip = source;
+  shut.gm = obj("GameManager");
+
+  enter("ShutVolume", "Vehicle");
+  EXPECT_FALSE(btn->active_self()) << "only the player on foot";
+  leave("ShutVolume", "Vehicle");
+  enter("ShutVolume");
+  EXPECT_TRUE(btn->active_self());
+  EXPECT_FALSE(controls_shown());
+  leave("ShutVolume");
+  EXPECT_FALSE(btn->active_self());
+  EXPECT_FALSE(controls_shown()) << "the controls stay hidden until the door is shut";
+
+  enter("ShutVolume");
+  shut.shudoor();
+  EXPECT_TRUE(animator("GarageDoor").get_bool("close"));
+  EXPECT_FALSE(active("ShutVolume"));
+  EXPECT_FALSE(btn->active_self());
+  EXPECT_TRUE(controls_shown());
+  EXPECT_TRUE(source->is_playing());
+}
+
 }  // namespace
 }  // namespace test
