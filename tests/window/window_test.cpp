@@ -1,0 +1,246 @@
+// The window front end under a private X server: screens rendered to PNG and
+// checked by pixel, a real pointer click through the X server, closing; the
+// key map and the sound mixer without a display.
+#include "engine/input/input.hpp"
+#include "engine/platform/runtime.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/ui.hpp"
+#include "engine/window/sdl_audio.hpp"
+#include "engine/window/window.hpp"
+#include "game/registry.hpp"
+#include "tests/window/xvfb.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// --- Key map -------------------------------------------------------------------
+
+TEST(WindowKeys, ScancodesMapToTheKeysTheGameReads) {
+  struct Case { SDL_Scancode sc; eng::Key key; };
+  const Case cases[] = {
+      {SDL_SCANCODE_W, eng::Key::W},          {SDL_SCANCODE_A, eng::Key::A},
+      {SDL_SCANCODE_S, eng::Key::S},          {SDL_SCANCODE_D, eng::Key::D},
+      {SDL_SCANCODE_Z, eng::Key::Z},          {SDL_SCANCODE_UP, eng::Key::Up},
+      {SDL_SCANCODE_DOWN, eng::Key::Down},    {SDL_SCANCODE_LEFT, eng::Key::Left},
+      {SDL_SCANCODE_RIGHT, eng::Key::Right},  {SDL_SCANCODE_SPACE, eng::Key::Space},
+      {SDL_SCANCODE_LSHIFT, eng::Key::LeftShift}, {SDL_SCANCODE_RSHIFT, eng::Key::RightShift},
+      {SDL_SCANCODE_ESCAPE, eng::Key::Escape}, {SDL_SCANCODE_RETURN, eng::Key::Return},
+      {SDL_SCANCODE_0, eng::Key::Alpha0},     {SDL_SCANCODE_1, eng::Key::Alpha1},
+      {SDL_SCANCODE_9, eng::Key::Alpha9},     {SDL_SCANCODE_KP_0, eng::Key::Keypad0},
+      {SDL_SCANCODE_KP_9, eng::Key::Keypad9}, {SDL_SCANCODE_F1, eng::Key::F1},
+      {SDL_SCANCODE_F12, eng::Key::F12},      {SDL_SCANCODE_GRAVE, eng::Key::BackQuote},
+      {SDL_SCANCODE_UNKNOWN, eng::Key::None}, {SDL_SCANCODE_APPLICATION, eng::Key::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(eng::key_name(eng::key_from_scancode(c.sc)), eng::key_name(c.key)) << SDL_GetScancodeName(c.sc);
+}
+
+// --- Mixer -----------------------------------------------------------------------
+
+class WindowAudio : public ::testing::Test {
+ protected:
+  eng::SdlAudio mixer{"assets", MISSION_CLIP_DIR, false};
+  eng::AudioClip clip;
+  WindowAudio() { clip.name = "Click"; }
+
+  // Frames mixed until the voices fall silent (capped), and the peak.
+  std::pair<int, float> play_out(int cap = 200000) {
+    std::vector<float> buf(2 * 512);
+    int frames = 0;
+    float peak = 0.0f;
+    while (mixer.playing() > 0 && frames < cap) {
+      std::fill(buf.begin(), buf.end(), 0.0f);
+      mixer.mix(buf.data(), 512);
+      for (float v : buf) peak = std::max(peak, std::fabs(v));
+      frames += 512;
+    }
+    return {frames, peak};
+  }
+};
+
+TEST_F(WindowAudio, TheBuildMakesEveryClipTheLevelFlowNames) {
+  for (const char* name : {"Click", "Win", "Lose", "popUpSound", "TaskSound", "correct", "wrong", "explosion"}) {
+    const auto file = std::filesystem::path(MISSION_CLIP_DIR) / (std::string(name) + ".wav");
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    eng::AudioClip c;
+    c.name = name;
+    const auto* s = mixer.samples(c);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_GT(s->size(), 2000u) << name;
+  }
+}
+
+TEST_F(WindowAudio, VoicesMixAtTheirVolumeAndPitchAndStop) {
+  eng::VoiceDesc v;
+  v.clip = &clip;
+  mixer.start(v);
+  const auto [frames, peak] = play_out();
+  EXPECT_GT(peak, 0.3f);
+  EXPECT_NEAR(frames, 0.04 * eng::SdlAudio::kRate, 512);  // the clip's length, then silence
+
+  v.pitch = 2.0f;
+  mixer.start(v);
+  EXPECT_LT(play_out().first, frames * 0.75);  // twice as fast ends sooner
+
+  v.pitch = 1.0f;
+  v.volume = 0.0f;
+  mixer.start(v);
+  EXPECT_EQ(play_out().second, 0.0f);  // muted
+
+  v.volume = 1.0f;
+  v.loop = true;
+  const eng::VoiceId id = mixer.start(v);
+  EXPECT_EQ(play_out(20000).first, 20480);  // a loop plays on
+  mixer.stop(id);
+  EXPECT_EQ(mixer.playing(), 0u);
+}
+
+TEST_F(WindowAudio, AClipWithoutASoundFileKeepsItsTimingSilently) {
+  eng::AudioClip missing;
+  missing.name = "NoSuchClip";
+  eng::VoiceDesc v;
+  v.clip = &missing;
+  EXPECT_NE(mixer.start(v), 0u);
+  EXPECT_EQ(mixer.playing(), 0u);
+}
+
+// --- Screens under Xvfb ------------------------------------------------------------
+
+class WindowScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (window_test::display(&why).empty()) GTEST_SKIP() << "no X display for the window tests: " << why;
+    game::register_all_classes();
+    eng::EngineSetup setup;
+    setup.build_list = "scenes/build_list.json";
+    engine = &eng::install_engine(world, std::move(setup));
+  }
+
+  void load(const char* scene) { ASSERT_TRUE(engine->scenes->load_scene_now(scene)); }
+
+  // Renders the scene until `at` game seconds and reads the PNG back.
+  void shoot(double at) {
+    const auto file = std::filesystem::temp_directory_path() / ("window_test_" + std::to_string(getpid()) + ".png");
+    {
+      eng::WindowFrontEnd window(world);
+      eng::RunLimits limits;
+      limits.until_time = at;
+      limits.screenshot = file;
+      ASSERT_EQ(window.run(limits), 0);
+    }
+    int n = 0;
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(data, nullptr);
+    pixels.assign(data, data + static_cast<std::ptrdiff_t>(w) * h * 3);
+    stbi_image_free(data);
+    std::filesystem::remove(file);
+  }
+
+  // The pixel at a screen point (origin bottom-left, as the engine has it).
+  std::array<int, 3> at(eng::Vec2 p) const {
+    const int x = static_cast<int>(p.x), y = h - 1 - static_cast<int>(p.y);
+    const auto* px = &pixels[(static_cast<std::size_t>(y) * w + x) * 3];
+    return {px[0], px[1], px[2]};
+  }
+  static void expect_colour(std::array<int, 3> got, eng::Color want, const char* what) {
+    EXPECT_NEAR(got[0], want.r * 255.0f, 3) << what;
+    EXPECT_NEAR(got[1], want.g * 255.0f, 3) << what;
+    EXPECT_NEAR(got[2], want.b * 255.0f, 3) << what;
+  }
+  eng::Vec2 centre_of(const char* path) {
+    eng::GameObject* o = world.find(path);
+    EXPECT_NE(o, nullptr) << path;
+    if (!o) return {0, 0};
+    eng::Vec2 c[4];
+    o->get_component<eng::ui::RectTransform>()->screen_corners(c);
+    return (c[0] + c[2]) * 0.5f;
+  }
+
+  eng::World world;
+  eng::Engine* engine = nullptr;
+  int w = 0, h = 0;
+  std::vector<unsigned char> pixels;
+};
+
+TEST_F(WindowScreens, MenuDrawsItsButtonsBackgroundAndTitleWhereTheLayoutPutsThem) {
+  load("Menu");
+  shoot(0.5);
+  ASSERT_EQ(w, 1280);
+  ASSERT_EQ(h, 720);
+  for (const char* b : {"Canvas/Play", "Canvas/RateUs", "Canvas/Share", "Canvas/Exit", "Canvas/EnterName"}) {
+    // The button's colour a little off its centre (the label sits there).
+    const eng::Vec2 c = centre_of(b) + eng::Vec2(-90, 30);
+    expect_colour(at(c), eng::Color(0.3f, 0.5f, 0.9f, 1), b);
+  }
+  expect_colour(at({60, 60}), eng::Color(0.1f, 0.1f, 0.15f, 1), "background");
+  // The title is white text over the background: some pixels of its rect are white.
+  const eng::Vec2 t = centre_of("Canvas/Title");
+  int white = 0;
+  for (int dx = -150; dx <= 150; dx += 2)
+    for (int dy = -30; dy <= 30; dy += 2) {
+      const auto p = at(t + eng::Vec2(dx, dy));
+      white += p[0] > 230 && p[1] > 230 && p[2] > 230;
+    }
+  EXPECT_GT(white, 50);
+  // The hidden exit popup draws nothing: its centre is the Play area's background gap.
+  expect_colour(at(centre_of("Canvas/Play") + eng::Vec2(200, 0)), eng::Color(0.1f, 0.1f, 0.15f, 1), "no popup");
+}
+
+TEST_F(WindowScreens, PlayerSelectionDrawsTheDummiesThroughItsCamera) {
+  load("PlayerSelection");
+  shoot(0.5);
+  eng::Camera* cam = eng::Camera::main(world);
+  if (!cam) cam = eng::Camera::current(world);
+  ASSERT_NE(cam, nullptr);
+  eng::GameObject* boy = world.find("BoyDummy");
+  ASSERT_NE(boy, nullptr);
+  const eng::Vec3 p = cam->world_to_screen_point(boy->transform().position() + eng::Vec3(0, 0.4f, 0));
+  ASSERT_GT(p.z, 0.0f);
+  const auto box = at({p.x, p.y});
+  const eng::Color bg = cam->backgroundColor;
+  const bool is_background = std::abs(box[0] - bg.r * 255) < 4 && std::abs(box[1] - bg.g * 255) < 4 && std::abs(box[2] - bg.b * 255) < 4;
+  EXPECT_FALSE(is_background) << "the dummy's box is drawn at " << p.x << ", " << p.y;
+  // Lit faces: the top and the front of the box differ in brightness.
+  const auto above = at({p.x, p.y + 60});
+  EXPECT_NE(box, above);
+  // The sky far from the dummies is the camera's background.
+  expect_colour(at({640, 400}), bg, "camera background");
+}
+
+TEST_F(WindowScreens, ClosingTheWindowEndsTheLoopAndFreesEverything) {
+  load("Menu");
+  for (int round = 0; round < 2; ++round) {  // a second window opens after the first closed
+    eng::WindowFrontEnd window(world);
+    EXPECT_TRUE(window.frame());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(window.frame());
+  }
+}
+
+TEST_F(WindowScreens, AClickThroughTheXServerOnPlayChangesTheScene) {
+  if (window_test::run("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (tools/deps.sh installs it)";
+  load("Menu");
+  const eng::Vec2 play = centre_of("Canvas/Play");
+  const int x = static_cast<int>(play.x), y = 720 - static_cast<int>(play.y);
+  const std::string cmd = std::string("out=$(mktemp); (timeout 60 ") + MISSION_EXE +
+                          " view Menu --window --exit-on-scene-change --seconds 40 > $out 2>/dev/null; echo rc=$? >> $out) & "
+                          "wid=$(timeout 30 xdotool search --sync --name 'Mission - Menu' | head -1); sleep 1; "
+                          "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) +
+                          " click 1; wait; cat $out; rm -f $out";
+  std::string out;
+  window_test::run(cmd, &out);
+  EXPECT_NE(out.find("scene: PlayerSelection"), std::string::npos) << out;
+  EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
+}
+
+}  // namespace

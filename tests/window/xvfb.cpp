@@ -1,0 +1,96 @@
+#include "tests/window/xvfb.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace window_test {
+namespace {
+
+struct Server {
+  pid_t pid = -1;
+  std::string display;
+  std::string why;
+
+  Server() {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+      why = "Xvfb is not installed (tools/deps.sh installs xvfb)";
+      return;
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+      why = "no pipe";
+      return;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+      pid = -1;
+      why = "Xvfb could not be started";
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (pid > 0) {
+      // The server writes its display number once it accepts connections.
+      pollfd p{fds[0], POLLIN, 0};
+      std::array<char, 32> buf{};
+      if (poll(&p, 1, 10000) > 0) {
+        const ssize_t n = read(fds[0], buf.data(), buf.size() - 1);
+        if (n > 0) display = ":" + std::string(buf.data(), static_cast<std::size_t>(n - (buf[static_cast<std::size_t>(n - 1)] == '\n' ? 1 : 0)));
+      }
+      if (display.empty()) why = "Xvfb did not report a display within 10 s";
+    }
+    close(fds[0]);
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card on test machines
+  }
+  ~Server() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      int status = 0;
+      waitpid(pid, &status, 0);
+    }
+  }
+};
+
+Server& server() {
+  static Server s;
+  return s;
+}
+
+}  // namespace
+
+const std::string& display(std::string* why) {
+  Server& s = server();
+  if (why) *why = s.why;
+  return s.display;
+}
+
+int run(const std::string& command, std::string* output) {
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 512> buf{};
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0)
+    if (output) output->append(buf.data(), n);
+  const int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace window_test
