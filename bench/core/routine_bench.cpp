@@ -31,17 +31,18 @@ Bare bare_loop(int* counter) {
 }
 
 void BM_BareCoroutineResume(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
   int counter = 0;
   std::vector<Bare> routines;
-  for (int i = 0; i < kRoutines; ++i) routines.push_back(bare_loop(&counter));
+  for (int i = 0; i < n; ++i) routines.push_back(bare_loop(&counter));
   for (auto _ : state) {
     for (Bare& b : routines) b.h.resume();
     benchmark::DoNotOptimize(counter);
   }
   for (Bare& b : routines) b.h.destroy();
-  state.SetItemsProcessed(state.iterations() * kRoutines);
+  state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_BareCoroutineResume);
+BENCHMARK(BM_BareCoroutineResume)->Arg(64)->Arg(kRoutines);
 
 class Looper final : public eng::Behaviour {
  public:
@@ -62,18 +63,19 @@ class Looper final : public eng::Behaviour {
 
 // Resumes due routines: the scheduler's per-frame pass, without the rest of the frame.
 void BM_RoutineResume(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
   eng::World world;
   auto* looper = world.create_object("looper")->add_component<Looper>();
-  for (int i = 0; i < kRoutines; ++i) looper->start_routine(looper->every_frame());
+  for (int i = 0; i < n; ++i) looper->start_routine(looper->every_frame());
   eng::Time& t = world.time();
   for (auto _ : state) {
     ++t.frame_count;
     world.routines().run_due();
   }
   benchmark::DoNotOptimize(looper->counter);
-  state.SetItemsProcessed(state.iterations() * kRoutines);
+  state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_RoutineResume);
+BENCHMARK(BM_RoutineResume)->Arg(64)->Arg(kRoutines);
 
 // Every routine waits 0 s of game time each frame: resume plus scheduling a timed wait.
 void BM_RoutineResumeWithTimedWait(benchmark::State& state) {

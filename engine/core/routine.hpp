@@ -63,22 +63,28 @@ struct Link {
   bool empty() const { return next == this; }
 };
 
+// Sits at the start of the coroutine frame's promise. What a resume touches
+// comes first, so that it shares a cache line with the frame's header.
 struct RoutineNode {
   Link timer;  // first member: a Link* in a timer list is a RoutineNode*
-  double due = 0.0;
   WaitKind wait = WaitKind::None;
-  bool is_invoke = false;  // scheduled operations survive deactivation
-  bool resuming = false;   // its body is running now
+  bool is_invoke = false;       // scheduled operations survive deactivation
+  bool resuming = false;        // its body is running now
   bool stop_requested = false;  // stopped while running: the frame goes at its next suspension
+  // Waiting for the next frame: its place in one of the scheduler's two frame lists.
+  std::uint8_t frame_list = 0;
+  std::uint32_t frame_slot = UINT32_MAX;
+  RoutineScheduler* scheduler = nullptr;
+  std::coroutine_handle<> coro;
   std::uint64_t earliest_frame = 0;  // the first frame in which it may resume
+  double due = 0.0;
+  // Colder: ownership, handles, nesting and errors.
   Link owner_link;  // in the owner's routine list
   Behaviour* owner = nullptr;
-  RoutineScheduler* scheduler = nullptr;
   std::uint32_t slot = 0;
   const void* key = nullptr;  // scheduled operations: what cancel matches
   RoutineNode* parent = nullptr;  // a routine awaiting this one
   RoutineNode* child = nullptr;   // the routine this one awaits
-  std::coroutine_handle<> coro;
   std::exception_ptr error;
 };
 

@@ -202,7 +202,11 @@ class RoutineScheduler {
   World& world_;
   TimerWheel scaled_;
   TimerWheel unscaled_;
-  detail::Link next_frame_;
+  // Routines waiting for the next frame, in two lists: the one being resumed
+  // and the one collecting new waits. Plain arrays rather than a linked list:
+  // resuming walks them in order without chasing pointers.
+  std::vector<detail::RoutineNode*> frame_lists_[2];
+  std::uint8_t collecting_ = 0;
   std::vector<Slot> slots_;
   std::uint32_t free_head_ = 0;
   std::size_t live_ = 0;
@@ -394,7 +398,9 @@ inline void RoutineScheduler::schedule(detail::RoutineNode& node, detail::WaitKi
       unscaled_.insert(&node);
       break;
     case detail::WaitKind::NextFrame:
-      next_frame_.push_back(&node.timer);
+      node.frame_list = collecting_;
+      node.frame_slot = static_cast<std::uint32_t>(frame_lists_[collecting_].size());
+      frame_lists_[collecting_].push_back(&node);
       break;
     default:
       break;

@@ -66,7 +66,7 @@ bool Routine::ChildAwaiter::await_suspend(std::coroutine_handle<promise_type> pa
 
 // --- Scheduler -----------------------------------------------------------------
 
-RoutineScheduler::RoutineScheduler(World& world) : world_(world), slots_(1) { next_frame_.make_sentinel(); }
+RoutineScheduler::RoutineScheduler(World& world) : world_(world), slots_(1) {}
 
 RoutineScheduler::~RoutineScheduler() {
   for (Slot& s : slots_)
@@ -151,6 +151,10 @@ void RoutineScheduler::destroy_node(detail::RoutineNode& node) {
     destroy_node(*c);
   }
   node.timer.unlink();
+  if (node.frame_slot != UINT32_MAX) {
+    frame_lists_[node.frame_list][node.frame_slot] = nullptr;
+    node.frame_slot = UINT32_MAX;
+  }
   node.owner_link.unlink();
   Slot& s = slots_[node.slot];
   s.node = nullptr;
@@ -220,13 +224,23 @@ void RoutineScheduler::run_due() {
   in_pass_ = true;
   // Resuming inline is safe: a routine that stops another unlinks it from
   // whichever list it is in, and new waits are scheduled for later frames.
-  while (!next_frame_.empty()) {
-    detail::Link* l = next_frame_.next;
-    auto* n = reinterpret_cast<detail::RoutineNode*>(l);
-    if (n->earliest_frame > t.frame_count) break;  // scheduled in this frame
-    l->unlink();
+  const std::uint8_t run = collecting_;
+  collecting_ ^= 1;  // waits made while these resume go to the other list
+  std::vector<detail::RoutineNode*>& list = frame_lists_[run];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    detail::RoutineNode* n = list[i];
+    if (!n) continue;  // stopped meanwhile
+    n->frame_slot = UINT32_MAX;
+    if (n->earliest_frame > t.frame_count) {
+      // Scheduled in this frame: it waits for the next one.
+      n->frame_list = collecting_;
+      n->frame_slot = static_cast<std::uint32_t>(frame_lists_[collecting_].size());
+      frame_lists_[collecting_].push_back(n);
+      continue;
+    }
     resume(*n);
   }
+  list.clear();
   scaled_.collect_due(t.time, t.frame_count, [&](detail::RoutineNode* n) { resume(*n); });
   unscaled_.collect_due(t.unscaled_time, t.frame_count, [&](detail::RoutineNode* n) { resume(*n); });
   in_pass_ = false;
