@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
 
   mission::ViewOptions view;
   auto* viewer = app.add_subcommand("view", "Show one scene of the build list in the window");
-  viewer->add_option("scene", view.scene, "Scene name (scenes/build_list.json)")->required();
+  viewer->add_option("scene", view.scene, "Scene name (scenes/build_list.json) or a .scene.json file")->required();
   viewer->add_option("--screenshot", view.screenshot, "Write a PNG of the window at --at game seconds, then exit");
   viewer->add_option("--at", view.at, "Game seconds of the screenshot")->check(CLI::NonNegativeNumber);
   viewer->add_option("--seconds", view.seconds, "Stop after this many game seconds")->check(CLI::PositiveNumber);

@@ -8,6 +8,7 @@
 #endif
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 namespace mission {
@@ -33,23 +34,40 @@ int run_view(const ViewOptions& o) {
 
   eng::World world;
   eng::EngineSetup setup;
-  setup.build_list = "scenes/build_list.json";
+  // A scene file (e.g. a test level) joins the build list under its file's stem.
+  const bool is_file = o.scene.ends_with(".scene.json");
+  std::string name = o.scene;
+  if (!is_file) setup.build_list = "scenes/build_list.json";
 #if MISSION_HAVE_WINDOW
   if (use_window) setup.audio = std::make_unique<eng::SdlAudio>("assets", MISSION_CLIP_DIR);
 #endif
   eng::Engine& engine = eng::install_engine(world, std::move(setup));
-  if (!engine.scenes) return 1;
+  eng::SceneManager* scenes = engine.scenes;
   eng::SceneReport report;
-  if (!engine.scenes->load_scene_now(o.scene, &report)) {
-    std::fprintf(stderr, "mission view: cannot load scene \"%s\" from scenes/build_list.json\n", o.scene.c_str());
+  if (is_file) {
+    if (!std::filesystem::exists(o.scene)) {
+      std::fprintf(stderr, "mission view: %s: no such scene file\n", o.scene.c_str());
+      return 1;
+    }
+    auto list = eng::BuildList::read("scenes/build_list.json", report);
+    if (!list) return 1;
+    name = std::filesystem::path(o.scene).filename().string();
+    name.resize(name.size() - std::string_view(".scene.json").size());
+    list->add(name, o.scene);
+    scenes = &world.add_service<eng::SceneManager>(world, std::move(*list));  // last, as the engine set-up has it
+  }
+  if (!scenes) return 1;
+  if (!scenes->load_scene_now(name, &report)) {
+    std::fprintf(stderr, "mission view: cannot load scene \"%s\"%s\n", o.scene.c_str(),
+                 is_file ? "" : " from scenes/build_list.json");
     return 1;
   }
-  const std::string first = engine.scenes->active_scene_name();
+  const std::string first = scenes->active_scene_name();
 
   if (!use_window) {
     const double seconds = o.seconds > 0 ? o.seconds : 5.0;
     while (world.time().time < seconds && !world.quit_requested()) world.step();
-    std::printf("scene: %s\n", engine.scenes->active_scene_name().c_str());
+    std::printf("scene: %s\n", scenes->active_scene_name().c_str());
     return 0;
   }
 #if MISSION_HAVE_WINDOW
@@ -67,10 +85,10 @@ int run_view(const ViewOptions& o) {
     } else {
       const double until = o.seconds > 0 ? o.seconds : std::numeric_limits<double>::infinity();
       while (world.time().time < until && window.frame()) {
-        if (o.exit_on_scene_change && engine.scenes->active_scene_name() != first) break;
+        if (o.exit_on_scene_change && scenes->active_scene_name() != first) break;
       }
     }
-    std::printf("scene: %s\n", engine.scenes->active_scene_name().c_str());
+    std::printf("scene: %s\n", scenes->active_scene_name().c_str());
     if (o.frame_time)
       std::printf("frames: %ld, mean frame time: %.3f ms (work, without pacing)\n", window.frames(), window.mean_frame_ms());
     std::fflush(stdout);

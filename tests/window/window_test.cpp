@@ -2,6 +2,8 @@
 // checked by pixel, a real pointer click through the X server, closing; the
 // key map and the sound mixer without a display.
 #include "engine/input/input.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui.hpp"
@@ -213,6 +215,75 @@ TEST_F(WindowScreens, PlayerSelectionDrawsTheDummiesThroughItsCamera) {
   EXPECT_NE(box, above);
   // The sky far from the dummies is the camera's background.
   expect_colour(at({640, 400}), bg, "camera background");
+}
+
+TEST_F(WindowScreens, PrimitivesTakeTheirMaterialColourAndTheDebugToggleShowsTriggersAndCheckpoints) {
+  eng::GameObject* cam = world.create_object("Camera");
+  cam->set_tag("MainCamera");
+  cam->add_component<eng::Camera>()->clearFlags = eng::CameraClearFlags::SolidColor;
+  cam->get_component<eng::Camera>()->backgroundColor = eng::Color(0, 0, 0, 1);
+  eng::Material red;
+  red.color = eng::Color(1, 0, 0, 1);
+  struct Case { eng::PrimitiveShape shape; float x; };
+  const Case cases[] = {{eng::PrimitiveShape::Box, -3.0f}, {eng::PrimitiveShape::Sphere, -1.0f},
+                        {eng::PrimitiveShape::Capsule, 1.0f}, {eng::PrimitiveShape::Cylinder, 3.0f}};
+  for (const Case& c : cases) {
+    eng::GameObject* o = world.create_object("Shape");
+    o->transform().set_position({c.x, 0, 8});
+    o->add_component<eng::MeshRenderer>()->set_shared_material(&red);
+    o->get_component<eng::MeshRenderer>()->shape = c.shape;
+  }
+  eng::GameObject* trigger = world.create_object("Trigger");
+  trigger->transform().set_position({0, 2.5f, 8});
+  auto* box = trigger->add_component<eng::BoxCollider>();
+  box->is_trigger = true;
+  box->size = eng::Vec3(2.0f);
+  eng::GameObject* cp = world.create_object("Checkpoint");
+  cp->set_tag("CP");
+  cp->transform().set_position({0, -2.5f, 8});
+
+  auto* camera = cam->get_component<eng::Camera>();
+  auto screen = [&](eng::Vec3 p) {
+    const eng::Vec3 s = camera->world_to_screen_point(p);
+    return eng::Vec2(s.x, s.y);
+  };
+  shoot(0.1);
+  for (const Case& c : cases) {
+    const auto px = at(screen({c.x, 0, 8}));
+    EXPECT_GT(px[0], 60) << static_cast<int>(c.shape);  // lit red
+    EXPECT_LT(px[1], 10);
+    EXPECT_LT(px[2], 10);
+  }
+  expect_colour(at(screen({-2.0f, 0, 8})), eng::Color(0, 0, 0, 1), "between the box and the sphere");
+  // Without the debug toggle the trigger's edge and the marker are not drawn.
+  const eng::Vec2 edge = screen({-1.0f, 2.5f, 7.0f}), marker = screen({0, -2.5f, 8});
+  expect_colour(at(edge), eng::Color(0, 0, 0, 1), "trigger hidden");
+  expect_colour(at(marker), eng::Color(0, 0, 0, 1), "marker hidden");
+
+  {
+    eng::WindowFrontEnd window(world);
+    window.set_debug_overlay(true);
+    const auto file = std::filesystem::temp_directory_path() / ("window_debug_" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(window.frame());
+    ASSERT_TRUE(window.save_screenshot(file));
+    int n = 0;
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(data, nullptr);
+    pixels.assign(data, data + static_cast<std::ptrdiff_t>(w) * h * 3);
+    stbi_image_free(data);
+    std::filesystem::remove(file);
+  }
+  // The trigger's outline: some green pixels around its front edge.
+  int green = 0;
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -3; dx <= 3; ++dx) {
+      const auto p = at(edge + eng::Vec2(dx, dy));
+      green += p[1] > 150 && p[0] < 100;
+    }
+  EXPECT_GT(green, 0) << "trigger outline at " << edge.x << ", " << edge.y;
+  const auto m = at(marker);
+  EXPECT_GT(m[0], 100);  // the yellow checkpoint disc
+  EXPECT_GT(m[1], 80);
 }
 
 TEST_F(WindowScreens, ClosingTheWindowEndsTheLoopAndFreesEverything) {
