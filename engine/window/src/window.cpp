@@ -203,6 +203,7 @@ void WindowFrontEnd::Impl::pointer(float x, float y, int kind) {
   const float px = x * sx, py = static_cast<float>(h) - y * sy;
   if (kind == 0) live->pointer_move(px, py);
   if (kind == 1) {
+    if (engine->ads.showing()) return;  // the placeholder covers the game
     if (dropdown_click(px, py)) return;
     mouse_held = true;
     live->pointer_move(px, py);
