@@ -27,6 +27,7 @@ void register_player_classes() {
   r.add<Playerposition>();
   // Vehicles.
   r.add<VehicleController>();
+  r.add<VehiclePedal>();
   r.add<driver>();
   r.add<ride>();
   r.add<cardooropen>();

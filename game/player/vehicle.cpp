@@ -57,7 +57,10 @@ void VehicleController::fixed_update() {
   float throttle = std::clamp(tc.axis(throttle_), -1.0f, 1.0f);
   const float steer = std::clamp(tc.axis(steer_), -1.0f, 1.0f);
   bool braking = tc.button(brake_);
-  if (rb.drag >= holdDrag) {
+  if (!engineOn) {
+    throttle = 0.0f;
+    braking = true;
+  } else if (rb.drag >= holdDrag) {
     // Held by the level: the drag does the braking and the engine gives way.
     throttle = 0.0f;
     braking = false;
@@ -87,6 +90,7 @@ void VehicleController::fixed_update() {
 void VehicleController::reflect(eng::Reflector<VehicleController>& r) {
   using V = VehicleController;
   r.field<&V::body>("body")
+      .field<&V::engineOn>("engineOn")
       .field<&V::throttleAxis>("throttleAxis")
       .field<&V::steerAxis>("steerAxis")
       .field<&V::brakeButton>("brakeButton")
@@ -97,8 +101,31 @@ void VehicleController::reflect(eng::Reflector<VehicleController>& r) {
       .field<&V::coastDeceleration>("coastDeceleration")
       .field<&V::steerRate>("steerRate")
       .field<&V::fullSteerSpeed>("fullSteerSpeed")
-      .field<&V::holdDrag>("holdDrag");
+      .field<&V::holdDrag>("holdDrag")
+      .op<&V::StartEngine>("StartEngine")
+      .op<&V::StopEngine>("StopEngine");
 }
+
+void VehiclePedal::on_enable() { button_ = input_of(*this).controls().register_button(buttonName); }
+
+void VehiclePedal::on_disable() {
+  // A pedal that goes away lets go of its button.
+  if (down_)
+    if (eng::Input* input = world().service<eng::Input>()) input->controls().release(button_);
+  down_ = false;
+}
+
+void VehiclePedal::on_pointer_down(eng::ui::PointerEventData&) {
+  input_of(*this).controls().press(button_);
+  down_ = true;
+}
+
+void VehiclePedal::on_pointer_up(eng::ui::PointerEventData&) {
+  input_of(*this).controls().release(button_);
+  down_ = false;
+}
+
+void VehiclePedal::reflect(eng::Reflector<VehiclePedal>& r) { r.field<&VehiclePedal::buttonName>("buttonName"); }
 
 // --- Boarding figures and door --------------------------------------------------------
 

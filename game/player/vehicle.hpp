@@ -10,6 +10,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/ui/events.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/widgets.hpp"
 
@@ -26,12 +27,15 @@ namespace game {
 // A drag of `holdDrag` or more on the body means the level is holding the
 // vehicle (a braking volume, a stop, a full parking bar): the drive is cut
 // and the drag alone brings the vehicle to rest, so drags of 20 and 100 stop
-// it and 0 or 0.05 let it go. Enable it when the player gets in and disable
-// it when the player gets out (the boarding buttons do), so that the on-foot
-// controls never drive it.
+// it and 0 or 0.05 let it go.
+//
+// The boarding buttons start the engine when the player gets in and stop it
+// when the player gets out; with the engine off the controls are ignored and
+// the vehicle brakes to a standstill (it never rolls away empty).
 class VehicleController : public eng::Behaviour {
  public:
   eng::Ref<eng::Rigidbody> body;  // the vehicle's body; this object's when empty
+  bool engineOn = false;
   std::string throttleAxis = "Throttle";
   std::string steerAxis = "Steer";
   std::string brakeButton = "Brake";
@@ -44,6 +48,8 @@ class VehicleController : public eng::Behaviour {
   float fullSteerSpeed = 4.0f;      // m/s from which steering has its full rate
   float holdDrag = 10.0f;           // body drag from which the drive is cut
 
+  void StartEngine() { engineOn = true; }
+  void StopEngine() { engineOn = false; }
   // Signed speed along the vehicle's forward direction (m/s).
   float forward_speed() const;
   // Whether the level holds the vehicle now (the body's drag is at least holdDrag).
@@ -56,6 +62,22 @@ class VehicleController : public eng::Behaviour {
 
  private:
   eng::ControlId throttle_, steer_, brake_;
+};
+
+// An on-screen pedal: holds a virtual button of the touch-controls layer
+// down while the pointer presses it (the vehicle's brake).
+class VehiclePedal : public eng::Behaviour, public eng::ui::PointerDownHandler, public eng::ui::PointerUpHandler {
+ public:
+  std::string buttonName = "Brake";
+  void on_pointer_down(eng::ui::PointerEventData& e) override;
+  void on_pointer_up(eng::ui::PointerEventData& e) override;
+  void on_enable() override;
+  void on_disable() override;
+  static void reflect(eng::Reflector<VehiclePedal>& r);
+
+ private:
+  eng::ControlId button_;
+  bool down_ = false;
 };
 
 // The figure in the driver's seat appears a second after boarding.
