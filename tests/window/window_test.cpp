@@ -286,6 +286,45 @@ TEST_F(WindowScreens, PrimitivesTakeTheirMaterialColourAndTheDebugToggleShowsTri
   EXPECT_GT(m[1], 80);
 }
 
+TEST_F(WindowScreens, KeysAndTheMouseReachTheInputAsTheGameReadsThem) {
+  eng::WindowFrontEnd window(world);
+  eng::Input& input = engine->input;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(window.frame());  // the X server's own pointer events first
+  auto key = [](Uint32 type, SDL_Scancode sc) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = sc;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+  };
+  key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT);
+  key(SDL_KEYDOWN, SDL_SCANCODE_W);
+  key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+  key(SDL_KEYDOWN, SDL_SCANCODE_F3);
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.state = SDL_PRESSED;
+  down.button.x = 100;
+  down.button.y = 20;  // SDL counts from the top
+  SDL_PushEvent(&down);
+  ASSERT_TRUE(window.frame());  // events written now, seen from the next frame
+  ASSERT_TRUE(window.frame());
+  EXPECT_TRUE(input.key(eng::Key::LeftShift));
+  EXPECT_TRUE(input.controls().button("Sprint"));
+  EXPECT_TRUE(input.key(eng::Key::W));
+  EXPECT_GT(input.axis_raw("Vertical"), 0.5f);
+  EXPECT_TRUE(input.key(eng::Key::Escape));  // the back key
+  EXPECT_FALSE(input.key(eng::Key::F3));     // the window's own toggle
+  EXPECT_TRUE(window.debug_overlay());
+  EXPECT_TRUE(input.pointer_button(0));
+  EXPECT_EQ(input.pointer_position(), eng::Vec2(100, window.drawable_height() - 20));
+  key(SDL_KEYUP, SDL_SCANCODE_LSHIFT);
+  ASSERT_TRUE(window.frame());
+  ASSERT_TRUE(window.frame());
+  EXPECT_FALSE(input.controls().button("Sprint"));
+}
+
 TEST_F(WindowScreens, ClosingTheWindowEndsTheLoopAndFreesEverything) {
   load("Menu");
   for (int round = 0; round < 2; ++round) {  // a second window opens after the first closed
@@ -303,11 +342,15 @@ TEST_F(WindowScreens, AClickThroughTheXServerOnPlayChangesTheScene) {
   load("Menu");
   const eng::Vec2 play = centre_of("Canvas/Play");
   const int x = static_cast<int>(play.x), y = 720 - static_cast<int>(play.y);
-  const std::string cmd = std::string("out=$(mktemp); (timeout 60 ") + MISSION_EXE +
-                          " view Menu --window --exit-on-scene-change --seconds 40 > $out 2>/dev/null; echo rc=$? >> $out) & "
-                          "wid=$(timeout 30 xdotool search --sync --name 'Mission - Menu' | head -1); sleep 1; "
-                          "xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) +
-                          " click 1; wait; cat $out; rm -f $out";
+  // Clicks until the game has left the menu (a slow start may map the window
+  // after the first click); the game prints the scene it ended on.
+  const std::string cmd = std::string("out=$(mktemp); timeout 60 ") + MISSION_EXE +
+                          " view Menu --window --exit-on-scene-change --seconds 40 > $out 2>/dev/null & pid=$!; "
+                          "wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Mission - Menu' | head -1); "
+                          "for i in $(seq 1 20); do sleep 1; kill -0 $pid 2>/dev/null || break; "
+                          "eval $(xdotool getwindowgeometry --shell $wid); "
+                          "xdotool mousemove --sync $((X + " + std::to_string(x) + ")) $((Y + " + std::to_string(y) +
+                          ")) click 1; done; wait $pid; echo rc=$? >> $out; cat $out; rm -f $out";
   std::string out;
   window_test::run(cmd, &out);
   EXPECT_NE(out.find("scene: PlayerSelection"), std::string::npos) << out;
