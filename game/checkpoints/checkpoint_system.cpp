@@ -266,7 +266,7 @@ void CheckPointSystem::set_move_speeds(float walk, float run, float sprint) {
 // --- Buttons --------------------------------------------------------------------------------------
 
 void CheckPointSystem::changescene() {
-  if (auto* screen = world().service<Screen>()) screen->orientation = ScreenOrientation::Portrait;
+  if (auto* screen = world().service<Screen>()) screen->set_orientation(ScreenOrientation::Portrait);
   eng::SceneManager* scenes = world().service<eng::SceneManager>();
   if (!scenes) {
     eng::Log::error("CheckPointSystem.changescene on '{}': no scene manager to load \"select_map\"", game_object().path());

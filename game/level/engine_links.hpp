@@ -1,6 +1,4 @@
 // The engine pieces the level flow uses, by the names the game code uses.
-// Where the engine has no such piece yet, a stand-in from stand_ins.hpp
-// takes its place; replacing it means changing the alias here.
 #pragma once
 
 #include "engine/anim/animator.hpp"
@@ -12,7 +10,8 @@
 #include "engine/scene/assets.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/ui.hpp"
-#include "game/level/stand_ins.hpp"
+#include "engine/platform/ads.hpp"
+#include "engine/platform/screen.hpp"
 
 namespace game {
 
@@ -22,8 +21,8 @@ using Animator = eng::Animator;
 using Camera = eng::Camera;
 using MeshRenderer = eng::MeshRenderer;
 using MinimapNavigation = eng::MinimapNavigation;
-using Screen = stand_in::Screen;
-using ScreenOrientation = stand_in::ScreenOrientation;
-using Ads = stand_in::Ads;
+using Screen = eng::Screen;
+using ScreenOrientation = eng::ScreenOrientation;
+using Ads = eng::Ads;
 
 }  // namespace game

@@ -24,7 +24,7 @@ const eng::Tag& cablestart_tag() {
 
 void GameManager::start() {
   set_time_scale(1.0f);
-  if (Screen* screen = world().service<Screen>()) screen->orientation = ScreenOrientation::LandscapeLeft;
+  if (Screen* screen = world().service<Screen>()) screen->set_orientation(ScreenOrientation::LandscapeLeft);
   Instance = this;
   player = world().find_with_tag(player_tag());
   cablestart = world().find_with_tag(cablestart_tag());
@@ -33,8 +33,8 @@ void GameManager::start() {
   if (Ads* ads = world().service<Ads>()) {
     ads->load_rewarded_video();
     ads->load_interstitial();
-    interstitial_shown_id_ = ads->add_listener(Ads::InterstitialShown, [ads] { ads->load_interstitial(); });
-    rewarded_shown_id_ = ads->add_listener(Ads::RewardedVideoShown, [ads] { ads->load_rewarded_video(); });
+    interstitial_shown_id_ = ads->subscribe(eng::AdEvent::InterstitialShown, [ads] { ads->load_interstitial(); });
+    rewarded_shown_id_ = ads->subscribe(eng::AdEvent::RewardedVideoShown, [ads] { ads->load_rewarded_video(); });
   }
   // The path follower of the player is a later class; it is looked up by name once.
   followpath_ = eng::Registry::global().find("followpath");
@@ -42,9 +42,9 @@ void GameManager::start() {
 
 void GameManager::on_destroy() {
   if (Ads* ads = world().service<Ads>()) {
-    if (interstitial_shown_id_) ads->remove_listener(Ads::InterstitialShown, interstitial_shown_id_);
-    if (rewarded_shown_id_) ads->remove_listener(Ads::RewardedVideoShown, rewarded_shown_id_);
-    if (skip_id_) ads->remove_listener(Ads::RewardedVideoCompleted, skip_id_);
+    if (interstitial_shown_id_) ads->unsubscribe(eng::AdEvent::InterstitialShown, interstitial_shown_id_);
+    if (rewarded_shown_id_) ads->unsubscribe(eng::AdEvent::RewardedVideoShown, rewarded_shown_id_);
+    if (skip_id_) ads->unsubscribe(eng::AdEvent::RewardedVideoCompleted, skip_id_);
   }
   interstitial_shown_id_ = rewarded_shown_id_ = skip_id_ = 0;
 }
@@ -180,7 +180,7 @@ void GameManager::onVideoSkip() {
   Ads* ads = world().service<Ads>();
   if (!ads) return;
   // One handler however often the button is pressed: one watched video skips one level.
-  if (!skip_id_) skip_id_ = ads->add_listener(Ads::RewardedVideoCompleted, [self = eng::Ref<GameManager>(this)] {
+  if (!skip_id_) skip_id_ = ads->subscribe(eng::AdEvent::RewardedVideoCompleted, [self = eng::Ref<GameManager>(this)] {
     if (GameManager* gm = self.get()) gm->world().guarded(gm, "rewarded video completed", [gm] { gm->OnLevelSkipped(); });
   });
   ads->show_rewarded_video();
@@ -188,7 +188,7 @@ void GameManager::onVideoSkip() {
 
 void GameManager::OnLevelSkipped() {
   // The reward is paid once; the handler goes with it.
-  if (Ads* ads = world().service<Ads>(); ads && skip_id_) ads->remove_listener(Ads::RewardedVideoCompleted, skip_id_);
+  if (Ads* ads = world().service<Ads>(); ads && skip_id_) ads->unsubscribe(eng::AdEvent::RewardedVideoCompleted, skip_id_);
   skip_id_ = 0;
   eng::PlayerPrefs& prefs = eng::PlayerPrefs::current();
   prefs.set_int(keys::openlevel, prefs.get_int(keys::openlevel) + 1);

@@ -477,7 +477,7 @@ TEST_F(ActionTest, ChangesceneTurnsThePhoneUprightAndLoadsTheMap) {
   start_with([](CheckPointSystem&) {});
   cp("Test")->changescene();
   world.step();
-  EXPECT_EQ(screen->orientation, game::ScreenOrientation::Portrait);
+  EXPECT_EQ(screen->orientation(), eng::ScreenOrientation::Portrait);
   EXPECT_EQ(scenes->active_scene_name(), "select_map");
 }
 

@@ -41,8 +41,16 @@ class CheckpointFixture : public WorldFixture {
     physics = &physics_of(world);
     world.add_service<eng::AnimationSystem>(world);
     es = &eng::ui::event_system(world);
-    ads = &world.add_service<game::Ads>();
-    screen = &world.add_service<game::Screen>();
+    {
+      eng::LocalAdSettings settings;
+      settings.display_seconds = 0.0f;  // a shown advertisement closes at the next frame
+      settings.require_load = false;
+      settings.rewarded_available = false;
+      auto provider = std::make_unique<eng::LocalAds>(settings);
+      local_ads = provider.get();
+      ads = &world.add_service<eng::Ads>(world, std::move(provider));
+    }
+    screen = &world.add_service<eng::Screen>(world);
     eng::BuildList list;
     list.add("checkpoints", checkpoint_scene_dir() / "checkpoints.scene.json");
     list.add("chain", checkpoint_scene_dir() / "chain.scene.json");
@@ -166,8 +174,9 @@ class CheckpointFixture : public WorldFixture {
   eng::Input* input = nullptr;
   eng::PhysicsWorld* physics = nullptr;
   eng::ui::EventSystem* es = nullptr;
-  game::Ads* ads = nullptr;
-  game::Screen* screen = nullptr;
+  eng::Ads* ads = nullptr;
+  eng::LocalAds* local_ads = nullptr;
+  eng::Screen* screen = nullptr;
   eng::SceneManager* scenes = nullptr;
   game::LevelManager* lm = nullptr;
   game::HUD_PopupManager* hud = nullptr;

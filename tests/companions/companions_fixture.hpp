@@ -34,8 +34,16 @@ class DoorLevelFixture : public WorldFixture {
     physics = &physics_of(world);
     world.add_service<eng::AnimationSystem>(world);
     es = &eng::ui::event_system(world);
-    ads = &world.add_service<game::Ads>();
-    world.add_service<game::Screen>();
+    {
+      eng::LocalAdSettings settings;
+      settings.display_seconds = 0.0f;  // a shown advertisement closes at the next frame
+      settings.require_load = false;
+      settings.rewarded_available = false;
+      auto provider = std::make_unique<eng::LocalAds>(settings);
+      local_ads = provider.get();
+      ads = &world.add_service<eng::Ads>(world, std::move(provider));
+    }
+    world.add_service<eng::Screen>(world);
     eng::BuildList list;
     list.add("doors", companion_scene_dir() / "doors.scene.json");
     for (const char* name : {"Menu", "levelselecion", "characterselection", "select_map"})
@@ -99,7 +107,8 @@ class DoorLevelFixture : public WorldFixture {
   eng::Input* input = nullptr;
   eng::PhysicsWorld* physics = nullptr;
   eng::ui::EventSystem* es = nullptr;
-  game::Ads* ads = nullptr;
+  eng::Ads* ads = nullptr;
+  eng::LocalAds* local_ads = nullptr;
   eng::SceneManager* scenes = nullptr;
   game::LevelManager* lm = nullptr;
   game::HUD_PopupManager* hud = nullptr;

@@ -175,12 +175,12 @@ TEST_F(DoorLevel, GoalReportsTwiceForTheCarThenThePlayerOnFoot) {
   auto& goal = add_volume<game::goalcompl>("Goal", eng::Vec3(40, 0, 0));
   goal.gm = obj("GameManager");
   goal.rb = obj("Vehicle")->get_component<eng::Rigidbody>();
-  const int before = ads->interstitials_shown + ads->rewarded_videos_shown;
+  const int before = local_ads->counts().interstitials_shown + local_ads->counts().rewarded_shown;
   enter("Goal", "Vehicle");
-  EXPECT_EQ(ads->interstitials_shown + ads->rewarded_videos_shown, before + 1);
+  EXPECT_EQ(local_ads->counts().interstitials_shown + local_ads->counts().rewarded_shown, before + 1);
   EXPECT_FLOAT_EQ(goal.rb->drag, 20.0f);
   enter("Goal", "Player");
-  EXPECT_EQ(ads->interstitials_shown + ads->rewarded_videos_shown, before + 2) << "one success per entry";
+  EXPECT_EQ(local_ads->counts().interstitials_shown + local_ads->counts().rewarded_shown, before + 2) << "one success per entry";
   seconds(1.2f);
   EXPECT_TRUE(active("LevelUpPopup"));
 }

@@ -27,8 +27,16 @@ class LevelFlowFixture : public WorldFixture {
     input = &world.add_service<eng::Input>(world);
     es = &eng::ui::event_system(world);
     audio = world.add_service<eng::Audio>(world).headless();
-    ads = &world.add_service<game::Ads>();
-    screen = &world.add_service<game::Screen>();
+    {
+      eng::LocalAdSettings settings;
+      settings.display_seconds = 0.0f;  // a shown advertisement closes at the next frame
+      settings.require_load = false;
+      settings.rewarded_available = false;
+      auto provider = std::make_unique<eng::LocalAds>(settings);
+      local_ads = provider.get();
+      ads = &world.add_service<eng::Ads>(world, std::move(provider));
+    }
+    screen = &world.add_service<eng::Screen>(world);
     eng::BuildList list;
     list.add("levelflow", scene_dir() / "levelflow.scene.json");
     for (const char* name : {"Menu", "levelselecion", "characterselection"}) list.add(name, scene_dir() / "stub.scene.json");
@@ -102,8 +110,9 @@ class LevelFlowFixture : public WorldFixture {
   eng::Input* input = nullptr;
   eng::HeadlessAudio* audio = nullptr;
   eng::ui::EventSystem* es = nullptr;
-  game::Ads* ads = nullptr;
-  game::Screen* screen = nullptr;
+  eng::Ads* ads = nullptr;
+  eng::LocalAds* local_ads = nullptr;
+  eng::Screen* screen = nullptr;
   eng::SceneManager* scenes = nullptr;
   game::LevelManager* lm = nullptr;
   game::GameManager* gm = nullptr;

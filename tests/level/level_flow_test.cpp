@@ -48,10 +48,10 @@ TEST_F(LevelFlowTest, StartUpReadsTheLevelFillsTheObjectiveListAndPlacesThePlaye
   EXPECT_FALSE(canvas_on("HUD"));
   EXPECT_FALSE(canvas_on("PlayerControls"));
   EXPECT_EQ(time_scale(), 1.0f);
-  EXPECT_EQ(screen->orientation, game::ScreenOrientation::LandscapeLeft);
+  EXPECT_EQ(screen->orientation(), eng::ScreenOrientation::LandscapeLeft);
   EXPECT_FALSE(obj("CableStart")->get_component<game::MeshRenderer>()->enabled());
-  EXPECT_EQ(ads->interstitial_loads, 1);
-  EXPECT_EQ(ads->rewarded_video_loads, 1);
+  EXPECT_EQ(local_ads->counts().interstitial_loads, 1);
+  EXPECT_EQ(local_ads->counts().rewarded_loads, 1);
   EXPECT_EQ(world.time().target_frame_rate, 300);
 }
 
@@ -89,9 +89,9 @@ TEST_F(LevelFlowTest, DescriptionPanelTypesTheTextThenTheStartButtonHandsTheLeve
   EXPECT_FALSE(canvas_on("HUD"));
   EXPECT_FALSE(lm->UseTimer);
 
-  const int interstitials = ads->interstitials_shown;
+  const int interstitials = local_ads->counts().interstitials_shown;
   press("StartOKButton");
-  EXPECT_EQ(ads->interstitials_shown, interstitials + 1);  // the ad moment
+  EXPECT_EQ(local_ads->counts().interstitials_shown, interstitials + 1);  // the ad moment
   EXPECT_FALSE(active("StartOKButton"));
   EXPECT_FALSE(canvas_on("PopCanvas"));
   EXPECT_TRUE(canvas_on("HUD"));
@@ -131,7 +131,7 @@ TEST_F(LevelFlowTest, ObjectivesAdvanceByExactNameOnlyAndTheLastWinsOnce) {
   EXPECT_EQ(played("TaskSound"), 2);
   EXPECT_EQ(played("Win"), 0);
 
-  const int ads_before = ads->interstitials_shown;
+  const int ads_before = local_ads->counts().interstitials_shown;
   lm->TaskCompleted("GoHome");
   EXPECT_EQ(lm->ObjectiveCompleted, 3);
   EXPECT_FALSE(lm->UseTimer);
@@ -140,12 +140,12 @@ TEST_F(LevelFlowTest, ObjectivesAdvanceByExactNameOnlyAndTheLastWinsOnce) {
   EXPECT_FALSE(active("VehiclesCamera"));
   EXPECT_EQ(played("Win"), 1);
   EXPECT_EQ(played("TaskSound"), 2);
-  EXPECT_EQ(ads->interstitials_shown, ads_before + 1);  // onSuccess ran, once
+  EXPECT_EQ(local_ads->counts().interstitials_shown, ads_before + 1);  // onSuccess ran, once
   EXPECT_EQ(objective_list().value(), 2);               // the last one does not move the list
   // Reports after the win count for nothing.
   lm->TaskCompleted("GoHome");
   EXPECT_EQ(lm->ObjectiveCompleted, 3);
-  EXPECT_EQ(ads->interstitials_shown, ads_before + 1);
+  EXPECT_EQ(local_ads->counts().interstitials_shown, ads_before + 1);
   EXPECT_EQ(played("Win"), 1);
   seconds(1.1f);
   EXPECT_TRUE(active("LevelUpPopup"));
@@ -174,13 +174,13 @@ TEST_F(LevelFlowTest, TimeRunningOutFailsTheLevelInThatFrameWithoutASound) {
   world.time().maximum_delta_time = 1.0f;
   lm->ObjectiveTimer = 0.4f;
   const int loses = played("Lose");
-  const int ads_before = ads->interstitials_shown;
+  const int ads_before = local_ads->counts().interstitials_shown;
   world.step(0.5f);
   EXPECT_EQ(text_of("TimeText"), " 00 : 00");
   EXPECT_EQ(lm->minute, 0);
   EXPECT_EQ(lm->Seconds, 0);
   EXPECT_FALSE(lm->UseTimer);
-  EXPECT_EQ(ads->interstitials_shown, ads_before + 1);  // the fail sequence began this frame
+  EXPECT_EQ(local_ads->counts().interstitials_shown, ads_before + 1);  // the fail sequence began this frame
   EXPECT_FALSE(canvas_on("HUD"));
   EXPECT_EQ(lm->CurrentObjectiveCount, 0);
   EXPECT_FALSE(active("LevelFailPopup"));  // one frame later
@@ -191,7 +191,7 @@ TEST_F(LevelFlowTest, TimeRunningOutFailsTheLevelInThatFrameWithoutASound) {
   EXPECT_EQ(played("Lose"), loses);
   // Stopped: nothing else happens however long the popup stays up.
   seconds(2.0f);
-  EXPECT_EQ(ads->interstitials_shown, ads_before + 1);
+  EXPECT_EQ(local_ads->counts().interstitials_shown, ads_before + 1);
 }
 
 TEST_F(LevelFlowTest, AnObjectiveWithoutTimeFailsATimedLevelInTheFirstFrame) {

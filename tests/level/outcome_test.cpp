@@ -157,24 +157,27 @@ TEST_F(OutcomeTest, CoinsAdditionAddsToTheSavedBalanceAndShowsIt) {
 }
 
 TEST_F(OutcomeTest, SkipByVideoUnlocksOneLevelPerCompletedVideoHoweverOftenItIsPressed) {
+  local_ads->settings().rewarded_available = true;
   start_level();
   gm->onFail();
   frames(1);
+  local_ads->settings().display_seconds = 30.0f;  // the video stays up until the test reports it
+  const int shown = local_ads->counts().rewarded_shown;
   press("SkipButton");
   press("SkipButton");  // before the video completes
-  EXPECT_EQ(ads->rewarded_videos_shown, 2);
-  EXPECT_EQ(ads->listener_count(game::Ads::RewardedVideoCompleted), 1u);
+  EXPECT_EQ(local_ads->counts().rewarded_shown, shown + 1) << "the video already on screen is not shown again";
+  EXPECT_EQ(ads->listener_count(eng::AdEvent::RewardedVideoCompleted), 1u);
   EXPECT_EQ(store().get_int("openlevel"), 4);  // nothing until the video is watched
-  ads->raise(game::Ads::RewardedVideoCompleted);
+  ads->raise(eng::AdEvent::RewardedVideoCompleted);
   EXPECT_EQ(store().get_int("openlevel"), 5);
-  ads->raise(game::Ads::RewardedVideoCompleted);  // a second report of the same video
+  ads->raise(eng::AdEvent::RewardedVideoCompleted);  // a second report of the same video
   EXPECT_EQ(store().get_int("openlevel"), 5);
   frames(1);
   EXPECT_EQ(world.active_scene().name, "levelselecion");
   // The level scene is gone and so are its handlers.
-  EXPECT_EQ(ads->listener_count(game::Ads::RewardedVideoCompleted), 0u);
-  EXPECT_EQ(ads->listener_count(game::Ads::InterstitialShown), 0u);
-  EXPECT_EQ(ads->listener_count(game::Ads::RewardedVideoShown), 0u);
+  EXPECT_EQ(ads->listener_count(eng::AdEvent::RewardedVideoCompleted), 0u);
+  EXPECT_EQ(ads->listener_count(eng::AdEvent::InterstitialShown), 0u);
+  EXPECT_EQ(ads->listener_count(eng::AdEvent::RewardedVideoShown), 0u);
 }
 
 TEST_F(OutcomeTest, TwoSkipsInTwoVisitsUnlockTwoLevels) {
@@ -182,7 +185,7 @@ TEST_F(OutcomeTest, TwoSkipsInTwoVisitsUnlockTwoLevels) {
     load_level();
     frames(1);
     gm->onVideoSkip();
-    ads->raise(game::Ads::RewardedVideoCompleted);
+    ads->raise(eng::AdEvent::RewardedVideoCompleted);
     frames(1);
   }
   EXPECT_EQ(store().get_int("openlevel"), 6);
@@ -195,22 +198,25 @@ TEST_F(OutcomeTest, AdMomentsPreferARewardedVideoAndNeverWait) {
     int interstitials, rewarded;
   };
   for (const Case& c : {Case{false, 1, 0}, Case{true, 0, 1}}) {
-    ads->rewarded_video_available = c.rewarded_available;
-    const int i0 = ads->interstitials_shown, r0 = ads->rewarded_videos_shown;
+    local_ads->settings().rewarded_available = c.rewarded_available;
+    frames(1);  // the advertisement of the last moment closes
+    const int i0 = local_ads->counts().interstitials_shown, r0 = local_ads->counts().rewarded_shown;
     press("PauseButton");
     // The popup is up in the same call: nothing waited for the advertisement.
     EXPECT_TRUE(active("PausePopup"));
-    EXPECT_EQ(ads->interstitials_shown - i0, c.interstitials);
-    EXPECT_EQ(ads->rewarded_videos_shown - r0, c.rewarded);
+    EXPECT_EQ(local_ads->counts().interstitials_shown - i0, c.interstitials);
+    EXPECT_EQ(local_ads->counts().rewarded_shown - r0, c.rewarded);
+    frames(1);  // the placeholder closes
     press("ResumeButton");
+    frames(1);
   }
   // The shown events load the next advertisement.
-  const int loads = ads->interstitial_loads;
-  ads->raise(game::Ads::InterstitialShown);
-  EXPECT_EQ(ads->interstitial_loads, loads + 1);
-  const int video_loads = ads->rewarded_video_loads;
-  ads->raise(game::Ads::RewardedVideoShown);
-  EXPECT_EQ(ads->rewarded_video_loads, video_loads + 1);
+  const int loads = local_ads->counts().interstitial_loads;
+  ads->raise(eng::AdEvent::InterstitialShown);
+  EXPECT_EQ(local_ads->counts().interstitial_loads, loads + 1);
+  const int video_loads = local_ads->counts().rewarded_loads;
+  ads->raise(eng::AdEvent::RewardedVideoShown);
+  EXPECT_EQ(local_ads->counts().rewarded_loads, video_loads + 1);
 }
 
 TEST_F(OutcomeTest, DeveloperKeysFailOrWinTheLevel) {

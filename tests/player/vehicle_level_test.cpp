@@ -25,8 +25,8 @@ class VehicleLevel : public test::PlayerFixture {
  protected:
   VehicleLevel() {
     es = &eng::ui::event_system(world);
-    world.add_service<game::Ads>();
-    world.add_service<game::Screen>();
+    world.add_service<eng::Ads>(world);
+    world.add_service<eng::Screen>(world);
     const auto dir = std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "tests";
     eng::BuildList list;
     list.add("vehicle", dir / "vehicle.scene.json");
