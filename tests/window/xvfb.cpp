@@ -69,12 +69,19 @@ struct Server {
   }
 };
 
+bool started = false;
+
 Server& server() {
   static Server s;
+  started = !s.display.empty();
   return s;
 }
 
+bool server_started() { return started; }
+
 }  // namespace
+
+bool display_made() { return server_started(); }
 
 const std::string& display(std::string* why) {
   Server& s = server();
@@ -94,3 +101,10 @@ int run(const std::string& command, std::string* output) {
 }
 
 }  // namespace window_test
+
+// Sanitized builds: Mesa's software renderer and SDL's X11 code leave small
+// allocations behind in libraries SDL unloads at shutdown, so LeakSanitizer
+// can neither name nor suppress them. Leak checking stays on for runs that
+// never made a display (the key map and mixer tests); the address and
+// undefined-behaviour checks stay on everywhere.
+extern "C" int __lsan_is_turned_off() { return window_test::display_made() ? 1 : 0; }
