@@ -325,6 +325,77 @@ TEST_F(WindowScreens, KeysAndTheMouseReachTheInputAsTheGameReadsThem) {
   EXPECT_FALSE(input.controls().button("Sprint"));
 }
 
+// A canvas with one drop-down (caption 300 x 60 at the screen centre) and
+// a disabled button, made in code.
+TEST_F(WindowScreens, AnOpenDropDownIsDrawnAsRowsAndAPressOnARowPicksIt) {
+  eng::GameObject* canvas = world.create_object("Canvas");
+  canvas->add_component<eng::ui::Canvas>();
+  eng::GameObject* list = world.create_object("List", &canvas->transform());
+  list->add_component<eng::ui::RectTransform>()->set_size_delta({300, 60});
+  list->add_component<eng::ui::Image>()->color = eng::Color(0.2f, 0.2f, 0.2f, 1);
+  auto* dd = list->add_component<eng::ui::Dropdown>();
+  dd->add_options({"First", "Second", "Third"});
+  eng::GameObject* off = world.create_object("Off", &canvas->transform());
+  auto* off_rt = off->add_component<eng::ui::RectTransform>();
+  off_rt->set_size_delta({100, 60});
+  off_rt->set_anchored_position({-400, 0});
+  off->add_component<eng::ui::Image>()->color = eng::Color(1, 1, 1, 1);
+  off->add_component<eng::ui::Button>()->interactable = false;
+  dd->show();
+  ASSERT_TRUE(dd->is_expanded());
+
+  eng::WindowFrontEnd window(world);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
+  const auto file = std::filesystem::temp_directory_path() / ("window_dd_" + std::to_string(getpid()) + ".png");
+  ASSERT_TRUE(window.save_screenshot(file));
+  int n = 0;
+  unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr);
+  pixels.assign(data, data + static_cast<std::ptrdiff_t>(w) * h * 3);
+  stbi_image_free(data);
+  std::filesystem::remove(file);
+  // Rows of 60 px under the caption (centre 640, 360): the selected one tinted.
+  const auto selected = at({520, 300 - 30 + 25}), other = at({520, 300 - 90 + 25});
+  EXPECT_GT(other[0], 230);
+  EXPECT_LT(selected[0], other[0]);
+  // The disabled button: white darkened and half transparent over the black clear colour.
+  const auto dim = at({240, 360});
+  EXPECT_NEAR(dim[0], 255 * 0.78 * 0.5, 6);
+
+  // A press on the third row picks it and closes the list.
+  SDL_Event down{};
+  down.type = SDL_MOUSEBUTTONDOWN;
+  down.button.button = SDL_BUTTON_LEFT;
+  down.button.state = SDL_PRESSED;
+  down.button.x = 600;
+  down.button.y = 720 - (300 - 150 + 25);
+  SDL_PushEvent(&down);
+  ASSERT_TRUE(window.frame());
+  EXPECT_EQ(dd->value(), 2);
+  EXPECT_FALSE(dd->is_expanded());
+}
+
+TEST_F(WindowScreens, TheAdPlaceholderCoversTheScreenWhileAnAdShows) {
+  load("Menu");
+  eng::WindowFrontEnd window(world);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
+  engine->ads.load_interstitial();
+  engine->ads.show_interstitial();
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
+  ASSERT_TRUE(engine->ads.showing());
+  const auto file = std::filesystem::temp_directory_path() / ("window_ad_" + std::to_string(getpid()) + ".png");
+  ASSERT_TRUE(window.save_screenshot(file));
+  int n = 0;
+  unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(data, nullptr);
+  pixels.assign(data, data + static_cast<std::ptrdiff_t>(w) * h * 3);
+  stbi_image_free(data);
+  std::filesystem::remove(file);
+  // Where the Play button was, the placeholder's dark cover.
+  const auto p = at(centre_of("Canvas/Play") + eng::Vec2(-90, 30));
+  EXPECT_LT(p[2], 40);
+}
+
 TEST_F(WindowScreens, ClosingTheWindowEndsTheLoopAndFreesEverything) {
   load("Menu");
   for (int round = 0; round < 2; ++round) {  // a second window opens after the first closed
