@@ -1,5 +1,6 @@
 // The game's executable. Command-line parsing lives in this one file.
 #include "apps/mission/demo.hpp"
+#include "apps/mission/runner.hpp"
 #include "apps/mission/tools.hpp"
 #include "apps/mission/view.hpp"
 #include "game/registry.hpp"
@@ -10,11 +11,31 @@ int main(int argc, char** argv) {
   CLI::App app{"mission: a 3D mission game on its own small engine"};
   app.require_subcommand(0, 1);
 
+  // run and play: the game headless (docs/RUNNER.md); exit 0 won, 2 lost, 3 error, 4 no outcome.
+  mission::RunOptions run_opts;
+  mission::RunOptions play_opts;
+  play_opts.mode = mission::RunOptions::Mode::Level;
+  auto* run = app.add_subcommand("run", "Play the game headless from the first scene and print a timeline");
+  auto* play = app.add_subcommand("play", "Play one level headless and print a timeline");
+  play->add_option("--level", play_opts.level, "The level to play")->required();
+  play->add_flag("--autoplay", play_opts.autoplay, "Play with the autoplay player (not available yet)");
+  for (auto [cmd, o] : {std::pair{run, &run_opts}, std::pair{play, &play_opts}}) {
+    cmd->add_option("--script", o->script, "Input script to play (docs/INPUT.md)");
+    cmd->add_option("--record", o->record, "Write the run's input as a script that replays it");
+    cmd->add_option("--fps", o->fps, "Frames per second of the headless clock")->check(CLI::Range(1, 100000));
+    cmd->add_option("--seed", o->seed, "Random seed");
+    cmd->add_option("--max-seconds", o->max_seconds, "Stop after this many seconds without an outcome")
+        ->check(CLI::PositiveNumber);
+    cmd->add_option("--prefs", o->prefs, "The preference store's file (default: $MISSION_PREFS, then the data folder)");
+    cmd->add_option("--build-list", o->build_list, "The scene build list (default: scenes/build_list.json)");
+    cmd->add_flag("--verbose", o->verbose, "Print the game's info log lines too");
+  }
+
   mission::DemoOptions demo;
-  auto* run = app.add_subcommand("run", "Play the game headless and print a timeline");
-  run->add_option("--fps", demo.fps, "Frames per second of the headless clock")->check(CLI::Range(1, 10000));
-  run->add_option("--max-seconds", demo.seconds, "Game seconds to play")->check(CLI::PositiveNumber);
-  run->add_option("--seed", demo.seed, "Random seed");
+  auto* demo_cmd = app.add_subcommand("demo", "Play the small built-in demo scene headless");
+  demo_cmd->add_option("--fps", demo.fps, "Frames per second of the headless clock")->check(CLI::Range(1, 10000));
+  demo_cmd->add_option("--max-seconds", demo.seconds, "Game seconds to play")->check(CLI::PositiveNumber);
+  demo_cmd->add_option("--seed", demo.seed, "Random seed");
 
   std::vector<std::string> check_paths;
   auto* check = app.add_subcommand("check", "Validate scene files, asset files and build lists (default: scenes/)");
@@ -38,13 +59,20 @@ int main(int argc, char** argv) {
   viewer->add_flag("--exit-on-scene-change", view.exit_on_scene_change, "Stop when another scene is loaded");
   viewer->add_flag("--frame-time", view.frame_time, "Print the mean frame time at exit");
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help prints and exits 0; a command-line fault is the runner's error status.
+    return app.exit(e) == 0 ? 0 : mission::kExitError;
+  }
   // Every class is known by name before anything is loaded.
   game::register_all_classes();
   if (app.got_subcommand(check)) return mission::run_check(check_paths);
   if (app.got_subcommand(classes)) return mission::run_classes();
   if (app.got_subcommand(describe)) return mission::run_describe(class_name);
   if (app.got_subcommand(viewer)) return mission::run_view(view);
-  if (app.got_subcommand(run) || app.get_subcommands().empty()) return mission::run_demo(demo);
+  if (app.got_subcommand(demo_cmd)) return mission::run_demo(demo);
+  if (app.got_subcommand(play)) return mission::run_game(play_opts).status;
+  if (app.got_subcommand(run) || app.get_subcommands().empty()) return mission::run_game(run_opts).status;
   return 0;
 }

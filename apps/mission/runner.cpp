@@ -1,0 +1,320 @@
+#include "apps/mission/runner.hpp"
+
+#include "engine/input/script.hpp"
+#include "engine/platform/runtime.hpp"
+#include "engine/prefs/prefs.hpp"
+#include "engine/ui/layout.hpp"
+#include "game/frontend/progress.hpp"
+#include "game/level/game_manager.hpp"
+#include "game/level/hud_popup_manager.hpp"
+#include "game/level/level_manager.hpp"
+#include "game/registry.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <fstream>
+#include <optional>
+
+#ifndef MISSION_SOURCE_DIR
+#define MISSION_SOURCE_DIR "."
+#endif
+
+namespace mission {
+
+namespace {
+
+using Kind = TimelineEntry::Kind;
+
+constexpr const char* kLevelScene = "Main_Scene";
+
+// Warnings and errors of the game go to stderr; info lines only when asked.
+class RunnerLogSink final : public eng::LogSink {
+ public:
+  explicit RunnerLogSink(bool verbose) : verbose_(verbose) {}
+  void write(eng::LogLevel level, std::string_view text) override {
+    if (level == eng::LogLevel::Info && !verbose_) return;
+    fmt::print(stderr, "[{}] {}\n", eng::to_string(level), text);
+  }
+
+ private:
+  bool verbose_;
+};
+
+// The front end played with taps on its buttons: the scene, and the object to
+// tap once that scene is up. Positions come from the buttons' rect layout.
+struct JourneyStep {
+  const char* scene;
+  const char* button;
+};
+constexpr std::array<JourneyStep, 4> kJourney = {{
+    {"Menu", "Play"},
+    {"PlayerSelection", "SelectBoy"},
+    {"levelselecion", "Level1"},
+    {"characterselection", "Medium"},
+}};
+// Frames a screen is up before the tap, and before tapping again when the
+// first tap did not leave it.
+constexpr std::uint64_t kSettleFrames = 2;
+constexpr std::uint64_t kRetapFrames = 120;
+
+class Journey {
+ public:
+  explicit Journey(eng::Input& input) : input_(input) {}
+
+  // Called after each frame, with the frames since the active scene loaded.
+  void after_frame(eng::World& world, std::uint64_t frames_in_scene) {
+    const std::string& scene = world.active_scene().name;
+    for (const JourneyStep& step : kJourney) {
+      if (scene != step.scene) continue;
+      if (frames_in_scene < kSettleFrames) return;
+      if (frames_in_scene != kSettleFrames && (frames_in_scene - kSettleFrames) % kRetapFrames != 0) return;
+      eng::GameObject* target = world.find(step.button);
+      auto* rect = target ? target->get_component<eng::ui::RectTransform>() : nullptr;
+      if (!rect) {
+        eng::Log::warning("mission: the journey finds no button \"{}\" in \"{}\"", step.button, scene);
+        return;
+      }
+      const eng::Vec2 at = rect->screen_rect().center();
+      eng::InputScript tap;
+      tap.frame(world.time().frame_count).tap(at.x, at.y);
+      input_.add_source<eng::ScriptedInputSource>(std::move(tap));
+      return;
+    }
+  }
+
+ private:
+  eng::Input& input_;
+};
+
+// Watches the level flow: objectives done and the outcome popups. Polls a few
+// references and counters per frame; names are read only when something changed.
+class LevelWatch {
+ public:
+  enum class Outcome { None, Won, Lost };
+
+  Outcome after_frame(eng::World& world, Timeline& timeline) {
+    const double t = world.time().time;
+    game::LevelManager* level = game::LevelManager::instance.get();
+    if (level != level_) {
+      level_ = level;
+      completed_ = level ? level->ObjectiveCompleted : 0;
+      if (level) timeline.add(t, Kind::Note, fmt::format("level {} starts ({} objectives)", level->LevelNumber,
+                                                          level->ObjectiveCount));
+    }
+    if (level) {
+      while (completed_ < level->ObjectiveCompleted) {
+        std::string name = level->objectiveManager ? level->objectiveManager->getObjectiveName(completed_) : "";
+        ++completed_;
+        timeline.add(t, Kind::Objective, fmt::format("objective done: {}", name.empty() ? "?" : name));
+      }
+    }
+    game::HUD_PopupManager* hud = game::HUD_PopupManager::Instance.get();
+    if (!hud) return Outcome::None;
+    if (shown(hud->LevelUpPopup)) {
+      timeline.add(t, Kind::Outcome, "outcome: won (LevelUpPopup)");
+      return Outcome::Won;
+    }
+    if (shown(hud->LevelFailPopup)) {
+      timeline.add(t, Kind::Outcome, "outcome: lost (LevelFailPopup)");
+      return Outcome::Lost;
+    }
+    if (shown(hud->LevelBarrelFail)) {
+      timeline.add(t, Kind::Outcome, "outcome: lost (LevelBarrelFail)");
+      return Outcome::Lost;
+    }
+    return Outcome::None;
+  }
+
+ private:
+  static bool shown(const eng::Ref<eng::GameObject>& popup) {
+    eng::GameObject* o = popup.get();
+    return o && o->active_self();
+  }
+  game::LevelManager* level_ = nullptr;
+  int completed_ = 0;
+};
+
+RunResult fail(RunResult result, std::string message) {
+  fmt::print(stderr, "mission: error: {}\n", message);
+  result.status = kExitError;
+  result.error = std::move(message);
+  return result;
+}
+
+// Writes the recorded input with a header saying how to replay it.
+bool write_recording(const RunOptions& options, const eng::InputScript& script, std::string& error) {
+  std::ofstream file(options.record, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    error = fmt::format("{}: cannot write the recording", options.record.string());
+    return false;
+  }
+  file << fmt::format("# mission input recording: replay with --script at --fps {} --seed {}\n", options.fps,
+                      options.seed)
+       << eng::write_input_script(script);
+  if (!file.flush()) {
+    error = fmt::format("{}: cannot write the recording", options.record.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path resolve_build_list(const std::filesystem::path& given) {
+  if (!given.empty()) return given;
+  std::filesystem::path here = "scenes/build_list.json";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(here, ec)) return here;
+  return std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+}
+
+RunResult run_game(const RunOptions& options, std::FILE* out) {
+  RunResult result;
+  result.timeline = Timeline(out);
+
+  // Everything that can be wrong with the arguments is found before the store
+  // is opened, so a bad run never touches saved progress.
+  const bool level_mode = options.mode == RunOptions::Mode::Level;
+  if (level_mode && (options.level < 1 || options.level > kLevelCount))
+    return fail(std::move(result), fmt::format("--level {}: unknown level (the levels are 1 to {})", options.level,
+                                               kLevelCount));
+  if (level_mode && options.autoplay)
+    return fail(std::move(result), "--autoplay: the autoplay player is not available yet; use --script FILE");
+  if (options.fps < 1) return fail(std::move(result), fmt::format("--fps {}: must be at least 1", options.fps));
+  std::optional<eng::InputScript> script;
+  if (!options.script.empty()) {
+    try {
+      script = eng::load_input_script(options.script);
+    } catch (const eng::ScriptError& e) {
+      return fail(std::move(result), e.what());
+    }
+  }
+  const std::filesystem::path build_list = resolve_build_list(options.build_list);
+  eng::SceneReport list_report;
+  std::optional<eng::BuildList> list = eng::BuildList::read(build_list, list_report);
+  if (!list || !list_report.ok())
+    return fail(std::move(result), fmt::format("{}: the build list cannot be read\n{}", build_list.string(),
+                                               list_report.to_string()));
+  if (!list->at(0)) return fail(std::move(result), fmt::format("{}: the build list has no scene 0", build_list.string()));
+  if (level_mode && !list->find(kLevelScene))
+    return fail(std::move(result), fmt::format("{}: the build list has no \"{}\"", build_list.string(), kLevelScene));
+
+  std::unique_ptr<eng::PlayerPrefs> store;
+  try {
+    store = eng::PlayerPrefs::open_default(options.prefs);
+  } catch (const eng::PrefsLockedError& e) {
+    return fail(std::move(result), fmt::format("{}: the preference store is in use by another running game",
+                                               e.path().string()));
+  } catch (const eng::PrefsError& e) {
+    return fail(std::move(result), fmt::format("the preference store cannot be opened: {}", e.what()));
+  }
+  // The store is the game's for this run; the previous one comes back after.
+  struct StoreGuard {
+    std::unique_ptr<eng::PlayerPrefs> previous;
+    ~StoreGuard() { eng::PlayerPrefs::install(std::move(previous)); }
+  } store_guard{eng::PlayerPrefs::install(std::move(store))};
+
+  RunnerLogSink sink(options.verbose);
+  eng::ScopedLogSink log_guard(sink);
+  game::register_all_classes();
+
+  eng::World world;
+  world.set_frame_duration(1.0f / static_cast<float>(options.fps));
+  world.random().seed(options.seed);
+  eng::EngineSetup setup;
+  setup.build_list = build_list;
+  eng::Engine& engine = eng::install_engine(world, std::move(setup));
+  eng::SceneManager& scenes = *engine.scenes;
+
+  Timeline& timeline = result.timeline;
+  std::array<int, 3> ad_ids{};
+  const std::array<std::pair<eng::AdEvent, const char*>, 3> ad_events = {{
+      {eng::AdEvent::InterstitialShown, "ad: interstitial shown"},
+      {eng::AdEvent::RewardedVideoShown, "ad: rewarded video shown"},
+      {eng::AdEvent::RewardedVideoCompleted, "ad: rewarded video completed"},
+  }};
+  for (std::size_t i = 0; i < ad_events.size(); ++i)
+    ad_ids[i] = engine.ads.subscribe(ad_events[i].first, [&timeline, &world, text = ad_events[i].second] {
+      timeline.add(world.time().time, Kind::Ad, text);
+    });
+
+  std::optional<eng::InputRecorder> recorder;
+  if (!options.record.empty()) recorder.emplace(engine.input);
+  std::optional<Journey> journey;
+  if (script) engine.input.add_source<eng::ScriptedInputSource>(std::move(*script));
+  else if (!level_mode) journey.emplace(engine.input);
+
+  eng::SceneReport report;
+  bool loaded = false;
+  if (level_mode) {
+    // Straight into the level: the selected level is the store's "key", as the
+    // level selection leaves it; the level scene is loaded directly.
+    eng::PlayerPrefs::current().set_int(game::keys::key, options.level);
+    loaded = scenes.load_scene_now(kLevelScene, &report);
+  } else {
+    loaded = scenes.load_scene_now(list->at(0)->name, &report);
+  }
+  if (!loaded) {
+    for (std::size_t i = 0; i < ad_events.size(); ++i) engine.ads.unsubscribe(ad_events[i].first, ad_ids[i]);
+    return fail(std::move(result), fmt::format("the first scene cannot be loaded\n{}", report.to_string()));
+  }
+
+  const double limit = options.max_seconds > 0 ? options.max_seconds : (level_mode ? 600.0 : 120.0);
+  LevelWatch watch;
+  const eng::Scene* scene = &world.active_scene();
+  // Every load (a reload too) replaces the scene manager's scene data.
+  const eng::SceneData* scene_data = scenes.active_scene_data();
+  std::uint64_t frames_in_scene = 0;
+  bool in_level_scene = scene->name == kLevelScene;
+  timeline.add(world.time().time, Kind::Scene, fmt::format("scene: {}", scene->name));
+
+  LevelWatch::Outcome outcome = LevelWatch::Outcome::None;
+  bool journey_done = false;
+  while (world.time().unscaled_time + 1e-9 < limit && !world.quit_requested()) {
+    world.step();
+    ++frames_in_scene;
+    if (scenes.active_scene_data() != scene_data) {
+      scene_data = scenes.active_scene_data();
+      frames_in_scene = 0;
+      in_level_scene = scene->name == kLevelScene;
+      timeline.add(world.time().time, Kind::Scene, fmt::format("scene: {}", scene->name));
+    }
+    outcome = watch.after_frame(world, timeline);
+    if (outcome != LevelWatch::Outcome::None) break;
+    if (!level_mode) {
+      // Until the autoplay player exists, a run ends when the level is up.
+      if (frames_in_scene >= 1 && in_level_scene) {
+        journey_done = true;
+        break;
+      }
+      if (journey) journey->after_frame(world, frames_in_scene);
+    }
+  }
+  result.frames = world.time().frame_count;
+  for (std::size_t i = 0; i < ad_events.size(); ++i) engine.ads.unsubscribe(ad_events[i].first, ad_ids[i]);
+
+  const double t = world.time().time;
+  if (journey_done) {
+    timeline.add(t, Kind::Note,
+                 fmt::format("level {} is up; playing the level itself is not automated yet",
+                             eng::PlayerPrefs::current().get_int(game::keys::key)));
+    result.status = kExitWon;
+  } else if (outcome == LevelWatch::Outcome::Won) {
+    result.status = kExitWon;
+  } else if (outcome == LevelWatch::Outcome::Lost) {
+    result.status = kExitLost;
+  } else {
+    timeline.add(t, Kind::Outcome,
+                 world.quit_requested() ? std::string("outcome: none (the game quit)")
+                                        : fmt::format("outcome: none after {:.1f} s", limit));
+    result.status = kExitNoOutcome;
+  }
+  if (recorder) {
+    std::string error;
+    if (!write_recording(options, recorder->script(), error)) return fail(std::move(result), error);
+  }
+  return result;
+}
+
+}  // namespace mission

@@ -1,0 +1,56 @@
+// The game's runner: boots the real game headless (every engine service, the
+// build list, the preference store), plays it with scripted input and prints a
+// timeline of scene loads, objectives, advertisement moments and the outcome.
+// docs/RUNNER.md describes the commands and exit statuses.
+#pragma once
+
+#include "apps/mission/timeline.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace mission {
+
+// Exit statuses of `mission run` and `mission play`.
+enum ExitStatus : int {
+  kExitWon = 0,        // the level was won (run: the journey reached the level)
+  kExitLost = 2,       // the level was lost (fail or barrel-fail popup)
+  kExitError = 3,      // bad arguments, an unreadable script, a locked store, a faulty scene
+  kExitNoOutcome = 4,  // --max-seconds ran out (or the game quit) without an outcome
+};
+
+// The levels a player can select (icons 1 to 12 on the level selection).
+inline constexpr int kLevelCount = 12;
+
+struct RunOptions {
+  enum class Mode { Journey, Level };
+  Mode mode = Mode::Journey;
+  int level = 0;                      // Level mode: the level to play
+  bool autoplay = false;              // Level mode: not available yet
+  std::filesystem::path script;       // input to play; empty: none (Journey: the built-in journey)
+  std::filesystem::path record;       // where to write the run's input as a script; empty: nowhere
+  std::filesystem::path prefs;        // the store file; empty: $MISSION_PREFS or the default place
+  std::filesystem::path build_list;   // empty: scenes/build_list.json here, else in the source tree
+  int fps = 60;
+  unsigned long long seed = 1;
+  double max_seconds = 0.0;           // real (unscaled) game seconds; 0: 120 for run, 600 for play
+  bool verbose = false;               // the game's info log lines too
+};
+
+struct RunResult {
+  int status = kExitError;
+  Timeline timeline;
+  std::string error;           // why the run ended with kExitError
+  std::uint64_t frames = 0;    // frames played
+};
+
+// Plays one run. `out` receives the timeline as it happens (null: quiet);
+// errors go to stderr as "mission: error: ...".
+RunResult run_game(const RunOptions& options, std::FILE* out = stdout);
+
+// The build list the runner uses: `given` if set, else scenes/build_list.json
+// under the current folder if it exists, else the one in the source tree.
+std::filesystem::path resolve_build_list(const std::filesystem::path& given);
+
+}  // namespace mission

@@ -1,0 +1,72 @@
+// The built `mission` executable: exit statuses, errors on stderr, and saved
+// progress carried from one process to the next through the store file.
+#include "runner_support.hpp"
+
+#include "engine/prefs/prefs.hpp"
+#include "game/frontend/progress.hpp"
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace {
+
+using namespace runner_test;
+
+// Runs `mission ARGS` with stdout and stderr to files in `dir`; the exit status.
+int mission_exe(const TempDir& dir, const std::string& args) {
+  const std::string cmd = std::string("'") + MISSION_EXE + "' " + args + " >'" + (dir / "out.txt").string() +
+                          "' 2>'" + (dir / "err.txt").string() + "'";
+  const int raw = std::system(cmd.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+TEST(MissionProcess, WinningLevelOneUnlocksLevelTwoForTheNextProcess) {
+  TempDir dir;
+  const fs::path store = dir / "prefs.sqlite3";
+  const fs::path list = write_test_build_list(dir.path());
+  write_file(dir / "win.txt", "at 0.5 key tap 1\n");
+  write_file(dir / "lose.txt", "at 0.5 key tap 0\n");
+  const std::string common = " --prefs " + q(store) + " --build-list " + q(list) + " --max-seconds 20";
+
+  ASSERT_EQ(mission_exe(dir, "play --level 1 --script " + q(dir / "win.txt") + common), mission::kExitWon)
+      << read_file(dir / "err.txt");
+  EXPECT_NE(read_file(dir / "out.txt").find("outcome: won"), std::string::npos) << read_file(dir / "out.txt");
+
+  // The next process finds level 2 open; losing it keeps that.
+  EXPECT_EQ(mission_exe(dir, "play --level 2 --script " + q(dir / "lose.txt") + common), mission::kExitLost)
+      << read_file(dir / "err.txt");
+  EXPECT_NE(read_file(dir / "out.txt").find("level 2 starts"), std::string::npos) << read_file(dir / "out.txt");
+  auto prefs = eng::PlayerPrefs::open(store);
+  EXPECT_EQ(prefs->get_int(game::keys::openlevel), 2);
+  EXPECT_EQ(prefs->get_int(game::keys::key), 2);
+}
+
+TEST(MissionProcess, ErrorsExitWithTheErrorStatusAndKeepTheStore) {
+  TempDir dir;
+  const fs::path store = dir / "prefs.sqlite3";
+  eng::PlayerPrefs::open(store)->set_int(game::keys::openlevel, 5);
+  const std::string before = read_file(store);
+
+  EXPECT_EQ(mission_exe(dir, "play --level 99 --prefs " + q(store)), mission::kExitError);
+  EXPECT_NE(read_file(dir / "err.txt").find("--level 99: unknown level"), std::string::npos) << read_file(dir / "err.txt");
+  EXPECT_EQ(read_file(store), before);
+
+  write_file(dir / "bad.txt", "frame 0 screen 1280 720\n\nat two tap 1 2\n");
+  EXPECT_EQ(mission_exe(dir, "run --script " + q(dir / "bad.txt") + " --prefs " + q(store)), mission::kExitError);
+  EXPECT_NE(read_file(dir / "err.txt").find((dir / "bad.txt").string() + ":3:"), std::string::npos)
+      << read_file(dir / "err.txt");
+  EXPECT_EQ(read_file(store), before);
+
+  // A store held by another running game.
+  {
+    auto held = eng::PlayerPrefs::open(store);
+    EXPECT_EQ(mission_exe(dir, "run --prefs " + q(store)), mission::kExitError);
+    EXPECT_NE(read_file(dir / "err.txt").find("in use by another running game"), std::string::npos)
+        << read_file(dir / "err.txt");
+  }
+  EXPECT_EQ(eng::PlayerPrefs::open(store)->get_int(game::keys::openlevel), 5);
+}
+
+}  // namespace

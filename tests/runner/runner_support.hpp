@@ -1,0 +1,76 @@
+// Shared by the runner tests: a temporary folder, files in it, and a build
+// list whose level scene is the level-flow test scene (its game manager wins
+// on the developer key 1 and fails on 0).
+#pragma once
+
+#include "apps/mission/runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace runner_test {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::temp_directory_path() /
+            (std::string("mission-runner-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+inline void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The real front-end scenes, with "Main_Scene" standing for the level-flow
+// test scene until the level content exists.
+inline fs::path write_test_build_list(const fs::path& dir) {
+  const fs::path scenes = fs::absolute("scenes");
+  std::string text = "{\"scenes\": [\n";
+  const char* entries[][2] = {{"Splash", "Splash.scene.json"},
+                              {"Menu", "Menu.scene.json"},
+                              {"PlayerSelection", "PlayerSelection.scene.json"},
+                              {"levelselecion", "levelselecion.scene.json"},
+                              {"characterselection", "characterselection.scene.json"},
+                              {"Loading", "Loading.scene.json"},
+                              {"Main_Scene", "tests/levelflow.scene.json"}};
+  int index = 0;
+  for (auto& e : entries) {
+    text += (index ? ",\n" : "") + std::string("  {\"index\": ") + std::to_string(index) + ", \"name\": \"" + e[0] +
+            "\", \"file\": \"" + (scenes / e[1]).string() + "\"}";
+    ++index;
+  }
+  text += "\n]}\n";
+  const fs::path list = dir / "build_list.json";
+  write_file(list, text);
+  return list;
+}
+
+}  // namespace runner_test

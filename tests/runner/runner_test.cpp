@@ -1,0 +1,163 @@
+// The runner in-process: the front-end journey, bad input that loses nothing,
+// recording and replaying, and level outcomes through the level flow.
+#include "runner_support.hpp"
+
+#include "engine/prefs/prefs.hpp"
+#include "game/frontend/progress.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using namespace runner_test;
+using mission::RunOptions;
+using mission::TimelineEntry;
+
+std::vector<std::string> texts_of(const mission::Timeline& timeline, TimelineEntry::Kind kind) {
+  std::vector<std::string> out;
+  for (const TimelineEntry& e : timeline.entries())
+    if (e.kind == kind) out.push_back(e.text);
+  return out;
+}
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  RunOptions journey() const {
+    RunOptions o;
+    o.prefs = dir / "prefs.sqlite3";
+    return o;
+  }
+  RunOptions level(int n) const {
+    RunOptions o = journey();
+    o.mode = RunOptions::Mode::Level;
+    o.level = n;
+    o.build_list = write_test_build_list(dir.path());
+    o.max_seconds = 30;
+    return o;
+  }
+  // A value of the store file after the run (the runner has closed it).
+  int stored(const char* key) const {
+    auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+    return store->get_int(key, -1);
+  }
+  TempDir dir;
+};
+
+TEST_F(RunnerTest, TheJourneyTapsThroughTheFrontEndToTheFirstLevel) {
+  mission::RunResult r = mission::run_game(journey(), nullptr);
+  ASSERT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+  EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Scene),
+            (std::vector<std::string>{"scene: Splash", "scene: Menu", "scene: PlayerSelection", "scene: levelselecion",
+                                      "scene: characterselection", "scene: Loading", "scene: Main_Scene"}));
+  const auto& entries = r.timeline.entries();
+  EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
+                             [](const TimelineEntry& a, const TimelineEntry& b) { return a.time < b.time; }));
+  EXPECT_NE(entries.back().text.find("not automated yet"), std::string::npos);
+  EXPECT_EQ(stored(game::keys::key), 1);
+  EXPECT_EQ(stored(game::keys::openlevel), 1);
+  EXPECT_EQ(stored(game::keys::clowns), 3) << "the journey picks Medium";
+}
+
+TEST_F(RunnerTest, BadInputIsAnErrorAndLeavesTheStoreAsItWas) {
+  {
+    auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+    store->set_int(game::keys::openlevel, 3);
+    store->set_int(game::keys::key, 2);
+    store->set_int(game::keys::Coins, 450);
+  }
+  const std::string before = read_file(dir / "prefs.sqlite3");
+  ASSERT_FALSE(before.empty());
+  write_file(dir / "bad.txt", "frame 1 key tap 1\nframe 2 jump around\n");
+
+  struct Case {
+    const char* what;
+    int level;
+    std::string script;
+    bool autoplay;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"level 0", 0, "", false, "--level 0: unknown level"},
+      {"level 13", 13, "", false, "--level 13: unknown level"},
+      {"negative level", -1, "", false, "--level -1: unknown level"},
+      {"missing script", 1, (dir / "none.txt").string(), false, (dir / "none.txt").string()},
+      {"unparsable line", 1, (dir / "bad.txt").string(), false, (dir / "bad.txt").string() + ":2:"},
+      {"autoplay", 1, "", true, "--autoplay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions o = level(c.level);
+    o.script = c.script;
+    o.autoplay = c.autoplay;
+    mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, mission::kExitError);
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+    EXPECT_TRUE(r.timeline.entries().empty()) << "nothing was played";
+    EXPECT_EQ(read_file(dir / "prefs.sqlite3"), before) << "the store's bytes are unchanged";
+  }
+  EXPECT_EQ(stored(game::keys::Coins), 450);
+}
+
+TEST_F(RunnerTest, ARecordedJourneyReplaysToTheSameTimeline) {
+  RunOptions first = journey();
+  first.record = dir / "journey.txt";
+  mission::RunResult recorded = mission::run_game(first, nullptr);
+  ASSERT_EQ(recorded.status, mission::kExitWon) << recorded.error;
+  const std::string script = read_file(first.record);
+  EXPECT_NE(script.find("pointer down"), std::string::npos) << script;
+
+  fs::remove(dir / "prefs.sqlite3");  // a fresh store, as the first run had
+  RunOptions again = journey();
+  again.script = first.record;
+  mission::RunResult replayed = mission::run_game(again, nullptr);
+  ASSERT_EQ(replayed.status, mission::kExitWon) << replayed.error;
+  EXPECT_EQ(replayed.timeline.to_string(), recorded.timeline.to_string());
+  EXPECT_EQ(replayed.frames, recorded.frames);
+}
+
+TEST_F(RunnerTest, LevelOutcomesThroughTheDeveloperKeys) {
+  struct Case {
+    const char* what;
+    std::string script;
+    int status;
+    const char* outcome;
+  };
+  const std::vector<Case> cases = {
+      {"won", "at 0.5 key tap 1\n", mission::kExitWon, "outcome: won (LevelUpPopup)"},
+      {"lost", "at 0.5 key tap 0\n", mission::kExitLost, "outcome: lost (LevelFailPopup)"},
+      {"nothing", "", mission::kExitNoOutcome, "outcome: none after 3.0 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunOptions o = level(1);
+    write_file(dir / "input.txt", c.script);
+    o.script = dir / "input.txt";
+    o.max_seconds = 3;
+    mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, c.status) << r.timeline.to_string() << r.error;
+    ASSERT_FALSE(r.timeline.entries().empty());
+    EXPECT_EQ(r.timeline.entries().back().text, c.outcome) << r.timeline.to_string();
+    EXPECT_EQ(r.timeline.entries().front().text, "scene: Main_Scene");
+  }
+  EXPECT_EQ(stored(game::keys::key), 1) << "play --level sets the selected level";
+  EXPECT_EQ(stored(game::keys::openlevel), 2) << "the won run unlocked level 2";
+}
+
+TEST_F(RunnerTest, ARecordedLevelRunReplaysToTheSameTimeline) {
+  RunOptions first = level(1);
+  write_file(dir / "hand.txt", "# lose the level\nat 0.25 key down 0\nat 0.4 key up 0\n");
+  first.script = dir / "hand.txt";
+  first.record = dir / "recorded.txt";
+  mission::RunResult a = mission::run_game(first, nullptr);
+  ASSERT_EQ(a.status, mission::kExitLost) << a.timeline.to_string();
+
+  RunOptions again = level(1);
+  again.script = first.record;
+  mission::RunResult b = mission::run_game(again, nullptr);
+  EXPECT_EQ(b.status, mission::kExitLost);
+  EXPECT_EQ(b.timeline.to_string(), a.timeline.to_string());
+  EXPECT_EQ(b.frames, a.frames);
+}
+
+}  // namespace
