@@ -1,0 +1,89 @@
+// Headless frames per second of the level scene: the bare frame loop with
+// every engine service, and whole runs through the runner (timeline watch,
+// scripted input, store) as `mission play --level 1` plays them.
+#include "apps/mission/runner.hpp"
+#include "bench/support/alloc_counter.hpp"
+#include "engine/platform/runtime.hpp"
+#include "engine/prefs/prefs.hpp"
+#include "game/frontend/progress.hpp"
+#include "game/registry.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+const std::filesystem::path kBuildList = std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+
+class QuietSink final : public eng::LogSink {
+ public:
+  void write(eng::LogLevel, std::string_view) override {}
+};
+
+// A build list whose "Main_Scene" is the level-flow test scene (managers, HUD,
+// popups, timer running), for a level with its flow until the real content lands.
+std::filesystem::path level_flow_list() {
+  const auto list = std::filesystem::temp_directory_path() / ("mission-runner-bench-" + std::to_string(::getpid()) + ".json");
+  std::ofstream f(list);
+  f << "{\"scenes\": [{\"index\": 0, \"name\": \"Main_Scene\", \"file\": \""
+    << (std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "tests" / "levelflow.scene.json").string() << "\"}]}\n";
+  return list;
+}
+
+// One frame of "Main_Scene" with level 1 selected (0: the shipped scene, 1:
+// the level-flow test scene in its place).
+void BM_MainSceneFrame(benchmark::State& state) {
+  QuietSink sink;
+  eng::ScopedLogSink guard(sink);
+  eng::ScopedPrefs prefs;
+  prefs.prefs().set_int(game::keys::key, 1);
+  game::register_all_classes();
+  eng::World world;
+  eng::EngineSetup setup;
+  const bool flow = state.range(0) == 1;
+  const std::filesystem::path list = flow ? level_flow_list() : kBuildList;
+  setup.build_list = list;
+  eng::Engine& engine = eng::install_engine(world, std::move(setup));
+  if (!engine.scenes->load_scene_now("Main_Scene")) {
+    state.SkipWithError("Main_Scene does not load");
+    return;
+  }
+  if (flow) std::filesystem::remove(list);
+  world.step_frames(120);  // start-up and the first routines behind us
+  const std::uint64_t allocs = bench::allocations();
+  for (auto _ : state) world.step();
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["allocs/frame"] =
+      static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MainSceneFrame)->Arg(0)->Arg(1);
+
+// A whole `mission play --level 1 --max-seconds S` run at 60 fps, boot included.
+void BM_RunnerPlaysLevelOne(benchmark::State& state) {
+  const auto store = std::filesystem::temp_directory_path() /
+                     ("mission-runner-bench-" + std::to_string(::getpid()) + ".sqlite3");
+  mission::RunOptions options;
+  options.mode = mission::RunOptions::Mode::Level;
+  options.level = 1;
+  options.prefs = store;
+  options.build_list = kBuildList;
+  options.max_seconds = static_cast<double>(state.range(0));
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    mission::RunResult r = mission::run_game(options, nullptr);
+    if (r.status == mission::kExitError) {
+      state.SkipWithError("the run failed");
+      break;
+    }
+    frames += r.frames;
+  }
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix, ec);
+}
+BENCHMARK(BM_RunnerPlaysLevelOne)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
