@@ -52,7 +52,7 @@ inline std::string read_file(const fs::path& path) {
 // The real front-end scenes, with "Main_Scene" standing for the level-flow
 // test scene until the level content exists.
 inline fs::path write_test_build_list(const fs::path& dir) {
-  const fs::path scenes = fs::absolute("scenes");
+  const fs::path scenes = fs::path(MISSION_SOURCE_DIR) / "scenes";
   std::string text = "{\"scenes\": [\n";
   const char* entries[][2] = {{"Splash", "Splash.scene.json"},
                               {"Menu", "Menu.scene.json"},
