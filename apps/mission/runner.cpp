@@ -215,6 +215,11 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     ~StoreGuard() { eng::PlayerPrefs::install(std::move(previous)); }
   } store_guard{eng::PlayerPrefs::install(std::move(store))};
 
+  if (out)
+    fmt::print(out, "mission: {}, headless at {} fps, seed {}, store {}\n",
+               level_mode ? fmt::format("level {}", options.level)
+                          : std::string(script ? "the game with scripted input" : "the game, tapping through the front end"),
+               options.fps, options.seed, eng::PlayerPrefs::current().path().string());
   RunnerLogSink sink(options.verbose);
   eng::ScopedLogSink log_guard(sink);
   game::register_all_classes();
