@@ -99,6 +99,19 @@ TEST_F(RunnerTest, BadInputIsAnErrorAndLeavesTheStoreAsItWas) {
   EXPECT_EQ(stored(game::keys::Coins), 450);
 }
 
+TEST_F(RunnerTest, AStoreThatIsNoStoreIsSetAsideAndTheRunGoesOn) {
+  const std::string garbage = "not a preference store\n";
+  write_file(dir / "prefs.sqlite3", garbage);
+  mission::RunResult r = mission::run_game(journey(), nullptr);
+  EXPECT_EQ(r.status, mission::kExitWon) << r.error;
+  std::vector<fs::path> aside;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.path().filename().string().find(".corrupt-") != std::string::npos) aside.push_back(e.path());
+  ASSERT_EQ(aside.size(), 1u) << "the bad file is kept beside the new store";
+  EXPECT_EQ(read_file(aside.front()), garbage);
+  EXPECT_EQ(stored(game::keys::key), 1);
+}
+
 TEST_F(RunnerTest, ARecordedJourneyReplaysToTheSameTimeline) {
   RunOptions first = journey();
   first.record = dir / "journey.txt";
