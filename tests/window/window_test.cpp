@@ -396,6 +396,13 @@ TEST_F(WindowScreens, TheAdPlaceholderCoversTheScreenWhileAnAdShows) {
   EXPECT_LT(p[2], 40);
 }
 
+TEST_F(WindowScreens, WithoutADesktopThereIsNoDisplayEvenWhenSdlFindsAnotherDriver) {
+  const std::string display = getenv("DISPLAY");
+  unsetenv("DISPLAY");
+  EXPECT_FALSE(eng::display_available());  // not the console or an off-screen driver
+  setenv("DISPLAY", display.c_str(), 1);
+}
+
 TEST_F(WindowScreens, ClosingTheWindowEndsTheLoopAndFreesEverything) {
   load("Menu");
   for (int round = 0; round < 2; ++round) {  // a second window opens after the first closed
@@ -415,7 +422,7 @@ TEST_F(WindowScreens, AClickThroughTheXServerOnPlayChangesTheScene) {
   const int x = static_cast<int>(play.x), y = 720 - static_cast<int>(play.y);
   // Clicks until the game has left the menu (a slow start may map the window
   // after the first click); the game prints the scene it ended on.
-  const std::string cmd = std::string("out=$(mktemp); ASAN_OPTIONS=detect_leaks=0 timeout 60 ") + MISSION_EXE +
+  const std::string cmd = "export DISPLAY=" + window_test::display() + "; out=$(mktemp); ASAN_OPTIONS=detect_leaks=0 timeout 60 " + MISSION_EXE +
                           " view Menu --window --exit-on-scene-change --seconds 40 > $out 2>/dev/null & pid=$!; "
                           "wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Mission - Menu' | head -1); "
                           "for i in $(seq 1 20); do sleep 1; kill -0 $pid 2>/dev/null || break; "

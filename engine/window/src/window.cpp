@@ -18,6 +18,7 @@
 #include <stb_image_write.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <thread>
 
@@ -25,8 +26,14 @@ namespace eng {
 
 bool display_available() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Without a desktop SDL may still start on the console (KMS/DRM) or an
+  // off-screen driver; that counts as a display only when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  const bool desktop = name == "x11" || name == "wayland" || name == "windows" || name == "cocoa";
+  const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  return desktop || asked;
 }
 
 Key key_from_scancode(int sc) {
