@@ -17,7 +17,7 @@
 #include "game/level/level_manager.hpp"
 #include "game/player/joystick.hpp"
 #include "game/registry.hpp"
-#include "tests/support/fixture.hpp"
+#include "tests/support/level_scene.hpp"
 #include "tests/support/physics_helpers.hpp"
 
 #include <cmath>
@@ -29,38 +29,10 @@
 
 namespace test {
 
-inline std::filesystem::path checkpoint_scene_dir() {
-  return std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "tests";
-}
-
-class CheckpointFixture : public WorldFixture {
+class CheckpointFixture : public LevelSceneFixture {
  protected:
-  CheckpointFixture() {
-    game::register_all_classes();
-    input = &world.add_service<eng::Input>(world);
-    physics = &physics_of(world);
-    world.add_service<eng::AnimationSystem>(world);
-    es = &eng::ui::event_system(world);
-    {
-      eng::LocalAdSettings settings;
-      settings.display_seconds = 0.0f;  // a shown advertisement closes at the next frame
-      settings.require_load = false;
-      settings.rewarded_available = false;
-      auto provider = std::make_unique<eng::LocalAds>(settings);
-      local_ads = provider.get();
-      ads = &world.add_service<eng::Ads>(world, std::move(provider));
-    }
-    screen = &world.add_service<eng::Screen>(world);
-    eng::BuildList list;
-    list.add("checkpoints", checkpoint_scene_dir() / "checkpoints.scene.json");
-    list.add("chain", checkpoint_scene_dir() / "chain.scene.json");
-    for (const char* name : {"Menu", "levelselecion", "characterselection", "select_map"})
-      list.add(name, checkpoint_scene_dir() / "stub.scene.json");
-    scenes = &world.add_service<eng::SceneManager>(world, std::move(list));
-    // Level 4 is selected and is the highest level unlocked.
-    prefs.prefs().set_int("openlevel", 4);
-    prefs.prefs().set_int("key", 4);
-  }
+  CheckpointFixture()
+      : LevelSceneFixture({{"checkpoints", "checkpoints.scene.json"}, {"chain", "chain.scene.json"}}) {}
 
   // Loads a scene; `before_start` may change designer values before any
   // behaviour starts (the first frame).
@@ -86,27 +58,6 @@ class CheckpointFixture : public WorldFixture {
   // The checkpoint scene with "Test" set up by `setup` before the level starts.
   void start_with(const std::function<void(game::CheckPointSystem&)>& setup) {
     start_level("checkpoints", [&] { setup(*cp("Test")); });
-  }
-
-  // Plays frames until `done` holds (at most `limit` game seconds); returns
-  // the game seconds it took.
-  double play_until(const std::function<bool()>& done, float limit = 30.0f) {
-    const double from = world.time().time;
-    const double real_from = world.time().unscaled_time;
-    while (!done() && world.time().unscaled_time - real_from < limit) world.step();
-    EXPECT_TRUE(done()) << "still waiting after " << limit << " s";
-    return world.time().time - from;
-  }
-
-  // Taps the centre of a button's rect through the event system.
-  void press(const std::string& name) {
-    eng::GameObject* o = obj(name);
-    ASSERT_NE(o, nullptr) << name;
-    auto* rt = o->get_component<eng::ui::RectTransform>();
-    ASSERT_NE(rt, nullptr) << name;
-    const eng::Vec2 at = rt->screen_rect().center();
-    ASSERT_EQ(es->raycast(at), o) << name << " is not the topmost element under the pointer";
-    es->tap(at);
   }
 
   // The player (or another object) walks into / out of a checkpoint's volume
@@ -139,23 +90,11 @@ class CheckpointFixture : public WorldFixture {
     FAIL() << who << (into ? " did not enter " : " did not leave ") << checkpoint;
   }
 
-  // Any live object of the world by name (active or not).
-  eng::GameObject* obj(const std::string& name) const {
-    for (eng::GameObject* o : world.objects())
-      if (o->name == name && !o->destroying()) return o;
-    return nullptr;
-  }
   game::CheckPointSystem* cp(const std::string& name) const {
     eng::GameObject* o = obj(name);
     return o ? o->get_component<game::CheckPointSystem>() : nullptr;
   }
-  bool active(const std::string& name) const {
-    eng::GameObject* o = obj(name);
-    return o && o->active_in_hierarchy();
-  }
   bool gone(const std::string& name) const { return obj(name) == nullptr; }
-  bool canvas_on(const std::string& name) const { return obj(name)->get_component<eng::ui::Canvas>()->enabled(); }
-  std::string text_of(const std::string& name) const { return obj(name)->get_component<eng::ui::Text>()->text; }
   bool button_offered() const { return active("ActionButton"); }
   // The on-foot controls as the HUD shows them: pause button and control layer.
   bool controls_shown() const { return active("PauseButton") && canvas_on("PlayerControls"); }
@@ -171,13 +110,6 @@ class CheckpointFixture : public WorldFixture {
     return std::abs(std::abs(glm::dot(a, b)) - 1.0f) < eps;
   }
 
-  eng::Input* input = nullptr;
-  eng::PhysicsWorld* physics = nullptr;
-  eng::ui::EventSystem* es = nullptr;
-  eng::Ads* ads = nullptr;
-  eng::LocalAds* local_ads = nullptr;
-  eng::Screen* screen = nullptr;
-  eng::SceneManager* scenes = nullptr;
   game::LevelManager* lm = nullptr;
   game::HUD_PopupManager* hud = nullptr;
   eng::GameObject* player = nullptr;

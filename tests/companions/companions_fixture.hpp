@@ -13,7 +13,7 @@
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
 #include "game/registry.hpp"
-#include "tests/support/fixture.hpp"
+#include "tests/support/level_scene.hpp"
 #include "tests/support/physics_helpers.hpp"
 
 #include <filesystem>
@@ -22,36 +22,9 @@
 
 namespace test {
 
-inline std::filesystem::path companion_scene_dir() {
-  return std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "tests";
-}
-
-class DoorLevelFixture : public WorldFixture {
+class DoorLevelFixture : public LevelSceneFixture {
  protected:
-  DoorLevelFixture() {
-    game::register_all_classes();
-    input = &world.add_service<eng::Input>(world);
-    physics = &physics_of(world);
-    world.add_service<eng::AnimationSystem>(world);
-    es = &eng::ui::event_system(world);
-    {
-      eng::LocalAdSettings settings;
-      settings.display_seconds = 0.0f;  // a shown advertisement closes at the next frame
-      settings.require_load = false;
-      settings.rewarded_available = false;
-      auto provider = std::make_unique<eng::LocalAds>(settings);
-      local_ads = provider.get();
-      ads = &world.add_service<eng::Ads>(world, std::move(provider));
-    }
-    world.add_service<eng::Screen>(world);
-    eng::BuildList list;
-    list.add("doors", companion_scene_dir() / "doors.scene.json");
-    for (const char* name : {"Menu", "levelselecion", "characterselection", "select_map"})
-      list.add(name, companion_scene_dir() / "stub.scene.json");
-    scenes = &world.add_service<eng::SceneManager>(world, std::move(list));
-    prefs.prefs().set_int("openlevel", 4);
-    prefs.prefs().set_int("key", 4);
-  }
+  DoorLevelFixture() : LevelSceneFixture({{"doors", "doors.scene.json"}}) {}
 
   // Loads the door level, lets `before_start` change designer values, plays
   // up to the start button and presses it.
@@ -69,17 +42,6 @@ class DoorLevelFixture : public WorldFixture {
     world.step();
   }
 
-  // Taps the centre of a button through the event system (it must be the
-  // topmost element there).
-  void press(const std::string& name) {
-    eng::GameObject* o = obj(name);
-    ASSERT_NE(o, nullptr) << name;
-    ASSERT_TRUE(o->active_in_hierarchy()) << name << " is not shown";
-    const eng::Vec2 at = o->get_component<eng::ui::RectTransform>()->screen_rect().center();
-    ASSERT_EQ(es->raycast(at), o) << name << " is not the topmost element under the pointer";
-    es->tap(at);
-  }
-
   // `who` walks into / out of a volume through the physics step.
   void enter(const std::string& volume, const std::string& who = "Player") {
     ASSERT_GT(enter_trigger(world, *obj(who), *obj(volume)), 0);
@@ -88,28 +50,11 @@ class DoorLevelFixture : public WorldFixture {
     ASSERT_GT(leave_trigger(world, *obj(who), *obj(volume)), 0);
   }
 
-  // Any live object by name, active or not.
-  eng::GameObject* obj(const std::string& name) const {
-    for (eng::GameObject* o : world.objects())
-      if (o->name == name && !o->destroying()) return o;
-    return nullptr;
-  }
-  bool active(const std::string& name) const {
-    eng::GameObject* o = obj(name);
-    return o && o->active_in_hierarchy();
-  }
   eng::Animator& animator(const std::string& name) const { return *obj(name)->get_component<eng::Animator>(); }
-  std::string text_of(const std::string& name) const { return obj(name)->get_component<eng::ui::Text>()->text; }
   bool controls_shown() const {
     return active("PauseButton") && obj("PlayerControls")->get_component<eng::ui::Canvas>()->enabled();
   }
 
-  eng::Input* input = nullptr;
-  eng::PhysicsWorld* physics = nullptr;
-  eng::ui::EventSystem* es = nullptr;
-  eng::Ads* ads = nullptr;
-  eng::LocalAds* local_ads = nullptr;
-  eng::SceneManager* scenes = nullptr;
   game::LevelManager* lm = nullptr;
   game::HUD_PopupManager* hud = nullptr;
   eng::GameObject* player = nullptr;

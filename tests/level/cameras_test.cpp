@@ -192,7 +192,7 @@ TEST_F(CameraTest, Level1FindsTheManagersOnTheGameManagerObject) {
 TEST(LevelFlowScene, PassesTheSceneCheck) {
   game::register_all_classes();
   eng::CheckResult r = eng::check_scene_paths(
-      {test::scene_dir() / "levelflow.scene.json", test::scene_dir() / "stub.scene.json"});
+      {test::test_scene_dir() / "levelflow.scene.json", test::test_scene_dir() / "stub.scene.json"});
   EXPECT_EQ(r.report.to_string(), "");
   EXPECT_EQ(r.files, 2u);
 }

@@ -15,7 +15,7 @@ class ProgressTest : public test::WorldFixture {
   ProgressTest() {
     game::register_all_classes();
     eng::BuildList list;
-    list.add("characterselection", test::scene_dir() / "stub.scene.json");
+    list.add("characterselection", test::test_scene_dir() / "stub.scene.json");
     scenes = &world.add_service<eng::SceneManager>(world, std::move(list));
   }
   eng::PlayerPrefs& store() { return prefs.prefs(); }
