@@ -7,14 +7,11 @@
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
 #include "game/player/joystick.hpp"
+#include "game/tags.hpp"
 
 namespace game {
 
 namespace {
-const eng::Tag& player_tag() {
-  static const eng::Tag t("Player");
-  return t;
-}
 
 // Layer of the player's animator that the objective animations play on.
 constexpr int kActionLayer = 5;

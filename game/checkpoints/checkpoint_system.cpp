@@ -6,31 +6,13 @@
 #include "game/checkpoints/register.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
+#include "game/tags.hpp"
 
 #include <algorithm>
 
 namespace game {
 
 eng::Ref<CheckPointSystem> CheckPointSystem::instance;
-
-namespace {
-const eng::Tag& player_tag() {
-  static const eng::Tag t("Player");
-  return t;
-}
-const eng::Tag& vehicle_tag() {
-  static const eng::Tag t("PlayerVehicle");
-  return t;
-}
-const eng::Tag& level_manager_tag() {
-  static const eng::Tag t("LevelManager");
-  return t;
-}
-const eng::Tag& checkpoint_tag() {
-  static const eng::Tag t("CP");
-  return t;
-}
-}  // namespace
 
 std::vector<std::pair<const char*, CheckPoint>> describe_enum(CheckPoint) {
   return {{"Simple", CheckPoint::Simple},       {"ObjectiveTask", CheckPoint::ObjectiveTask},

@@ -3,30 +3,11 @@
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
+#include "game/tags.hpp"
 
 namespace game {
 
 namespace {
-const eng::Tag& cp_tag() {
-  static const eng::Tag t("CP");
-  return t;
-}
-const eng::Tag& player_tag() {
-  static const eng::Tag t("Player");
-  return t;
-}
-const eng::Tag& vehicle_tag() {
-  static const eng::Tag t("PlayerVehicle");
-  return t;
-}
-const eng::Tag& game_manager_tag() {
-  static const eng::Tag t("GameManager");
-  return t;
-}
-const eng::Tag& level_manager_tag() {
-  static const eng::Tag t("LevelManager");
-  return t;
-}
 
 HUD_PopupManager& hud_on(const eng::Ref<eng::GameObject>& gm) {
   eng::Ref<HUD_PopupManager> hud = gm->get_component<HUD_PopupManager>();
@@ -43,7 +24,7 @@ GameManager& game_manager_on(const eng::Ref<eng::GameObject>& gm) {
 void ArrowPointer::update() {
   // One search a frame; the first checkpoint tagged "CP" in creation order
   // wins when a finished one is still around until the end of its frame.
-  if (eng::GameObject* cp = world().find_with_tag(cp_tag())) transform().look_at(cp->transform().position());
+  if (eng::GameObject* cp = world().find_with_tag(checkpoint_tag())) transform().look_at(cp->transform().position());
 }
 
 void directionarrow::update() { transform().look_at(target->position()); }

@@ -2,14 +2,11 @@
 
 #include "engine/anim/animator.hpp"
 #include "game/level/hud_popup_manager.hpp"
+#include "game/tags.hpp"
 
 namespace game {
 
 namespace {
-const eng::Tag& player_tag() {
-  static const eng::Tag t("Player");
-  return t;
-}
 
 // Length of the UTF-8 sequence that starts with byte `c` (1 for a stray byte).
 std::size_t utf8_length(unsigned char c) {

@@ -3,22 +3,11 @@
 #include "game/action/inventory.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
+#include "game/tags.hpp"
 
 namespace game {
 
 namespace {
-const eng::Tag& player_tag() {
-  static const eng::Tag t("Player");
-  return t;
-}
-const eng::Tag& vehicle_tag() {
-  static const eng::Tag t("PlayerVehicle");
-  return t;
-}
-const eng::Tag& level_manager_tag() {
-  static const eng::Tag t("LevelManager");
-  return t;
-}
 
 // Animator parameters of the doors, resolved once.
 struct DoorParams {

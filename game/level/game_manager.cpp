@@ -4,6 +4,7 @@
 #include "game/frontend/progress.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
+#include "game/tags.hpp"
 
 #include <fmt/format.h>
 
@@ -12,10 +13,6 @@ namespace game {
 eng::Ref<GameManager> GameManager::Instance;
 
 namespace {
-const eng::Tag& player_tag() {
-  static const eng::Tag t("Player");
-  return t;
-}
 const eng::Tag& cablestart_tag() {
   static const eng::Tag t("cablestart");
   return t;

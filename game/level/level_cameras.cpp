@@ -1,5 +1,7 @@
 #include "game/level/level_cameras.hpp"
 
+#include "game/tags.hpp"
+
 namespace game {
 
 std::vector<std::pair<const char*, CutSceneType>> describe_enum(CutSceneType) {
@@ -9,10 +11,6 @@ std::vector<std::pair<const char*, CutSceneType>> describe_enum(CutSceneType) {
 }
 
 namespace {
-const eng::Tag& player_tag() {
-  static const eng::Tag t("Player");
-  return t;
-}
 
 // Spherical interpolation of two points taken as vectors from the origin:
 // direction turns along the great circle, length goes linearly.

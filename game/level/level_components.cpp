@@ -3,6 +3,7 @@
 #include "game/frontend/progress.hpp"
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
+#include "game/tags.hpp"
 
 namespace game {
 
@@ -25,8 +26,7 @@ void DynamicLightsActivator::reflect(eng::Reflector<DynamicLightsActivator>& r) 
 }
 
 void Level1::start() {
-  static const eng::Tag tag("GameManager");
-  eng::Ref<eng::GameObject> managers = world().find_with_tag(tag);
+  eng::Ref<eng::GameObject> managers = world().find_with_tag(game_manager_tag());
   GM = managers->get_component<GameManager>();
   LM = managers->get_component<levelmanager>();
   hudM = managers->get_component<HUD_PopupManager>();
