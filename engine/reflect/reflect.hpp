@@ -113,6 +113,9 @@ struct TypeInfo {
   Json (*write_scalar)(const void* value) = nullptr;
 };
 
+// "an integer", "a string", ... for fault messages.
+std::string json_kind(const Json& j);
+
 // Reads a JSON value into `value` of type `type`; faults go to ctx.
 void read_value(const TypeInfo& type, void* value, const Json& j, const std::string& path, ReadContext& ctx);
 Json write_value(const TypeInfo& type, const void* value, WriteContext* ctx);

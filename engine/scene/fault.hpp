@@ -47,7 +47,7 @@ namespace scene_detail {
 // Faults every key of `j` not in `allowed`.
 void check_keys(const Json& j, std::initializer_list<std::string_view> allowed, const std::string& file,
                 const std::string& path, std::string_view what, SceneReport& report);
-std::string json_kind(const Json& j);
+using eng::json_kind;  // "an integer", "a string", ... (engine/reflect)
 std::string index_path(const std::string& base, std::size_t i);
 // Empties a large document from the leaves up, which frees it several times
 // faster than its own destructor (that one moves every container's children

@@ -58,19 +58,6 @@ void check_keys(const Json& j, std::initializer_list<std::string_view> allowed, 
   }
 }
 
-std::string json_kind(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "a value";
-  }
-}
 
 std::string index_path(const std::string& base, std::size_t i) { return fmt::format("{}[{}]", base, i); }
 
