@@ -185,25 +185,22 @@ void CheckPointSystem::PerformAction() {
 
 // --- Hand-over -------------------------------------------------------------------------------
 
-void CheckPointSystem::ActivateNextCheckPoint() {
-  // The next checkpoint is the first sibling after this one that is not on
-  // its way out. Normally that is child 1 (this one is child 0); counting
-  // from this checkpoint keeps the chain right when two checkpoints hand
-  // over in one frame, before the first one is taken apart.
-  eng::Transform* parent = transform().parent();
-  if (!parent) return;
-  eng::GameObject* next = nullptr;
+eng::GameObject* next_in_chain(const eng::GameObject& checkpoint) {
+  const eng::Transform* parent = checkpoint.transform().parent();
+  if (!parent) return nullptr;
   bool after_self = false;
   for (eng::Transform* sibling : parent->children()) {
-    if (&sibling->game_object() == &game_object()) {
+    if (&sibling->game_object() == &checkpoint) {
       after_self = true;
-      continue;
-    }
-    if (after_self && !sibling->game_object().destroying()) {
-      next = &sibling->game_object();
-      break;
+    } else if (after_self && !sibling->game_object().destroying()) {
+      return &sibling->game_object();
     }
   }
+  return nullptr;
+}
+
+void CheckPointSystem::ActivateNextCheckPoint() {
+  eng::GameObject* next = next_in_chain(game_object());
   if (!next) return;  // the last checkpoint stays where it is
   if (PostionToCheckpoint) otherTrigger->transform().set_position(transform().position());
   if (RotationToCheckpoint) align_rotation();

@@ -62,6 +62,13 @@ class MapMarker : public eng::Behaviour {
   static void reflect(eng::Reflector<MapMarker>&) {}
 };
 
+// The checkpoint that follows `checkpoint` in its chain: the first sibling
+// after it that is not on its way out (null for the last one). Normally that is
+// child 1 (the current checkpoint is child 0); counting from the checkpoint
+// keeps the chain right when two checkpoints hand over in one frame, before
+// the first one is taken apart.
+eng::GameObject* next_in_chain(const eng::GameObject& checkpoint);
+
 class CheckPointSystem : public eng::Behaviour {
  public:
   // One line of a Dialogue checkpoint.

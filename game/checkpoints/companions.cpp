@@ -170,20 +170,8 @@ void ManualCheckpointBase::start() {
 void ManualCheckpointBase::ActivateNext() {
   eng::Transform* parent = transform().parent();
   if (!parent || parent->child_count() <= 1) return;
-  // The next sibling after this one that is not on its way out: child 1 when
-  // this is child 0, as in the checkpoint chain.
-  eng::GameObject* next = nullptr;
-  bool after_self = false;
-  for (eng::Transform* sibling : parent->children()) {
-    if (&sibling->game_object() == &game_object()) {
-      after_self = true;
-      continue;
-    }
-    if (after_self && !sibling->game_object().destroying()) {
-      next = &sibling->game_object();
-      break;
-    }
-  }
+  // As in the checkpoint chain.
+  eng::GameObject* next = next_in_chain(game_object());
   if (!next) return;
   next->set_active(true);
   world().destroy(&game_object());
