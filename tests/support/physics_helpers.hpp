@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace test {
 
 // The world's physics service, added when missing.
@@ -38,19 +40,21 @@ inline eng::Collider& visitor_collider(eng::GameObject& visitor) {
 }
 
 // Places `visitor` at the centre of `volume`'s trigger and steps frames until
-// the physics step has delivered the enter (at most `max_frames`). Returns the
-// frames stepped, or -1 when the enter never came.
+// the physics step has delivered the enter (at most `max_frames`). A volume
+// (or visitor) destroyed by what the enter set off counts as entered. Returns
+// the frames stepped, or -1 when the enter never came.
 inline int enter_trigger(eng::World& world, eng::GameObject& visitor, eng::GameObject& volume, int max_frames = 10) {
   eng::PhysicsWorld& physics = physics_of(world);
-  eng::Collider& v = visitor_collider(visitor);
-  eng::Collider& t = make_trigger_volume(volume);
+  eng::Ref<eng::Collider> v = &visitor_collider(visitor);
+  eng::Ref<eng::Collider> t = &make_trigger_volume(volume);
+  const std::string who = visitor.name, where = volume.name;
   physics.sync_transforms();
-  visitor.transform().set_position(t.bounds().center);
+  visitor.transform().set_position(t->bounds().center);
   for (int frame = 1; frame <= max_frames; ++frame) {
     world.step();
-    if (physics.touching(v, t)) return frame;
+    if (!v || !t || physics.touching(*v, *t)) return frame;
   }
-  ADD_FAILURE() << "'" << visitor.name << "' did not enter the trigger of '" << volume.name << "'";
+  ADD_FAILURE() << "'" << who << "' did not enter the trigger of '" << where << "'";
   return -1;
 }
 
@@ -58,17 +62,18 @@ inline int enter_trigger(eng::World& world, eng::GameObject& visitor, eng::GameO
 // exit has been delivered. Returns the frames stepped, or -1.
 inline int leave_trigger(eng::World& world, eng::GameObject& visitor, eng::GameObject& volume, int max_frames = 10) {
   eng::PhysicsWorld& physics = physics_of(world);
-  eng::Collider& v = visitor_collider(visitor);
-  eng::Collider& t = make_trigger_volume(volume);
+  eng::Ref<eng::Collider> v = &visitor_collider(visitor);
+  eng::Ref<eng::Collider> t = &make_trigger_volume(volume);
+  const std::string who = visitor.name, where = volume.name;
   physics.sync_transforms();
-  eng::Bounds b = t.bounds();
-  eng::Bounds vb = v.bounds();
+  eng::Bounds b = t->bounds();
+  eng::Bounds vb = v->bounds();
   visitor.transform().set_position(b.center + eng::Vec3(0.0f, b.extents.y + vb.size().y + 1.0f, 0.0f));
   for (int frame = 1; frame <= max_frames; ++frame) {
     world.step();
-    if (!physics.touching(v, t)) return frame;
+    if (!v || !t || !physics.touching(*v, *t)) return frame;
   }
-  ADD_FAILURE() << "'" << visitor.name << "' did not leave the trigger of '" << volume.name << "'";
+  ADD_FAILURE() << "'" << who << "' did not leave the trigger of '" << where << "'";
   return -1;
 }
 
