@@ -4,7 +4,7 @@
 // the player in the car, the vehicle panel's stick and brake pedal drive it
 // through a braking zone into the parking bay, and the full bar wins the
 // level. Also the get-out wiring and the parking bay's edge cases.
-#include "tests/player/player_fixture.hpp"
+#include "tests/support/level_scene.hpp"
 
 #include "engine/platform/third_person.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -21,21 +21,12 @@ namespace {
 
 using game::PlayerState;
 
-class VehicleLevel : public test::PlayerFixture {
+class VehicleLevel : public test::LevelSceneFixture {
  protected:
-  VehicleLevel() {
-    es = &eng::ui::event_system(world);
-    world.add_service<eng::Ads>(world);
-    world.add_service<eng::Screen>(world);
-    const auto dir = std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "tests";
-    eng::BuildList list;
-    list.add("vehicle", dir / "vehicle.scene.json");
-    for (const char* name : {"Menu", "levelselecion", "characterselection", "select_map"})
-      list.add(name, dir / "stub.scene.json");
-    scenes = &world.add_service<eng::SceneManager>(world, std::move(list));
-    prefs.prefs().set_int("openlevel", 4);
-    prefs.prefs().set_int("key", 4);
-  }
+  VehicleLevel() : LevelSceneFixture({{"vehicle", "vehicle.scene.json"}}) {}
+
+  eng::TouchControls& tc() { return input->controls(); }
+  double now() const { return world.time().time; }
 
   // Loads the level, plays it up to the start button and presses it.
   void start_level() {
@@ -52,23 +43,8 @@ class VehicleLevel : public test::PlayerFixture {
     world.step();
   }
 
-  double play_until(const std::function<bool()>& done, float limit = 30.0f) {
-    const double from = now();
-    const double real_from = world.time().unscaled_time;
-    while (!done() && world.time().unscaled_time - real_from < limit) world.step();
-    EXPECT_TRUE(done()) << "still waiting after " << limit << " s";
-    return now() - from;
-  }
-
   eng::Vec2 centre_of(const std::string& name) {
     return obj(name)->get_component<eng::ui::RectTransform>()->screen_rect().center();
-  }
-  // Taps the centre of a button through the event system.
-  void press(const std::string& name) {
-    ASSERT_TRUE(active(name)) << name;
-    const eng::Vec2 at = centre_of(name);
-    ASSERT_EQ(es->raycast(at), obj(name)) << name << " is not the topmost element under the pointer";
-    es->tap(at);
   }
   // Puts a finger on a stick and drags it by `by` (held until release()).
   void hold_stick(const std::string& name, eng::Vec2 by) {
@@ -80,15 +56,6 @@ class VehicleLevel : public test::PlayerFixture {
   void move_finger(const std::string& name, eng::Vec2 by) { es->pointer_move(centre_of(name) + by); }
   void release(const std::string& name) { es->pointer_up(centre_of(name)); }
 
-  eng::GameObject* obj(const std::string& name) const {
-    for (eng::GameObject* o : world.objects())
-      if (o->name == name && !o->destroying()) return o;
-    return nullptr;
-  }
-  bool active(const std::string& name) const {
-    eng::GameObject* o = obj(name);
-    return o && o->active_in_hierarchy();
-  }
   bool on_foot_controls_shown() const {
     return active("PauseButton") && obj("PlayerControls")->get_component<eng::ui::Canvas>()->enabled();
   }
@@ -129,8 +96,6 @@ class VehicleLevel : public test::PlayerFixture {
     world.step();
   }
 
-  eng::ui::EventSystem* es = nullptr;
-  eng::SceneManager* scenes = nullptr;
   game::LevelManager* lm = nullptr;
   game::HUD_PopupManager* hud = nullptr;
   eng::GameObject* player = nullptr;
@@ -236,7 +201,7 @@ TEST_F(VehicleLevel, GettingOutPutsThePlayerBackOnFootAndStopsTheCar) {
   EXPECT_TRUE(active("SitInCar"));
   EXPECT_FALSE(active("GetOutOfCar"));
   EXPECT_FALSE(active("DriverDummy"));
-  EXPECT_TRUE(test::PlayerFixture::near(player->transform().position(), left_at, 0.05f)) << "back where it got in";
+  EXPECT_LT(glm::length(player->transform().position() - left_at), 0.05f) << "back where it got in";
   // The empty car brakes to a standstill and the on-foot stick does not drive it.
   world.step_seconds(1.0f);
   EXPECT_EQ(car->forward_speed(), 0.0f);
