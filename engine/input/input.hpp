@@ -77,8 +77,9 @@ struct InputConfig {
   std::vector<AxisDef> axes;
 };
 
-// Horizontal, Vertical (arrows and WASD), Fire1-3, Jump, Submit, Cancel,
-// Mouse X, Mouse Y, Mouse ScrollWheel.
+// Horizontal, Vertical (arrows and WASD), Steer and Throttle (the same keys),
+// Fire1-3, Jump, Submit, Cancel, Sprint (shift), Brake (space), Mouse X,
+// Mouse Y, Mouse ScrollWheel.
 std::vector<AxisDef> default_axes();
 
 // Sees every event a source delivered, in the frame it took effect

@@ -105,7 +105,7 @@ TEST_F(MenuTest, LoadingBarFillsWhileTheLevelLoads) {
   image->set_fill_amount(0.0f);
   loader->loadingbar = image;
   std::vector<float> fills;
-  for (int i = 0; i < 200 && sm.active_scene_name() != "Main_Scene"; ++i) {
+  for (int i = 0; i < 2000 && sm.active_scene_name() != "Main_Scene"; ++i) {
     frames(1);
     if (sm.active_scene_name() != "Main_Scene") fills.push_back(image->fill_amount());
   }

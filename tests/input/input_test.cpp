@@ -130,12 +130,12 @@ TEST_F(EngineInput, UnknownNamesReadNothingAndWarnOncePerName) {
     EXPECT_FALSE(input.key("spce"));
     EXPECT_FALSE(input.key_down("spce"));
     EXPECT_EQ(input.axis("Horizantal"), 0.0f);
-    EXPECT_FALSE(input.button("Sprint"));
+    EXPECT_FALSE(input.button("Dash"));
     EXPECT_FALSE(input.key("other"));
   }
   EXPECT_EQ(warnings_about("'spce'"), 1u);
   EXPECT_EQ(warnings_about("'Horizantal'"), 1u);
-  EXPECT_EQ(warnings_about("'Sprint'"), 1u);
+  EXPECT_EQ(warnings_about("'Dash'"), 1u);
   EXPECT_EQ(warnings_about("'other'"), 1u);
   EXPECT_EQ(log.count(eng::LogLevel::Warning), 4u);
 }

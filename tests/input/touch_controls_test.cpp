@@ -46,11 +46,11 @@ TEST_F(TouchControlsTest, UnknownAxisAndButtonReadNothingAndWarnOnceEach) {
     frame();
     EXPECT_EQ(controls.axis("Horizantal"), 0.0f);
     EXPECT_EQ(controls.axis_raw("Horizantal"), 0.0f);
-    EXPECT_FALSE(controls.button("Sprint"));
-    EXPECT_FALSE(controls.button_down("Sprint"));
+    EXPECT_FALSE(controls.button("Dash"));
+    EXPECT_FALSE(controls.button_down("Dash"));
   }
   EXPECT_EQ(warnings_about("'Horizantal'"), 1u);
-  EXPECT_EQ(warnings_about("'Sprint'"), 1u);
+  EXPECT_EQ(warnings_about("'Dash'"), 1u);
   EXPECT_EQ(log.count(eng::LogLevel::Warning), 2u);
 
   // Once registered the name works, and after removal it is quiet (warned already).

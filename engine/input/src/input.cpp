@@ -33,6 +33,10 @@ std::vector<AxisDef> default_axes() {
   };
   keys("Horizontal", Key::Left, Key::Right, Key::A, Key::D);
   keys("Vertical", Key::Down, Key::Up, Key::S, Key::W);
+  // The vehicle's controls on the same keys, for a keyboard where no
+  // on-screen stick or pedal stands in for them.
+  keys("Steer", Key::Left, Key::Right, Key::A, Key::D);
+  keys("Throttle", Key::Down, Key::Up, Key::S, Key::W);
   auto button = [&](const char* name, Key key, Key alt, int pointer) {
     AxisDef& d = keys(name, Key::None, key, Key::None, alt);
     d.pointer_button = pointer;
@@ -45,6 +49,8 @@ std::vector<AxisDef> default_axes() {
   button("Jump", Key::Space, Key::None, -1);
   button("Submit", Key::Return, Key::KeypadEnter, -1);
   button("Cancel", Key::Escape, Key::None, -1);
+  button("Sprint", Key::LeftShift, Key::RightShift, -1);
+  button("Brake", Key::Space, Key::None, -1);
   auto motion = [&](const char* name, AxisDef::Kind kind) {
     AxisDef d;
     d.name = name;
