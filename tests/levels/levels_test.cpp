@@ -1,0 +1,85 @@
+// The shipped levels of "Main_Scene" played end to end through the runner,
+// on the real build list: each one lost by scripted input (a failing choice,
+// or the clock running out).
+#include "tests/runner/runner_support.hpp"
+
+#include "engine/prefs/prefs.hpp"
+#include "game/frontend/progress.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace runner_test;
+using mission::RunOptions;
+using mission::TimelineEntry;
+
+// The start button of the description panel, pressed a few times while the
+// panel comes up (a press before it is shown hits nothing).
+constexpr const char* kPressStart =
+    "at 6 tap 640 190\n"
+    "at 8 tap 640 190\n"
+    "at 10 tap 640 190\n"
+    "at 12 tap 640 190\n";
+
+class ShippedLevels : public ::testing::Test {
+ protected:
+  RunOptions level(int n, const std::string& script) const {
+    RunOptions o;
+    o.mode = RunOptions::Mode::Level;
+    o.level = n;
+    o.prefs = dir / "prefs.sqlite3";
+    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+    o.max_seconds = 200;
+    if (!script.empty()) {
+      write_file(dir / "input.txt", script);
+      o.script = dir / "input.txt";
+    }
+    return o;
+  }
+  static const TimelineEntry* find(const mission::Timeline& t, TimelineEntry::Kind kind) {
+    for (const TimelineEntry& e : t.entries())
+      if (e.kind == kind) return &e;
+    return nullptr;
+  }
+  TempDir dir;
+};
+
+TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
+  struct Case {
+    int level;
+    const char* what;
+    std::string script;
+    const char* starts;
+    double lost_after;  // game seconds, at least
+    double lost_before;
+  };
+  const std::vector<Case> cases = {
+      // The gym: walking back onto the road behind the start.
+      {1, "the road", std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 70\n",
+       "level 1 starts (3 objectives)", 14.0, 25.0},
+      // The school run: 25 s to reach the car, after a start at 6 to 12 s.
+      {2, "the clock", kPressStart, "level 2 starts (3 objectives)", 30.0, 40.0},
+      // Grandpa's shed: 40 s to talk to Grandpa.
+      {3, "the clock", kPressStart, "level 3 starts (4 objectives)", 45.0, 55.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + ": " + c.what);
+    mission::RunResult r = mission::run_game(level(c.level, c.script), nullptr);
+    EXPECT_EQ(r.status, mission::kExitLost) << r.timeline.to_string() << r.error;
+    const TimelineEntry* starts = find(r.timeline, TimelineEntry::Kind::Note);
+    ASSERT_NE(starts, nullptr) << r.timeline.to_string();
+    EXPECT_EQ(starts->text, c.starts);
+    EXPECT_EQ(find(r.timeline, TimelineEntry::Kind::Objective), nullptr) << r.timeline.to_string();
+    const TimelineEntry* outcome = find(r.timeline, TimelineEntry::Kind::Outcome);
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->text, "outcome: lost (LevelFailPopup)");
+    EXPECT_GT(outcome->time, c.lost_after) << r.timeline.to_string();
+    EXPECT_LT(outcome->time, c.lost_before) << r.timeline.to_string();
+  }
+  auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+  EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
+}
+
+}  // namespace
