@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -23,43 +22,30 @@ class QuietSink final : public eng::LogSink {
   void write(eng::LogLevel, std::string_view) override {}
 };
 
-// A build list whose "Main_Scene" is the level-flow test scene (managers, HUD,
-// popups, timer running), for a level with its flow until the real content lands.
-std::filesystem::path level_flow_list() {
-  const auto list = std::filesystem::temp_directory_path() / ("mission-runner-bench-" + std::to_string(::getpid()) + ".json");
-  std::ofstream f(list);
-  f << "{\"scenes\": [{\"index\": 0, \"name\": \"Main_Scene\", \"file\": \""
-    << (std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "tests" / "levelflow.scene.json").string() << "\"}]}\n";
-  return list;
-}
-
-// One frame of "Main_Scene" with level 1 selected (0: the shipped scene, 1:
-// the level-flow test scene in its place).
+// One frame of "Main_Scene" with level N selected (the argument), once the
+// level's start-up is behind it: its managers, HUD, checkpoints and props.
 void BM_MainSceneFrame(benchmark::State& state) {
   QuietSink sink;
   eng::ScopedLogSink guard(sink);
   eng::ScopedPrefs prefs;
-  prefs.prefs().set_int(game::keys::key, 1);
+  prefs.prefs().set_int(game::keys::key, static_cast<int>(state.range(0)));
   game::register_all_classes();
   eng::World world;
   eng::EngineSetup setup;
-  const bool flow = state.range(0) == 1;
-  const std::filesystem::path list = flow ? level_flow_list() : kBuildList;
-  setup.build_list = list;
+  setup.build_list = kBuildList;
   eng::Engine& engine = eng::install_engine(world, std::move(setup));
   if (!engine.scenes->load_scene_now("Main_Scene")) {
     state.SkipWithError("Main_Scene does not load");
     return;
   }
-  if (flow) std::filesystem::remove(list);
-  world.step_frames(120);  // start-up and the first routines behind us
+  world.step_frames(600);  // start-up, intro and description behind us
   const std::uint64_t allocs = bench::allocations();
   for (auto _ : state) world.step();
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["allocs/frame"] =
       static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_MainSceneFrame)->Arg(0)->Arg(1);
+BENCHMARK(BM_MainSceneFrame)->Arg(1)->Arg(2)->Arg(3);
 
 // A whole `mission play --level 1 --max-seconds S` run at 60 fps, boot included.
 void BM_RunnerPlaysLevelOne(benchmark::State& state) {
