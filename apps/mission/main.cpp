@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   auto* run = app.add_subcommand("run", "Play the game headless from the first scene and print a timeline");
   auto* play = app.add_subcommand("play", "Play one level headless and print a timeline");
   play->add_option("--level", play_opts.level, "The level to play")->required();
-  play->add_flag("--autoplay", play_opts.autoplay, "Play with the autoplay player (not available yet)");
+  play->add_flag("--autoplay", play_opts.autoplay, "Play the level with the autoplay player (not with --script)");
   for (auto [cmd, o] : {std::pair{run, &run_opts}, std::pair{play, &play_opts}}) {
     cmd->add_option("--script", o->script, "Input script to play (docs/INPUT.md)");
     cmd->add_option("--record", o->record, "Write the run's input as a script that replays it");

@@ -1,5 +1,7 @@
 #include "apps/mission/runner.hpp"
 
+#include "apps/mission/autoplay.hpp"
+
 #include "engine/input/script.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/prefs/prefs.hpp"
@@ -179,8 +181,9 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   if (level_mode && (options.level < 1 || options.level > kLevelCount))
     return fail(std::move(result), fmt::format("--level {}: unknown level (the levels are 1 to {})", options.level,
                                                kLevelCount));
-  if (level_mode && options.autoplay)
-    return fail(std::move(result), "--autoplay: the autoplay player is not available yet; use --script FILE");
+  if (options.autoplay && !options.script.empty())
+    return fail(std::move(result), "--autoplay and --script cannot be used together: the level is played either by "
+                                   "the autoplay or by the script");
   if (options.fps < 1) return fail(std::move(result), fmt::format("--fps {}: must be at least 1", options.fps));
   std::optional<eng::InputScript> script;
   if (!options.script.empty()) {
@@ -217,8 +220,9 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
 
   if (out)
     fmt::print(out, "mission: {}, headless at {} fps, seed {}, store {}\n",
-               level_mode ? fmt::format("level {}", options.level)
-                          : std::string(script ? "the game with scripted input" : "the game, tapping through the front end"),
+               level_mode ? fmt::format("level {}{}", options.level, options.autoplay ? " with the autoplay" : "")
+                          : std::string(script ? "the game with scripted input"
+                                               : "the game, tapping through the front end, then the autoplay"),
                options.fps, options.seed, eng::PlayerPrefs::current().path().string());
   RunnerLogSink sink(options.verbose);
   eng::ScopedLogSink log_guard(sink);
@@ -247,8 +251,11 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   std::optional<eng::InputRecorder> recorder;
   if (!options.record.empty()) recorder.emplace(engine.input);
   std::optional<Journey> journey;
+  std::optional<Autoplay> autoplay;
   if (script) engine.input.add_source<eng::ScriptedInputSource>(std::move(*script));
   else if (!level_mode) journey.emplace(engine.input);
+  // Without a script, `run` plays the level with the autoplay once the journey is there.
+  if (!script && (options.autoplay || !level_mode)) autoplay.emplace(engine.input);
 
   eng::SceneReport report;
   bool loaded = false;
@@ -265,7 +272,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     return fail(std::move(result), fmt::format("the first scene cannot be loaded\n{}", report.to_string()));
   }
 
-  const double limit = options.max_seconds > 0 ? options.max_seconds : (level_mode ? 600.0 : 120.0);
+  const double limit = options.max_seconds > 0 ? options.max_seconds : 600.0;
   LevelWatch watch;
   const eng::Scene* scene = &world.active_scene();
   // Every load (a reload too) replaces the scene manager's scene data.
@@ -273,9 +280,11 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   std::uint64_t frames_in_scene = 0;
   bool in_level_scene = scene->name == kLevelScene;
   timeline.add(world.time().time, Kind::Scene, fmt::format("scene: {}", scene->name));
+  // The autoplay looks the scene up once per load (a reload too) and plays
+  // nothing but the level scene.
+  if (autoplay) autoplay->scene_loaded(world);
 
   LevelWatch::Outcome outcome = LevelWatch::Outcome::None;
-  bool journey_done = false;
   while (world.time().unscaled_time + 1e-9 < limit && !world.quit_requested()) {
     world.step();
     ++frames_in_scene;
@@ -284,28 +293,18 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
       frames_in_scene = 0;
       in_level_scene = scene->name == kLevelScene;
       timeline.add(world.time().time, Kind::Scene, fmt::format("scene: {}", scene->name));
+      if (autoplay) autoplay->scene_loaded(world);
     }
     outcome = watch.after_frame(world, timeline);
     if (outcome != LevelWatch::Outcome::None) break;
-    if (!level_mode) {
-      // Until the autoplay player exists, a run ends when the level is up.
-      if (frames_in_scene >= 1 && in_level_scene) {
-        journey_done = true;
-        break;
-      }
-      if (journey) journey->after_frame(world, frames_in_scene);
-    }
+    if (journey && !in_level_scene) journey->after_frame(world, frames_in_scene);
+    if (autoplay && in_level_scene) autoplay->after_frame(world);
   }
   result.frames = world.time().frame_count;
   for (std::size_t i = 0; i < ad_events.size(); ++i) engine.ads.unsubscribe(ad_events[i].first, ad_ids[i]);
 
   const double t = world.time().time;
-  if (journey_done) {
-    timeline.add(t, Kind::Note,
-                 fmt::format("level {} is up; playing the level itself is not automated yet",
-                             eng::PlayerPrefs::current().get_int(game::keys::key)));
-    result.status = kExitWon;
-  } else if (outcome == LevelWatch::Outcome::Won) {
+  if (outcome == LevelWatch::Outcome::Won) {
     result.status = kExitWon;
   } else if (outcome == LevelWatch::Outcome::Lost) {
     result.status = kExitLost;

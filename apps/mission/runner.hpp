@@ -1,6 +1,7 @@
 // The game's runner: boots the real game headless (every engine service, the
-// build list, the preference store), plays it with scripted input and prints a
-// timeline of scene loads, objectives, advertisement moments and the outcome.
+// build list, the preference store), plays it with scripted input or the
+// autoplay player and prints a timeline of scene loads, objectives,
+// advertisement moments and the outcome.
 // docs/RUNNER.md describes the commands and exit statuses.
 #pragma once
 
@@ -14,7 +15,7 @@ namespace mission {
 
 // Exit statuses of `mission run` and `mission play`.
 enum ExitStatus : int {
-  kExitWon = 0,        // the level was won (run: the journey reached the level)
+  kExitWon = 0,        // the level was won
   kExitLost = 2,       // the level was lost (fail or barrel-fail popup)
   kExitError = 3,      // bad arguments, an unreadable script, a locked store, a faulty scene
   kExitNoOutcome = 4,  // --max-seconds ran out (or the game quit) without an outcome
@@ -27,14 +28,14 @@ struct RunOptions {
   enum class Mode { Journey, Level };
   Mode mode = Mode::Journey;
   int level = 0;                      // Level mode: the level to play
-  bool autoplay = false;              // Level mode: not available yet
+  bool autoplay = false;              // Level mode: the autoplay plays (Journey mode: always, without a script)
   std::filesystem::path script;       // input to play; empty: none (Journey: the built-in journey)
   std::filesystem::path record;       // where to write the run's input as a script; empty: nowhere
   std::filesystem::path prefs;        // the store file; empty: $MISSION_PREFS or the default place
   std::filesystem::path build_list;   // empty: scenes/build_list.json here, else in the source tree
   int fps = 60;
   unsigned long long seed = 1;
-  double max_seconds = 0.0;           // real (unscaled) game seconds; 0: 120 for run, 600 for play
+  double max_seconds = 0.0;           // real (unscaled) game seconds; 0: 600
   bool verbose = false;               // the game's info log lines too
 };
 
