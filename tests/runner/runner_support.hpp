@@ -1,6 +1,5 @@
-// Shared by the runner tests: a temporary folder, files in it, and a build
-// list whose level scene is the level-flow test scene (its game manager wins
-// on the developer key 1 and fails on 0).
+// Shared by the runner tests: a temporary folder, files in it, and build
+// lists whose level scene is one of the test scenes.
 #pragma once
 
 #include "apps/mission/runner.hpp"
@@ -49,9 +48,9 @@ inline std::string read_file(const fs::path& path) {
   return s.str();
 }
 
-// The real front-end scenes, with "Main_Scene" standing for the level-flow
-// test scene until the level content exists.
-inline fs::path write_test_build_list(const fs::path& dir) {
+// The real front-end scenes, with "Main_Scene" standing for `level_scene`
+// (a file under scenes/), written as build_list.json in `dir`.
+inline fs::path write_build_list(const fs::path& dir, const std::string& level_scene) {
   const fs::path scenes = fs::path(MISSION_SOURCE_DIR) / "scenes";
   std::string text = "{\"scenes\": [\n";
   const char* entries[][2] = {{"Splash", "Splash.scene.json"},
@@ -60,7 +59,7 @@ inline fs::path write_test_build_list(const fs::path& dir) {
                               {"levelselecion", "levelselecion.scene.json"},
                               {"characterselection", "characterselection.scene.json"},
                               {"Loading", "Loading.scene.json"},
-                              {"Main_Scene", "tests/levelflow.scene.json"}};
+                              {"Main_Scene", level_scene.c_str()}};
   int index = 0;
   for (auto& e : entries) {
     text += (index ? ",\n" : "") + std::string("  {\"index\": ") + std::to_string(index) + ", \"name\": \"" + e[0] +
@@ -71,6 +70,12 @@ inline fs::path write_test_build_list(const fs::path& dir) {
   const fs::path list = dir / "build_list.json";
   write_file(list, text);
   return list;
+}
+
+// The level-flow test scene as "Main_Scene": its game manager wins on the
+// developer key 1 and fails on 0.
+inline fs::path write_test_build_list(const fs::path& dir) {
+  return write_build_list(dir, "tests/levelflow.scene.json");
 }
 
 }  // namespace runner_test

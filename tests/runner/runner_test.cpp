@@ -23,13 +23,17 @@ std::vector<std::string> texts_of(const mission::Timeline& timeline, TimelineEnt
 
 class RunnerTest : public ::testing::Test {
  protected:
+  // The front end, and the chain test level as the level the journey loads,
+  // which the autoplay then plays.
   RunOptions journey() const {
     RunOptions o;
     o.prefs = dir / "prefs.sqlite3";
+    o.build_list = write_build_list(dir.path(), "tests/chain.scene.json");
     return o;
   }
   RunOptions level(int n) const {
-    RunOptions o = journey();
+    RunOptions o;
+    o.prefs = dir / "prefs.sqlite3";
     o.mode = RunOptions::Mode::Level;
     o.level = n;
     o.build_list = write_test_build_list(dir.path());
@@ -44,7 +48,7 @@ class RunnerTest : public ::testing::Test {
   TempDir dir;
 };
 
-TEST_F(RunnerTest, TheJourneyTapsThroughTheFrontEndToTheFirstLevel) {
+TEST_F(RunnerTest, TheJourneyTapsThroughTheFrontEndToTheFirstLevelAndTheAutoplayWinsIt) {
   mission::RunResult r = mission::run_game(journey(), nullptr);
   ASSERT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
   EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Scene),
@@ -53,9 +57,11 @@ TEST_F(RunnerTest, TheJourneyTapsThroughTheFrontEndToTheFirstLevel) {
   const auto& entries = r.timeline.entries();
   EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
                              [](const TimelineEntry& a, const TimelineEntry& b) { return a.time < b.time; }));
-  EXPECT_NE(entries.back().text.find("not automated yet"), std::string::npos);
+  EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective),
+            (std::vector<std::string>{"objective done: PickBox", "objective done: PlaceBox", "objective done: Finish"}));
+  EXPECT_EQ(entries.back().text, "outcome: won (LevelUpPopup)");
   EXPECT_EQ(stored(game::keys::key), 1);
-  EXPECT_EQ(stored(game::keys::openlevel), 1);
+  EXPECT_EQ(stored(game::keys::openlevel), 2) << "the won level unlocked the next";
   EXPECT_EQ(stored(game::keys::clowns), 3) << "the journey picks Medium";
 }
 
@@ -69,6 +75,7 @@ TEST_F(RunnerTest, BadInputIsAnErrorAndLeavesTheStoreAsItWas) {
   const std::string before = read_file(dir / "prefs.sqlite3");
   ASSERT_FALSE(before.empty());
   write_file(dir / "bad.txt", "frame 1 key tap 1\nframe 2 jump around\n");
+  write_file(dir / "win.txt", "at 0.5 key tap 1\n");
 
   struct Case {
     const char* what;
@@ -83,7 +90,7 @@ TEST_F(RunnerTest, BadInputIsAnErrorAndLeavesTheStoreAsItWas) {
       {"negative level", -1, "", false, "--level -1: unknown level"},
       {"missing script", 1, (dir / "none.txt").string(), false, (dir / "none.txt").string()},
       {"unparsable line", 1, (dir / "bad.txt").string(), false, (dir / "bad.txt").string() + ":2:"},
-      {"autoplay", 1, "", true, "--autoplay"},
+      {"autoplay with a script", 1, (dir / "win.txt").string(), true, "--autoplay and --script"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
