@@ -28,6 +28,10 @@ constexpr int kFinger = 0;
 // smash button is tapped every few frames until it goes.
 constexpr std::uint64_t kRetapFrames = 30;
 constexpr std::uint64_t kHitFrames = 6;
+// Taps of a button that stays shown before giving up on it until it goes
+// and comes back (a skip button with nothing to skip); the smash button is
+// tapped for as long as it is there.
+constexpr int kMaxTaps = 3;
 // The full deflection of a stick, pixels from its centre (the HUD sticks'
 // movement range).
 constexpr float kStickReach = 100.0f;
@@ -108,6 +112,7 @@ void Autoplay::scene_loaded(eng::World& world) {
   vehicles_.clear();
   inside_ = nullptr;
   spent_ = nullptr;
+  heading_ = nullptr;
   car_seen_ = nullptr;
   car_speed_ = 0.0f;
   events_ = world.service<eng::ui::EventSystem>();
@@ -220,6 +225,7 @@ void Autoplay::track_checkpoint(eng::World& world, game::CheckPointSystem* cp, c
   } else if (now - inside_since_ >= kSpentAfter && !shown(Action)) {
     spent_ = cp;
     inside_ = nullptr;
+    eng::Log::info("autoplay: checkpoint \"{}\" is done with, nothing more happens there", cp->game_object().name);
   }
 }
 
@@ -258,13 +264,18 @@ Autoplay::Control* Autoplay::due_button(eng::World& world) {
   constexpr std::array<Name, 10> kOffered = {StartOK, CutSceneSkip, Action, Continue, Exit,
                                               Door,    KeyPick,      Hit,    SitIn,    GetOut};
   for (Name n : kOffered) {
+    Control& c = controls_[n];
+    if (!shown(n)) {
+      c.taps = 0;
+      continue;
+    }
     if (n == Exit && shown(Continue)) continue;
     if (n == SitIn && (riding || !wants_vehicle)) continue;
     if (n == GetOut && (!riding || !wants_foot)) continue;
     if (!tappable(n)) continue;
-    Control& c = controls_[n];
+    if (n != Hit && c.taps >= kMaxTaps) continue;
     const std::uint64_t every = n == Hit ? kHitFrames : kRetapFrames;
-    if (c.tapped && frame - c.last_tap < every) continue;
+    if (c.taps > 0 && frame - c.last_tap < every) continue;
     if (!hits(n, c.rect->screen_rect().center())) continue;
     return &c;
   }
@@ -361,8 +372,9 @@ void Autoplay::after_frame(eng::World& world) {
       return;
     }
     begin(button->rect->screen_rect().center(), Hold::Tap);
+    if (button->taps == 0 || button != &controls_[Hit]) eng::Log::info("autoplay: taps \"{}\"", button->object->name);
     button->last_tap = world.time().frame_count;
-    button->tapped = true;
+    ++button->taps;
     return;
   }
 
@@ -375,6 +387,10 @@ void Autoplay::after_frame(eng::World& world) {
   game::CheckPointSystem* cp = checkpoint();
   if (me) track_checkpoint(world, cp, me->transform().position());
   if (cp == spent_.get()) cp = nullptr;
+  if (cp != heading_.get()) {
+    heading_ = cp;
+    if (cp) eng::Log::info("autoplay: heads for checkpoint \"{}\"", cp->game_object().name);
+  }
   if (riding && car) {
     if (cp && cp->trigger != game::Trigger::Player) move = drive(world, *car, cp->game_object());
     else if (game::parkingsystem* b = !cp ? bay() : nullptr) move = drive(world, *car, b->game_object());

@@ -76,7 +76,7 @@ class Autoplay {
     eng::Ref<eng::ui::Selectable> selectable;
     std::array<eng::Ref<eng::ui::Canvas>, 4> canvases{};
     std::uint64_t last_tap = 0;
-    bool tapped = false;
+    int taps = 0;  // since it was last hidden
   };
   enum Name : std::size_t {
     StartOK, CutSceneSkip, LevelUp, LevelFail, BarrelFail,
@@ -137,6 +137,7 @@ class Autoplay {
   eng::Ref<game::CheckPointSystem> inside_;
   double inside_since_ = 0.0;
   eng::Ref<game::CheckPointSystem> spent_;
+  eng::Ref<game::CheckPointSystem> heading_;  // the checkpoint gone for (for the verbose log)
 
   // The car's recent positions, for its speed over the last moment (the
   // physics steps at its own rate, so one frame may see no move at all).
