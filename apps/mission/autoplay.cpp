@@ -64,14 +64,13 @@ eng::Vec3 flat(eng::Vec3 v) {
 // A person sees a control only while it and every canvas above it are on.
 bool visible(const eng::GameObject* o) { return o && !o->destroying() && o->active_in_hierarchy(); }
 
-eng::Vec3 box_centre(const eng::GameObject& o, const eng::BoxCollider* box) {
-  return box ? o.transform().transform_point(box->center) : o.transform().position();
+eng::Vec3 box_centre(const eng::Transform& t, const eng::BoxCollider* box) {
+  return box ? t.transform_point(box->center) : t.position();
 }
 
 // How far `p` is from the box on the ground (0 inside), in metres.
-float ground_distance(const eng::GameObject& o, const eng::BoxCollider* box, const eng::Vec3& p) {
-  if (!box) return eng::math::length(flat(p - o.transform().position()));
-  const eng::Transform& t = o.transform();
+float ground_distance(const eng::Transform& t, const eng::BoxCollider* box, const eng::Vec3& p) {
+  if (!box) return eng::math::length(flat(p - t.position()));
   const eng::Vec3 local = t.inverse_transform_point(p) - box->center;
   const eng::Vec3 half = box->size * 0.5f;
   const eng::Vec3 out{std::max(0.0f, std::abs(local.x) - half.x), 0.0f, std::max(0.0f, std::abs(local.z) - half.z)};
@@ -135,8 +134,9 @@ void Autoplay::scene_loaded(eng::World& world) {
     if (o->compare_tag(player_tag) && o->get_component<eng::Collider>())
       players_.push_back({o, o->get_component<eng::BoxCollider>()});
     if (o->compare_tag(vehicle_tag)) vehicles_.push_back({o, o->get_component<eng::BoxCollider>()});
-    if (auto* cp = o->get_component<game::CheckPointSystem>()) checkpoints_.emplace_back(cp);
-    if (auto* b = o->get_component<game::parkingsystem>()) bays_.emplace_back(b);
+    if (auto* cp = o->get_component<game::CheckPointSystem>())
+      checkpoints_.push_back({cp, o->get_component<eng::BoxCollider>()});
+    if (auto* b = o->get_component<game::parkingsystem>()) bays_.push_back({b, o->get_component<eng::BoxCollider>()});
     if (auto* cam = o->get_component<eng::Camera>()) cameras_.emplace_back(cam);
   }
   // A level scene has its stick and its outcome popups; anything else is left alone.
@@ -181,17 +181,19 @@ eng::GameObject* Autoplay::vehicle() const {
 }
 
 // The chain's current checkpoint: the one active checkpoint wearing its tag.
-game::CheckPointSystem* Autoplay::checkpoint() const {
-  for (const eng::Ref<game::CheckPointSystem>& r : checkpoints_) {
-    game::CheckPointSystem* cp = r.get();
-    if (cp && visible(&cp->game_object()) && cp->game_object().compare_tag(checkpoint_tag_)) return cp;
+const Autoplay::Spot<game::CheckPointSystem>* Autoplay::checkpoint() const {
+  for (const Spot<game::CheckPointSystem>& spot : checkpoints_) {
+    const game::CheckPointSystem* cp = spot.behaviour.get();
+    if (cp && visible(&cp->game_object()) && cp->game_object().compare_tag(checkpoint_tag_)) return &spot;
   }
   return nullptr;
 }
 
-game::parkingsystem* Autoplay::bay() const {
-  for (const eng::Ref<game::parkingsystem>& r : bays_)
-    if (game::parkingsystem* b = r.get(); b && b->is_active_and_enabled() && !b->game_object().destroying()) return b;
+const Autoplay::Spot<game::parkingsystem>* Autoplay::bay() const {
+  for (const Spot<game::parkingsystem>& spot : bays_)
+    if (const game::parkingsystem* b = spot.behaviour.get();
+        b && b->is_active_and_enabled() && !b->game_object().destroying())
+      return &spot;
   return nullptr;
 }
 
@@ -208,13 +210,14 @@ const eng::Camera* Autoplay::camera() const {
 
 // Notes how long the mover has been inside the current checkpoint; one stood
 // in for a while that is still there has done what it does.
-void Autoplay::track_checkpoint(eng::World& world, game::CheckPointSystem* cp, const eng::Vec3& at) {
+void Autoplay::track_checkpoint(eng::World& world, const Spot<game::CheckPointSystem>* spot, const eng::Vec3& at) {
   const double now = world.time().time;
+  game::CheckPointSystem* cp = spot ? spot->behaviour.get() : nullptr;
   if (!cp || cp == spent_.get()) {
     inside_ = nullptr;
     return;
   }
-  const bool in = ground_distance(cp->game_object(), cp->get_component<eng::BoxCollider>(), at) <= 0.0f;
+  const bool in = ground_distance(cp->transform(), spot->box.get(), at) <= 0.0f;
   if (!in) {
     inside_ = nullptr;
     return;
@@ -256,7 +259,8 @@ Autoplay::Control* Autoplay::due_button(eng::World& world) {
   const std::uint64_t frame = world.time().frame_count;
   game::LevelManager* lm = game::LevelManager::instance.get();
   const bool riding = lm && lm->getPlayerState() == game::PlayerState::onRide;
-  game::CheckPointSystem* cp = checkpoint();
+  const Spot<game::CheckPointSystem>* spot = checkpoint();
+  const game::CheckPointSystem* cp = spot ? spot->behaviour.get() : nullptr;
   if (cp == spent_.get()) cp = nullptr;
   const bool wants_vehicle = cp ? cp->trigger == game::Trigger::Vehicle : bay() != nullptr;
   const bool wants_foot = cp && cp->trigger == game::Trigger::Player;
@@ -284,11 +288,12 @@ Autoplay::Control* Autoplay::due_button(eng::World& world) {
 
 // The on-foot stick pushed towards `target`, relative to the camera: up is
 // the view's forward on the ground, right its right.
-Autoplay::Move Autoplay::walk(const eng::Vec3& from, const eng::GameObject& target, bool solid) const {
-  const eng::BoxCollider* box = target.get_component<eng::BoxCollider>();
+Autoplay::Move Autoplay::walk(const eng::Vec3& from, Place target, bool solid) const {
+  const eng::BoxCollider* box = target.box;
+  const eng::Transform& t = target.object->transform();
   const float near = box ? (solid ? kNearSolid : 0.0f) : kNearPoint;
-  if (ground_distance(target, box, from) <= near) return {};
-  const eng::Vec3 to = flat(box_centre(target, box) - from);
+  if (ground_distance(t, box, from) <= near) return {};
+  const eng::Vec3 to = flat(box_centre(t, box) - from);
   const eng::Camera* cam = camera();
   eng::Vec3 forward = flat(cam ? cam->transform().forward() : eng::math::kForward);
   forward = eng::math::length(forward) > 1e-4f ? forward / eng::math::length(forward) : eng::math::kForward;
@@ -303,7 +308,7 @@ Autoplay::Move Autoplay::walk(const eng::Vec3& from, const eng::GameObject& targ
 // The vehicle stick steering towards `target` with the throttle planned to
 // stop in it, or the brake pedal when going too fast for what is left, and
 // the pedal held once inside.
-Autoplay::Move Autoplay::drive(eng::World& world, eng::GameObject& car, const eng::GameObject& target) {
+Autoplay::Move Autoplay::drive(eng::World& world, eng::GameObject& car, Place target) {
   const eng::Vec3 at = car.transform().position();
   const double now = world.time().time;
   if (car_seen_.get() != &car) {
@@ -327,12 +332,13 @@ Autoplay::Move Autoplay::drive(eng::World& world, eng::GameObject& car, const en
     ++car_samples_;
   }
 
-  const eng::BoxCollider* box = target.get_component<eng::BoxCollider>();
-  if (ground_distance(target, box, at) <= 0.0f) return {Hold::Pedal, BrakePedal, {}};
+  const eng::BoxCollider* box = target.box;
+  const eng::Transform& t = target.object->transform();
+  if (ground_distance(t, box, at) <= 0.0f) return {Hold::Pedal, BrakePedal, {}};
   eng::Vec3 forward = flat(car.transform().forward());
   forward = eng::math::length(forward) > 1e-4f ? forward / eng::math::length(forward) : eng::math::kForward;
   const eng::Vec3 right = eng::math::cross(eng::math::kUp, forward);
-  const eng::Vec3 to = flat(box_centre(target, box) - at);
+  const eng::Vec3 to = flat(box_centre(t, box) - at);
   const float distance = eng::math::length(to);
   const float angle = std::atan2(eng::math::dot(to, right), eng::math::dot(to, forward));
 
@@ -383,21 +389,27 @@ void Autoplay::after_frame(eng::World& world) {
   game::LevelManager* lm = game::LevelManager::instance.get();
   const bool riding = lm && lm->getPlayerState() == game::PlayerState::onRide;
   eng::GameObject* car = vehicle();
+  const eng::BoxCollider* car_box = nullptr;
+  for (const Volume& v : vehicles_)
+    if (v.object.get() == car) car_box = v.box.get();
   eng::GameObject* me = riding ? car : player();
-  game::CheckPointSystem* cp = checkpoint();
-  if (me) track_checkpoint(world, cp, me->transform().position());
+  const Spot<game::CheckPointSystem>* spot = checkpoint();
+  if (me) track_checkpoint(world, spot, me->transform().position());
+  game::CheckPointSystem* cp = spot ? spot->behaviour.get() : nullptr;
   if (cp == spent_.get()) cp = nullptr;
+  const Place cp_place{cp ? &cp->game_object() : nullptr, cp ? spot->box.get() : nullptr};
   if (cp != heading_.get()) {
     heading_ = cp;
     if (cp) eng::Log::info("autoplay: heads for checkpoint \"{}\"", cp->game_object().name);
   }
   if (riding && car) {
-    if (cp && cp->trigger != game::Trigger::Player) move = drive(world, *car, cp->game_object());
-    else if (game::parkingsystem* b = !cp ? bay() : nullptr) move = drive(world, *car, b->game_object());
+    if (cp && cp->trigger != game::Trigger::Player) move = drive(world, *car, cp_place);
+    else if (const Spot<game::parkingsystem>* b = !cp ? bay() : nullptr)
+      move = drive(world, *car, {&b->behaviour->game_object(), b->box.get()});
     else move = {Hold::Pedal, BrakePedal, {}};
   } else if (!riding && me && cp) {
-    if (cp->trigger == game::Trigger::Vehicle && car) move = walk(me->transform().position(), *car, true);
-    else if (cp->trigger == game::Trigger::Player) move = walk(me->transform().position(), cp->game_object(), false);
+    if (cp->trigger == game::Trigger::Vehicle && car) move = walk(me->transform().position(), {car, car_box}, true);
+    else if (cp->trigger == game::Trigger::Player) move = walk(me->transform().position(), cp_place, false);
   }
   if (move.hold != Hold::None && !tappable(move.on)) move = {};
 

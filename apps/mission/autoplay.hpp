@@ -90,8 +90,19 @@ class Autoplay {
     Name on = Stick;
     eng::Vec2 offset{0.0f};  // from the stick's rest centre, pixels
   };
+  // An object with its box volume, resolved at the scene load.
   struct Volume {
     eng::Ref<eng::GameObject> object;
+    eng::Ref<eng::BoxCollider> box;
+  };
+  // What is looked at in a frame: an object and its box (null: none).
+  struct Place {
+    const eng::GameObject* object = nullptr;
+    const eng::BoxCollider* box = nullptr;
+  };
+  template <typename T>
+  struct Spot {
+    eng::Ref<T> behaviour;
     eng::Ref<eng::BoxCollider> box;
   };
 
@@ -99,14 +110,14 @@ class Autoplay {
   bool tappable(Name n) const;
   bool hits(Name n, eng::Vec2 at) const;
   Control* due_button(eng::World& world);
-  Move walk(const eng::Vec3& from, const eng::GameObject& target, bool solid) const;
-  Move drive(eng::World& world, eng::GameObject& car, const eng::GameObject& target);
+  Move walk(const eng::Vec3& from, Place target, bool solid) const;
+  Move drive(eng::World& world, eng::GameObject& car, Place target);
   eng::GameObject* player() const;
   eng::GameObject* vehicle() const;
-  game::CheckPointSystem* checkpoint() const;
-  game::parkingsystem* bay() const;
+  const Spot<game::CheckPointSystem>* checkpoint() const;
+  const Spot<game::parkingsystem>* bay() const;
   const eng::Camera* camera() const;
-  void track_checkpoint(eng::World& world, game::CheckPointSystem* cp, const eng::Vec3& at);
+  void track_checkpoint(eng::World& world, const Spot<game::CheckPointSystem>* spot, const eng::Vec3& at);
 
   void begin(eng::Vec2 at, Hold hold);
   void move_to(eng::Vec2 at);
@@ -119,8 +130,8 @@ class Autoplay {
   bool finished_ = false;
 
   std::array<Control, kNameCount> controls_{};
-  std::vector<eng::Ref<game::CheckPointSystem>> checkpoints_;
-  std::vector<eng::Ref<game::parkingsystem>> bays_;
+  std::vector<Spot<game::CheckPointSystem>> checkpoints_;
+  std::vector<Spot<game::parkingsystem>> bays_;
   std::vector<eng::Ref<eng::Camera>> cameras_;
   std::vector<Volume> players_;
   std::vector<Volume> vehicles_;
