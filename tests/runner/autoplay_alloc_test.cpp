@@ -1,0 +1,61 @@
+// The autoplay's frames allocate nothing once the level is resolved: it
+// checks flags and positions of what it looked up at the scene load. The one
+// exception is a frame in which it writes a line to the log (a tap, a new
+// checkpoint). A binary of its own: the allocation counter replaces the
+// global operator new.
+#include "runner_support.hpp"
+
+#include "apps/mission/autoplay.hpp"
+#include "engine/platform/runtime.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/frontend/progress.hpp"
+#include "game/level/hud_popup_manager.hpp"
+#include "game/registry.hpp"
+#include "tests/support/alloc_counter.hpp"
+#include "tests/support/fixture.hpp"
+
+namespace {
+
+using namespace runner_test;
+
+class AutoplayFrames : public test::WorldFixture {};
+
+TEST_F(AutoplayFrames, AllocateNothingOutsideItsLogLines) {
+  for (const char* level : {"tests/vehicle.scene.json", "tests/chain.scene.json"}) {
+    SCOPED_TRACE(level);
+    TempDir dir;
+    game::register_all_classes();
+    eng::World w;
+    w.set_frame_duration(1.0f / 60.0f);
+    eng::EngineSetup setup;
+    setup.build_list = write_build_list(dir.path(), level);
+    eng::Engine& engine = eng::install_engine(w, std::move(setup));
+    prefs.prefs().set_int(game::keys::key, 1);
+    ASSERT_TRUE(engine.scenes->load_scene_now("Main_Scene"));
+    mission::Autoplay autoplay(engine.input);
+    autoplay.scene_loaded(w);
+
+    int frames = 0;
+    int allocating = 0;
+    while (!autoplay.finished() && w.time().unscaled_time < 90.0) {
+      w.step();
+      const std::size_t lines = log.lines().size();
+      long allocations = 0;
+      {
+        test::AllocationCounter counter;
+        autoplay.after_frame(w);
+        allocations = counter.count();
+      }
+      if (allocations > 0 && log.lines().size() == lines) ++allocating;
+      ++frames;
+    }
+    ASSERT_TRUE(autoplay.finished()) << "the level ended";
+    game::HUD_PopupManager* hud = game::HUD_PopupManager::Instance.get();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->LevelUpPopup->active_self()) << "and was won";
+    EXPECT_GT(frames, 600);
+    EXPECT_EQ(allocating, 0) << "frames of " << frames << " that allocated without logging";
+  }
+}
+
+}  // namespace
