@@ -99,6 +99,7 @@ Autoplay::Autoplay(eng::Input& input) : input_(input), checkpoint_tag_("CP") {
 Autoplay::~Autoplay() { input_.remove_source(*source_); }
 
 void Autoplay::scene_loaded(eng::World& world) {
+  static_assert(kNames.size() == kNameCount, "one name for each control");
   // The finger of the previous scene is gone with it; a new scene starts untouched.
   if (hold_ != Hold::None) lift();
   resolved_ = false;

@@ -39,7 +39,6 @@ class AutoplayInput final : public eng::InputSource {
  public:
   void write(const eng::InputEvent& event);
   void poll(const eng::InputFrame& frame, eng::InputSink& out) override;
-  std::size_t pending() const { return count_; }
 
  private:
   std::array<eng::InputEvent, 8> pending_{};
@@ -64,8 +63,6 @@ class Autoplay {
   // The level ended (a success or fail popup is up): the finger is lifted
   // and the autoplay does nothing more until the next scene load.
   bool finished() const { return finished_; }
-  // Whether the finger is on the screen.
-  bool touching() const { return hold_ != Hold::None; }
 
  private:
   // A HUD object by name, with the canvases above it (shown only while all
