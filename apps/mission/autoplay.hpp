@@ -63,6 +63,8 @@ class Autoplay {
   // The level ended (a success or fail popup is up): the finger is lifted
   // and the autoplay does nothing more until the next scene load.
   bool finished() const { return finished_; }
+  // Whether the finger is on the screen.
+  bool touching() const { return hold_ != Hold::None; }
 
  private:
   // A HUD object by name, with the canvases above it (shown only while all
