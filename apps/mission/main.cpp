@@ -7,18 +7,29 @@
 
 #include <CLI/CLI.hpp>
 
+#include <tuple>
+
 int main(int argc, char** argv) {
   CLI::App app{"mission: a 3D mission game on its own small engine"};
   app.require_subcommand(0, 1);
 
-  // run and play: the game headless (docs/RUNNER.md); exit 0 won, 2 lost, 3 error, 4 no outcome.
+  // run and play: the game in the window, or headless (docs/RUNNER.md); exit 0 won, 2 lost, 3 error, 4 no outcome.
   mission::RunOptions run_opts;
   mission::RunOptions play_opts;
   play_opts.mode = mission::RunOptions::Mode::Level;
-  auto* run = app.add_subcommand("run", "Play the game headless from the first scene and print a timeline");
-  auto* play = app.add_subcommand("play", "Play one level headless and print a timeline");
+  bool run_window = false, run_headless = false, play_window = false, play_headless = false;
+  auto* run = app.add_subcommand("run", "Play the game from the first scene (in the window when a display answers, "
+                                        "else headless with the autoplay) and print a timeline");
+  auto* play = app.add_subcommand("play", "Play one level (in the window when a display answers) and print a timeline");
   play->add_option("--level", play_opts.level, "The level to play")->required();
-  play->add_flag("--autoplay", play_opts.autoplay, "Play the level with the autoplay player (not with --script)");
+  for (auto [cmd, o, window, headless] : {std::tuple{run, &run_opts, &run_window, &run_headless},
+                                          std::tuple{play, &play_opts, &play_window, &play_headless}}) {
+    cmd->add_flag("--autoplay", o->autoplay, "The autoplay player plays (not with --script; headless run: always)");
+    auto* w = cmd->add_flag("--window", *window, "Open the window (an error without a display)");
+    cmd->add_flag("--headless", *headless, "No window, even with a display")->excludes(w);
+    cmd->add_option("--screenshot", o->screenshot, "Write a PNG of the window at --at seconds, then stop");
+    cmd->add_option("--at", o->screenshot_at, "Game seconds (unscaled) of the screenshot")->check(CLI::NonNegativeNumber);
+  }
   for (auto [cmd, o] : {std::pair{run, &run_opts}, std::pair{play, &play_opts}}) {
     cmd->add_option("--script", o->script, "Input script to play (docs/INPUT.md)");
     cmd->add_option("--record", o->record, "Write the run's input as a script that replays it");
@@ -72,6 +83,11 @@ int main(int argc, char** argv) {
   if (app.got_subcommand(describe)) return mission::run_describe(class_name);
   if (app.got_subcommand(viewer)) return mission::run_view(view);
   if (app.got_subcommand(demo_cmd)) return mission::run_demo(demo);
+  auto display = [](bool window, bool headless) {
+    return window ? mission::Display::Window : (headless ? mission::Display::Headless : mission::Display::Auto);
+  };
+  run_opts.display = display(run_window, run_headless);
+  play_opts.display = display(play_window, play_headless);
   if (app.got_subcommand(play)) return mission::run_game(play_opts).status;
   if (app.got_subcommand(run) || app.get_subcommands().empty()) return mission::run_game(run_opts).status;
   return 0;

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <fstream>
+#include <limits>
 #include <optional>
 
 #ifndef MISSION_SOURCE_DIR
@@ -100,6 +101,7 @@ class LevelWatch {
     game::LevelManager* level = game::LevelManager::instance.get();
     if (level != level_) {
       level_ = level;
+      reported_ = Outcome::None;
       completed_ = level ? level->ObjectiveCompleted : 0;
       if (level) timeline.add(t, Kind::Note, fmt::format("level {} starts ({} objectives)", level->LevelNumber,
                                                           level->ObjectiveCount));
@@ -112,29 +114,31 @@ class LevelWatch {
       }
     }
     game::HUD_PopupManager* hud = game::HUD_PopupManager::Instance.get();
-    if (!hud) return Outcome::None;
-    if (shown(hud->LevelUpPopup)) {
-      timeline.add(t, Kind::Outcome, "outcome: won (LevelUpPopup)");
-      return Outcome::Won;
-    }
-    if (shown(hud->LevelFailPopup)) {
-      timeline.add(t, Kind::Outcome, "outcome: lost (LevelFailPopup)");
-      return Outcome::Lost;
-    }
-    if (shown(hud->LevelBarrelFail)) {
-      timeline.add(t, Kind::Outcome, "outcome: lost (LevelBarrelFail)");
-      return Outcome::Lost;
-    }
+    if (!hud || reported_ != Outcome::None) return reported_;
+    if (shown(hud->LevelUpPopup)) return report(timeline, t, Outcome::Won, "outcome: won (LevelUpPopup)");
+    if (shown(hud->LevelFailPopup)) return report(timeline, t, Outcome::Lost, "outcome: lost (LevelFailPopup)");
+    if (shown(hud->LevelBarrelFail)) return report(timeline, t, Outcome::Lost, "outcome: lost (LevelBarrelFail)");
     return Outcome::None;
+  }
+  // A new scene: whatever comes up in it is a new outcome (a reload restarts the level).
+  void scene_loaded() {
+    level_ = nullptr;
+    reported_ = Outcome::None;
   }
 
  private:
+  Outcome report(Timeline& timeline, double t, Outcome o, const char* text) {
+    timeline.add(t, Kind::Outcome, text);
+    reported_ = o;
+    return o;
+  }
   static bool shown(const eng::Ref<eng::GameObject>& popup) {
     eng::GameObject* o = popup.get();
     return o && o->active_self();
   }
   game::LevelManager* level_ = nullptr;
   int completed_ = 0;
+  Outcome reported_ = Outcome::None;  // the outcome of this level, once it came up
 };
 
 RunResult fail(RunResult result, std::string message) {
@@ -185,6 +189,23 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     return fail(std::move(result), "--autoplay and --script cannot be used together: the level is played either by "
                                    "the autoplay or by the script");
   if (options.fps < 1) return fail(std::move(result), fmt::format("--fps {}: must be at least 1", options.fps));
+  // The window when asked for (or, by default on the command line, when a
+  // display answers); a screenshot needs one.
+  bool windowed = false;
+  if (options.display == Display::Window) {
+    if (!window_available())
+      return fail(std::move(result), fmt::format("--window: {}", window_unavailable_reason()));
+    windowed = true;
+  } else if (options.display == Display::Auto) {
+    windowed = window_available();
+    if (!windowed && out) fmt::print(stderr, "mission: no display; playing headless\n");
+  }
+  if (!options.screenshot.empty() && !windowed)
+    return fail(std::move(result), fmt::format("--screenshot needs the window: {}",
+                                               options.display == Display::Headless ? "not with --headless"
+                                                                                    : window_unavailable_reason()));
+  // In the window a person plays, unless the autoplay or a script does.
+  const bool person = windowed && !options.autoplay && options.script.empty();
   std::optional<eng::InputScript> script;
   if (!options.script.empty()) {
     try {
@@ -218,12 +239,17 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     ~StoreGuard() { eng::PlayerPrefs::install(std::move(previous)); }
   } store_guard{eng::PlayerPrefs::install(std::move(store))};
 
-  if (out)
-    fmt::print(out, "mission: {}, headless at {} fps, seed {}, store {}\n",
-               level_mode ? fmt::format("level {}{}", options.level, options.autoplay ? " with the autoplay" : "")
-                          : std::string(script ? "the game with scripted input"
-                                               : "the game, tapping through the front end, then the autoplay"),
-               options.fps, options.seed, eng::PlayerPrefs::current().path().string());
+  if (out) {
+    const std::string who =
+        person ? std::string(", played by you")
+               : (script ? std::string(" with scripted input")
+                         : (level_mode && !options.autoplay ? std::string() : std::string(" with the autoplay")));
+    fmt::print(out, "mission: {}{}, {}, seed {}, store {}\n",
+               level_mode ? fmt::format("level {}", options.level)
+                          : std::string(script || person ? "the game" : "the game, tapping through the front end"),
+               who, windowed ? std::string("in the window") : fmt::format("headless at {} fps", options.fps),
+               options.seed, eng::PlayerPrefs::current().path().string());
+  }
   RunnerLogSink sink(options.verbose);
   eng::ScopedLogSink log_guard(sink);
   game::register_all_classes();
@@ -233,8 +259,17 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   world.random().seed(options.seed);
   eng::EngineSetup setup;
   setup.build_list = build_list;
+  if (windowed) setup.audio = make_window_audio();
   eng::Engine& engine = eng::install_engine(world, std::move(setup));
   eng::SceneManager& scenes = *engine.scenes;
+  std::unique_ptr<FrameSource> frames;
+  if (windowed) {
+    std::string error;
+    frames = make_window_frames(world, "Mission", error);
+    if (!frames) return fail(std::move(result), fmt::format("the window cannot be opened: {}", error));
+  } else {
+    frames = make_headless_frames(world);
+  }
 
   Timeline& timeline = result.timeline;
   std::array<int, 3> ad_ids{};
@@ -252,10 +287,13 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   if (!options.record.empty()) recorder.emplace(engine.input);
   std::optional<Journey> journey;
   std::optional<Autoplay> autoplay;
-  if (script) engine.input.add_source<eng::ScriptedInputSource>(std::move(*script));
-  else if (!level_mode) journey.emplace(engine.input);
-  // Without a script, `run` plays the level with the autoplay once the journey is there.
-  if (!script && (options.autoplay || !level_mode)) autoplay.emplace(engine.input);
+  if (script) {
+    engine.input.add_source<eng::ScriptedInputSource>(std::move(*script));
+  } else if (!person) {
+    // `run` taps through the front end, then the autoplay plays the level.
+    if (!level_mode) journey.emplace(engine.input);
+    if (options.autoplay || !level_mode) autoplay.emplace(engine.input);
+  }
 
   eng::SceneReport report;
   bool loaded = false;
@@ -272,7 +310,14 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     return fail(std::move(result), fmt::format("the first scene cannot be loaded\n{}", report.to_string()));
   }
 
-  const double limit = options.max_seconds > 0 ? options.max_seconds : 600.0;
+  const double limit = options.max_seconds > 0 ? options.max_seconds
+                                               : (person ? std::numeric_limits<double>::infinity() : 600.0);
+  // A person plays on after an outcome (next level, reload, home); so does a
+  // run that still has its screenshot to take.
+  const bool shot = !options.screenshot.empty();
+  const bool ends_at_outcome = !person && !shot;
+  LevelWatch::Outcome last_outcome = LevelWatch::Outcome::None;
+  bool closed = false;
   LevelWatch watch;
   const eng::Scene* scene = &world.active_scene();
   // Every load (a reload too) replaces the scene manager's scene data.
@@ -285,18 +330,33 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   if (autoplay) autoplay->scene_loaded(world);
 
   LevelWatch::Outcome outcome = LevelWatch::Outcome::None;
+  bool shot_taken = false;
   while (world.time().unscaled_time + 1e-9 < limit && !world.quit_requested()) {
-    world.step();
+    if (!frames->frame()) {
+      closed = true;
+      break;
+    }
     ++frames_in_scene;
     if (scenes.active_scene_data() != scene_data) {
       scene_data = scenes.active_scene_data();
       frames_in_scene = 0;
       in_level_scene = scene->name == kLevelScene;
       timeline.add(world.time().time, Kind::Scene, fmt::format("scene: {}", scene->name));
+      watch.scene_loaded();
       if (autoplay) autoplay->scene_loaded(world);
     }
     outcome = watch.after_frame(world, timeline);
-    if (outcome != LevelWatch::Outcome::None) break;
+    if (outcome != LevelWatch::Outcome::None) last_outcome = outcome;
+    if (shot && world.time().unscaled_time + 1e-9 >= options.screenshot_at) {
+      if (!frames->screenshot(options.screenshot)) {
+        for (std::size_t i = 0; i < ad_events.size(); ++i) engine.ads.unsubscribe(ad_events[i].first, ad_ids[i]);
+        return fail(std::move(result), fmt::format("{}: cannot write the screenshot", options.screenshot.string()));
+      }
+      timeline.add(world.time().time, Kind::Note, fmt::format("screenshot: {}", options.screenshot.string()));
+      shot_taken = true;
+      break;
+    }
+    if (outcome != LevelWatch::Outcome::None && ends_at_outcome) break;
     if (journey && !in_level_scene) journey->after_frame(world, frames_in_scene);
     if (autoplay && in_level_scene) autoplay->after_frame(world);
   }
@@ -304,16 +364,20 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   for (std::size_t i = 0; i < ad_events.size(); ++i) engine.ads.unsubscribe(ad_events[i].first, ad_ids[i]);
 
   const double t = world.time().time;
-  if (outcome == LevelWatch::Outcome::Won) {
+  if (shot_taken) {
     result.status = kExitWon;
-  } else if (outcome == LevelWatch::Outcome::Lost) {
+  } else if (last_outcome == LevelWatch::Outcome::Won) {
+    result.status = kExitWon;
+  } else if (last_outcome == LevelWatch::Outcome::Lost) {
     result.status = kExitLost;
   } else {
     timeline.add(t, Kind::Outcome,
-                 world.quit_requested() ? std::string("outcome: none (the game quit)")
-                                        : fmt::format("outcome: none after {:.1f} s", limit));
+                 closed                   ? std::string("outcome: none (the window was closed)")
+                 : world.quit_requested() ? std::string("outcome: none (the game quit)")
+                                          : fmt::format("outcome: none after {:.1f} s", limit));
     result.status = kExitNoOutcome;
   }
+  if (out && windowed) fmt::print(out, "mission: {}\n", frames->frame_time_summary());
   if (recorder) {
     std::string error;
     if (!write_recording(options, recorder->script(), error)) return fail(std::move(result), error);

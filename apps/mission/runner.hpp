@@ -5,6 +5,7 @@
 // docs/RUNNER.md describes the commands and exit statuses.
 #pragma once
 
+#include "apps/mission/frames.hpp"
 #include "apps/mission/timeline.hpp"
 
 #include <cstdio>
@@ -18,7 +19,7 @@ enum ExitStatus : int {
   kExitWon = 0,        // the level was won
   kExitLost = 2,       // the level was lost (fail or barrel-fail popup)
   kExitError = 3,      // bad arguments, an unreadable script, a locked store, a faulty scene
-  kExitNoOutcome = 4,  // --max-seconds ran out (or the game quit) without an outcome
+  kExitNoOutcome = 4,  // --max-seconds ran out, the game quit or the window closed without an outcome
 };
 
 // The levels a player can select (icons 1 to 12 on the level selection).
@@ -28,15 +29,21 @@ struct RunOptions {
   enum class Mode { Journey, Level };
   Mode mode = Mode::Journey;
   int level = 0;                      // Level mode: the level to play
-  bool autoplay = false;              // Level mode: the autoplay plays (Journey mode: always, without a script)
+  bool autoplay = false;              // the autoplay plays (headless Journey mode: always, without a script)
   std::filesystem::path script;       // input to play; empty: none (Journey: the built-in journey)
   std::filesystem::path record;       // where to write the run's input as a script; empty: nowhere
   std::filesystem::path prefs;        // the store file; empty: $MISSION_PREFS or the default place
   std::filesystem::path build_list;   // empty: scenes/build_list.json here, else in the source tree
   int fps = 60;
   unsigned long long seed = 1;
-  double max_seconds = 0.0;           // real (unscaled) game seconds; 0: 600
+  double max_seconds = 0.0;           // real (unscaled) game seconds; 0: 600 (a person in the window: no limit)
   bool verbose = false;               // the game's info log lines too
+  // Headless (the default here; the command line's default is Auto), or in
+  // the window: then a person plays with mouse and keys unless `autoplay` or
+  // `script` is given, and frames follow the real clock.
+  Display display = Display::Headless;
+  std::filesystem::path screenshot;   // window only: a PNG at `screenshot_at`, then the run ends
+  double screenshot_at = 0.0;         // real (unscaled) game seconds
 };
 
 struct RunResult {

@@ -1,6 +1,7 @@
 // The shipped levels of "Main_Scene" played end to end through the runner,
-// on the real build list: each one lost by scripted input (a failing choice,
-// or the clock running out).
+// on the real build list: each one won by the autoplay, with its objectives in
+// order and the next level unlocked, and lost by scripted input (a failing
+// choice, or the clock running out).
 #include "tests/runner/runner_support.hpp"
 
 #include "engine/prefs/prefs.hpp"
@@ -45,6 +46,37 @@ class ShippedLevels : public ::testing::Test {
   }
   TempDir dir;
 };
+
+TEST_F(ShippedLevels, TheAutoplayWinsEachLevelAndUnlocksTheNext) {
+  struct Case {
+    int level;
+    std::vector<std::string> objectives;
+    int coins;  // the level's reward on top of nothing
+  };
+  const std::vector<Case> cases = {
+      {1, {"MeetCoach", "FetchBag", "DeliverBag"}, 0},
+      // The bay wins the school run by itself: its third objective is parking.
+      {2, {"ReachCar", "DriveToSchool"}, 0},
+      {3, {"TalkToGrandpa", "FindKey", "OpenShed", "BringToolbox"}, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    fs::remove(dir / "prefs.sqlite3");
+    RunOptions o = level(c.level, "");
+    o.autoplay = true;
+    mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+    std::vector<std::string> done;
+    for (const TimelineEntry& e : r.timeline.entries())
+      if (e.kind == TimelineEntry::Kind::Objective) done.push_back(e.text.substr(std::string("objective done: ").size()));
+    EXPECT_EQ(done, c.objectives) << r.timeline.to_string();
+    ASSERT_FALSE(r.timeline.entries().empty());
+    EXPECT_EQ(r.timeline.entries().back().text, "outcome: won (LevelUpPopup)");
+    auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+    EXPECT_EQ(store->get_int(game::keys::openlevel, 1), c.level + 1);
+    EXPECT_EQ(store->get_int(game::keys::Coins, 0), c.coins);
+  }
+}
 
 TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
   struct Case {

@@ -123,14 +123,14 @@ TEST_F(AutoplayTest, TheExecutablePlaysWithAutoplayAndRefusesItWithAScript) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   };
 
-  EXPECT_EQ(mission_exe("play --level 1 --autoplay --script '" + (dir / "win.txt").string() + "'"),
+  EXPECT_EQ(mission_exe("play --headless --level 1 --autoplay --script '" + (dir / "win.txt").string() + "'"),
             mission::kExitError);
   EXPECT_NE(read_file(dir / "err.txt").find("--autoplay and --script cannot be used together"), std::string::npos)
       << read_file(dir / "err.txt");
   EXPECT_EQ(read_file(dir / "out.txt"), "") << "nothing was played";
   EXPECT_EQ(read_file(store), before) << "the store's bytes are unchanged";
 
-  EXPECT_EQ(mission_exe("play --level 1 --autoplay"), mission::kExitWon) << read_file(dir / "err.txt");
+  EXPECT_EQ(mission_exe("play --headless --level 1 --autoplay"), mission::kExitWon) << read_file(dir / "err.txt");
   EXPECT_NE(read_file(dir / "out.txt").find("outcome: won (LevelUpPopup)"), std::string::npos)
       << read_file(dir / "out.txt");
   EXPECT_EQ(stored(game::keys::openlevel), 2) << "the win unlocked level 2";

@@ -30,12 +30,12 @@ TEST(MissionProcess, WinningLevelOneUnlocksLevelTwoForTheNextProcess) {
   write_file(dir / "lose.txt", "at 0.5 key tap 0\n");
   const std::string common = " --prefs " + q(store) + " --build-list " + q(list) + " --max-seconds 20";
 
-  ASSERT_EQ(mission_exe(dir, "play --level 1 --script " + q(dir / "win.txt") + common), mission::kExitWon)
+  ASSERT_EQ(mission_exe(dir, "play --headless --level 1 --script " + q(dir / "win.txt") + common), mission::kExitWon)
       << read_file(dir / "err.txt");
   EXPECT_NE(read_file(dir / "out.txt").find("outcome: won"), std::string::npos) << read_file(dir / "out.txt");
 
   // The next process finds level 2 open; losing it keeps that.
-  EXPECT_EQ(mission_exe(dir, "play --level 2 --script " + q(dir / "lose.txt") + common), mission::kExitLost)
+  EXPECT_EQ(mission_exe(dir, "play --headless --level 2 --script " + q(dir / "lose.txt") + common), mission::kExitLost)
       << read_file(dir / "err.txt");
   EXPECT_NE(read_file(dir / "out.txt").find("level 2 starts"), std::string::npos) << read_file(dir / "out.txt");
   auto prefs = eng::PlayerPrefs::open(store);
@@ -49,12 +49,12 @@ TEST(MissionProcess, ErrorsExitWithTheErrorStatusAndKeepTheStore) {
   eng::PlayerPrefs::open(store)->set_int(game::keys::openlevel, 5);
   const std::string before = read_file(store);
 
-  EXPECT_EQ(mission_exe(dir, "play --level 99 --prefs " + q(store)), mission::kExitError);
+  EXPECT_EQ(mission_exe(dir, "play --headless --level 99 --prefs " + q(store)), mission::kExitError);
   EXPECT_NE(read_file(dir / "err.txt").find("--level 99: unknown level"), std::string::npos) << read_file(dir / "err.txt");
   EXPECT_EQ(read_file(store), before);
 
   write_file(dir / "bad.txt", "frame 0 screen 1280 720\n\nat two tap 1 2\n");
-  EXPECT_EQ(mission_exe(dir, "run --script " + q(dir / "bad.txt") + " --prefs " + q(store)), mission::kExitError);
+  EXPECT_EQ(mission_exe(dir, "run --headless --script " + q(dir / "bad.txt") + " --prefs " + q(store)), mission::kExitError);
   EXPECT_NE(read_file(dir / "err.txt").find((dir / "bad.txt").string() + ":3:"), std::string::npos)
       << read_file(dir / "err.txt");
   EXPECT_EQ(read_file(store), before);
@@ -62,7 +62,7 @@ TEST(MissionProcess, ErrorsExitWithTheErrorStatusAndKeepTheStore) {
   // A store held by another running game.
   {
     auto held = eng::PlayerPrefs::open(store);
-    EXPECT_EQ(mission_exe(dir, "run --prefs " + q(store)), mission::kExitError);
+    EXPECT_EQ(mission_exe(dir, "run --headless --prefs " + q(store)), mission::kExitError);
     EXPECT_NE(read_file(dir / "err.txt").find("in use by another running game"), std::string::npos)
         << read_file(dir / "err.txt");
   }

@@ -83,6 +83,7 @@ TEST_F(RunnerTest, BadInputIsAnErrorAndLeavesTheStoreAsItWas) {
     std::string script;
     bool autoplay;
     std::string message;
+    bool screenshot = false;  // asks for a PNG of a headless run
   };
   const std::vector<Case> cases = {
       {"level 0", 0, "", false, "--level 0: unknown level"},
@@ -91,12 +92,14 @@ TEST_F(RunnerTest, BadInputIsAnErrorAndLeavesTheStoreAsItWas) {
       {"missing script", 1, (dir / "none.txt").string(), false, (dir / "none.txt").string()},
       {"unparsable line", 1, (dir / "bad.txt").string(), false, (dir / "bad.txt").string() + ":2:"},
       {"autoplay with a script", 1, (dir / "win.txt").string(), true, "--autoplay and --script"},
+      {"screenshot without the window", 1, "", true, "--screenshot needs the window: not with --headless", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RunOptions o = level(c.level);
     o.script = c.script;
     o.autoplay = c.autoplay;
+    if (c.screenshot) o.screenshot = dir / "shot.png";
     mission::RunResult r = mission::run_game(o, nullptr);
     EXPECT_EQ(r.status, mission::kExitError);
     EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
