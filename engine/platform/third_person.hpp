@@ -56,7 +56,8 @@ class ThirdPersonMove final : public Behaviour {
 };
 
 // Follows the target from `distance` behind and `height` above, turning about
-// it with the "Mouse X" axis (a virtual axis on phones).
+// it with the "Mouse X" axis (a virtual axis on phones); an empty `yawAxis`
+// keeps the yaw as set.
 class ThirdPersonOrbitCamera final : public Behaviour {
  public:
   Ref<Transform> target;  // default: the object tagged "Player"

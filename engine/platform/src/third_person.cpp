@@ -82,7 +82,8 @@ void ThirdPersonMove::reflect(Reflector<ThirdPersonMove>& r) {
 
 void ThirdPersonOrbitCamera::start() {
   input_ = world().service<Input>();
-  if (input_) yaw_axis_ = input_->controls().id(yawAxis);
+  if (input_ && !yawAxis.empty()) yaw_axis_ = input_->controls().id(yawAxis);
+  else input_ = nullptr;  // no axis: the yaw stays
   if (!target)
     if (GameObject* p = world().find_with_tag("Player")) target = &p->transform();
   follow();
