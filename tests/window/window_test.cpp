@@ -5,6 +5,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/platform/runtime.hpp"
+#include "engine/prefs/prefs.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/sdl_audio.hpp"
@@ -215,6 +216,37 @@ TEST_F(WindowScreens, PlayerSelectionDrawsTheDummiesThroughItsCamera) {
   EXPECT_NE(box, above);
   // The sky far from the dummies is the camera's background.
   expect_colour(at({640, 400}), bg, "camera background");
+}
+
+TEST_F(WindowScreens, ALevelDrawsItsWorldThroughThePlayerCameraUnderItsStartButton) {
+  // The school run: the player at the start, the car in its garage ahead,
+  // the start button over the world once the description is through.
+  eng::ScopedPrefs prefs;
+  prefs.prefs().set_int("key", 2);
+  load("Main_Scene");
+  shoot(6.0);
+  eng::Camera* cam = eng::Camera::current(world);
+  ASSERT_NE(cam, nullptr);
+  EXPECT_EQ(cam->game_object().name, "Camera") << "the player's camera";
+  auto screen = [&](eng::Vec3 p) {
+    const eng::Vec3 s = cam->world_to_screen_point(p);
+    EXPECT_GT(s.z, 0.0f);
+    return eng::Vec2(s.x, s.y);
+  };
+  // The car body: lit red, dark green and blue channels.
+  const auto car = at(screen(world.find("CarBody")->transform().position()));
+  EXPECT_GT(car[0], 90);
+  EXPECT_LT(car[1], 60);
+  EXPECT_LT(car[2], 60);
+  // The grass under the player's feet between them and the car: green leads.
+  const auto grass = at(screen({-2.0f, 0.0f, 4.0f}));
+  EXPECT_GT(grass[1], grass[0]);
+  EXPECT_GT(grass[1], grass[2]);
+  // The sky above it all is the camera's background.
+  expect_colour(at({200, 700}), cam->backgroundColor, "sky");
+  // The start button where its rect is, left of its label.
+  ASSERT_TRUE(world.find("StartOKButton"));
+  expect_colour(at(centre_of("StartOKButton") - eng::Vec2(90, 0)), eng::Color(0.25f, 0.7f, 0.35f, 1), "start button");
 }
 
 TEST_F(WindowScreens, PrimitivesTakeTheirMaterialColourAndTheDebugToggleShowsTriggersAndCheckpoints) {
