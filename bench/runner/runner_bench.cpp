@@ -1,6 +1,6 @@
 // Headless frames per second of the level scene: the bare frame loop with
 // every engine service, and whole runs through the runner (timeline watch,
-// scripted input, store) as `mission play --level 1` plays them.
+// the autoplay, store) as `mission play --level N` plays them.
 #include "apps/mission/runner.hpp"
 #include "bench/support/alloc_counter.hpp"
 #include "engine/platform/runtime.hpp"
@@ -47,29 +47,46 @@ void BM_MainSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MainSceneFrame)->Arg(1)->Arg(2)->Arg(3);
 
-// A whole `mission play --level 1 --max-seconds S` run at 60 fps, boot included.
-void BM_RunnerPlaysLevelOne(benchmark::State& state) {
+// A whole headless run at 60 fps, boot, store and scene load included.
+std::uint64_t play(benchmark::State& state, mission::RunOptions options, int want_status) {
   const auto store = std::filesystem::temp_directory_path() /
                      ("mission-runner-bench-" + std::to_string(::getpid()) + ".sqlite3");
-  mission::RunOptions options;
   options.mode = mission::RunOptions::Mode::Level;
-  options.level = 1;
   options.prefs = store;
   options.build_list = kBuildList;
-  options.max_seconds = static_cast<double>(state.range(0));
   std::uint64_t frames = 0;
   for (auto _ : state) {
     mission::RunResult r = mission::run_game(options, nullptr);
-    if (r.status == mission::kExitError) {
-      state.SkipWithError("the run failed");
+    if (r.status != want_status) {
+      state.SkipWithError("the run did not end as it should");
       break;
     }
     frames += r.frames;
   }
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["frames/run"] = state.iterations() ? static_cast<double>(frames / state.iterations()) : 0.0;
   std::error_code ec;
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix, ec);
+  return frames;
+}
+
+// `mission play --level 1 --max-seconds S` with nobody playing: the level
+// waits at its start button (a 5-minute level's worth of frames at 300).
+void BM_RunnerPlaysLevelOne(benchmark::State& state) {
+  mission::RunOptions options;
+  options.level = 1;
+  options.max_seconds = static_cast<double>(state.range(0));
+  play(state, options, mission::kExitNoOutcome);
 }
 BENCHMARK(BM_RunnerPlaysLevelOne)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// `mission play --level N --autoplay`: the autoplay plays level N to its win.
+void BM_AutoplayWinsLevel(benchmark::State& state) {
+  mission::RunOptions options;
+  options.level = static_cast<int>(state.range(0));
+  options.autoplay = true;
+  play(state, options, mission::kExitWon);
+}
+BENCHMARK(BM_AutoplayWinsLevel)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
