@@ -18,7 +18,10 @@ TEST_F(TouchControlsTest, VirtualAxisOverridesTheEngineAxisUntilRemoved) {
   EXPECT_EQ(controls.axis_raw("Horizontal"), 1.0f) << "no virtual axis: the engine's";
 
   controls.register_axis("Horizontal");
-  EXPECT_EQ(controls.axis("Horizontal"), 0.0f) << "a new virtual axis reads 0";
+  EXPECT_TRUE(controls.axis_registered("Horizontal"));
+  EXPECT_EQ(controls.axis_raw("Horizontal"), 1.0f) << "a virtual axis at rest gives way to the keys";
+  eng::ControlId unkeyed = controls.register_axis("Wheel");
+  EXPECT_EQ(controls.axis(unkeyed), 0.0f) << "a new virtual axis without an engine axis reads 0";
   controls.set_axis("Horizontal", -0.25f);
   EXPECT_EQ(controls.axis("Horizontal"), -0.25f) << "set values read at once";
   EXPECT_EQ(controls.axis_raw("Horizontal"), -0.25f);
@@ -127,8 +130,14 @@ TEST_F(TouchControlsTest, UnregisteredButtonFallsBackToTheEngineButton) {
   live.key_down(Key::Space);
   frame();
   EXPECT_TRUE(controls.button_down("Jump"));
-  controls.register_button("Jump");  // the on-screen button takes over
+  controls.register_button("Jump");  // the on-screen button, not pressed: the key still counts
+  EXPECT_TRUE(controls.button("Jump"));
+  live.key_up(Key::Space);
+  frame();
   EXPECT_FALSE(controls.button("Jump"));
+  controls.press("Jump");  // the on-screen button pressed, no key
+  frame();
+  EXPECT_TRUE(controls.button("Jump"));
   EXPECT_EQ(log.count(eng::LogLevel::Warning), 0u);
 }
 

@@ -71,7 +71,9 @@ void TouchControls::apply_axis(ControlId id, float value) { set_axis(id, value);
 float TouchControls::read_axis(ControlId id, bool raw) const {
   const Entry* e = entry(id);
   if (!e) return 0.0f;
-  if (e->axis_registered) return e->value;
+  // An on-screen control at rest gives way to the engine axis of the same
+  // name, so the keyboard drives what the stick drives while no finger is on it.
+  if (e->axis_registered && (e->value != 0.0f || e->engine_axis < 0)) return e->value;
   if (e->engine_axis >= 0) {
     AxisId a{static_cast<std::uint32_t>(e->engine_axis)};
     return raw ? input_.axis_raw(a) : input_.axis(a);
@@ -116,7 +118,12 @@ void TouchControls::release(ControlId id) {
 bool TouchControls::read_button(ControlId id, ButtonQuery q) const {
   const Entry* e = entry(id);
   if (!e) return false;
-  if (e->button_registered) return q == kHeld ? e->held : (q == kDown ? e->down : e->up);
+  if (e->button_registered) {
+    const bool own = q == kHeld ? e->held : (q == kDown ? e->down : e->up);
+    if (own || e->engine_axis < 0) return own;
+    AxisId a{static_cast<std::uint32_t>(e->engine_axis)};
+    return q == kHeld ? input_.button(a) : (q == kDown ? input_.button_down(a) : input_.button_up(a));
+  }
   if (e->engine_axis >= 0) {
     AxisId a{static_cast<std::uint32_t>(e->engine_axis)};
     return q == kHeld ? input_.button(a) : (q == kDown ? input_.button_down(a) : input_.button_up(a));
