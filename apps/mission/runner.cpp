@@ -30,6 +30,8 @@ namespace {
 using Kind = TimelineEntry::Kind;
 
 constexpr const char* kLevelScene = "Main_Scene";
+// Frames after the level scene's load by which its level manager has started.
+constexpr std::uint64_t kLevelStartFrames = 3;
 
 // Warnings and errors of the game go to stderr; info lines only when asked.
 class RunnerLogSink final : public eng::LogSink {
@@ -344,6 +346,13 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
       timeline.add(world.time().time, Kind::Scene, fmt::format("scene: {}", scene->name));
       watch.scene_loaded();
       if (autoplay) autoplay->scene_loaded(world);
+    }
+    // A level root without a level manager has no content yet: nothing would ever happen.
+    if (in_level_scene && frames_in_scene == kLevelStartFrames && !game::LevelManager::instance.get()) {
+      const int selected = eng::PlayerPrefs::current().get_int(game::keys::key);
+      for (std::size_t i = 0; i < ad_events.size(); ++i) engine.ads.unsubscribe(ad_events[i].first, ad_ids[i]);
+      return fail(std::move(result), fmt::format("level {} has no content yet: \"{}\" has no level manager for it",
+                                                 selected, kLevelScene));
     }
     outcome = watch.after_frame(world, timeline);
     if (outcome != LevelWatch::Outcome::None) last_outcome = outcome;

@@ -114,4 +114,16 @@ TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
   EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
 }
 
+TEST_F(ShippedLevels, ALevelWithoutContentIsAnErrorNotAnEndlessWait) {
+  for (int n : {4, 12}) {
+    SCOPED_TRACE(n);
+    RunOptions o = level(n, "");
+    o.autoplay = true;
+    mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, mission::kExitError);
+    EXPECT_NE(r.error.find("level " + std::to_string(n) + " has no content yet"), std::string::npos) << r.error;
+    EXPECT_LT(r.frames, 10u);
+  }
+}
+
 }  // namespace
