@@ -114,6 +114,24 @@ TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
   EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
 }
 
+TEST_F(ShippedLevels, AnAutoplayedLevelReplaysFromItsRecordingToTheSameTimeline) {
+  // The school run: walking, boarding, driving through the bump and parking.
+  RunOptions o = level(2, "");
+  o.autoplay = true;
+  o.record = dir / "run.txt";
+  mission::RunResult first = mission::run_game(o, nullptr);
+  ASSERT_EQ(first.status, mission::kExitWon) << first.timeline.to_string();
+
+  fs::remove(dir / "prefs.sqlite3");
+  RunOptions replay = level(2, "");
+  replay.script = dir / "run.txt";
+  mission::RunResult second = mission::run_game(replay, nullptr);
+  EXPECT_EQ(second.status, mission::kExitWon);
+  EXPECT_EQ(second.timeline.entries(), first.timeline.entries()) << first.timeline.to_string() << "---\n"
+                                                                 << second.timeline.to_string();
+  EXPECT_EQ(second.frames, first.frames);
+}
+
 TEST_F(ShippedLevels, ALevelWithoutContentIsAnErrorNotAnEndlessWait) {
   for (int n : {4, 12}) {
     SCOPED_TRACE(n);
