@@ -6,9 +6,7 @@
 #include "engine/prefs/prefs.hpp"
 #include "game/frontend/progress.hpp"
 
-#include <cstdlib>
 #include <sstream>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -16,13 +14,6 @@ namespace {
 using namespace runner_test;
 using mission::RunOptions;
 using mission::TimelineEntry;
-
-std::vector<std::string> texts_of(const mission::Timeline& timeline, TimelineEntry::Kind kind) {
-  std::vector<std::string> out;
-  for (const TimelineEntry& e : timeline.entries())
-    if (e.kind == kind) out.push_back(e.text);
-  return out;
-}
 
 class AutoplayTest : public ::testing::Test {
  protected:
@@ -115,22 +106,16 @@ TEST_F(AutoplayTest, TheExecutablePlaysWithAutoplayAndRefusesItWithAScript) {
   const std::string before = read_file(store);
   const fs::path list = write_build_list(dir.path(), "tests/chain.scene.json");
   write_file(dir / "win.txt", "at 0.5 key tap 1\n");
-  const auto mission_exe = [&](const std::string& args) {
-    const std::string cmd = std::string("'") + MISSION_EXE + "' " + args + " --prefs '" + store.string() +
-                            "' --build-list '" + list.string() + "' >'" + (dir / "out.txt").string() + "' 2>'" +
-                            (dir / "err.txt").string() + "'";
-    const int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  };
+  const std::string common = " --prefs " + q(store) + " --build-list " + q(list);
 
-  EXPECT_EQ(mission_exe("play --headless --level 1 --autoplay --script '" + (dir / "win.txt").string() + "'"),
+  EXPECT_EQ(mission_exe(dir, "play --headless --level 1 --autoplay --script " + q(dir / "win.txt") + common),
             mission::kExitError);
   EXPECT_NE(read_file(dir / "err.txt").find("--autoplay and --script cannot be used together"), std::string::npos)
       << read_file(dir / "err.txt");
   EXPECT_EQ(read_file(dir / "out.txt"), "") << "nothing was played";
   EXPECT_EQ(read_file(store), before) << "the store's bytes are unchanged";
 
-  EXPECT_EQ(mission_exe("play --headless --level 1 --autoplay"), mission::kExitWon) << read_file(dir / "err.txt");
+  EXPECT_EQ(mission_exe(dir, "play --headless --level 1 --autoplay" + common), mission::kExitWon) << read_file(dir / "err.txt");
   EXPECT_NE(read_file(dir / "out.txt").find("outcome: won (LevelUpPopup)"), std::string::npos)
       << read_file(dir / "out.txt");
   EXPECT_EQ(stored(game::keys::openlevel), 2) << "the win unlocked level 2";

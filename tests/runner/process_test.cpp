@@ -5,22 +5,10 @@
 #include "engine/prefs/prefs.hpp"
 #include "game/frontend/progress.hpp"
 
-#include <cstdlib>
-#include <sys/wait.h>
 
 namespace {
 
 using namespace runner_test;
-
-// Runs `mission ARGS` with stdout and stderr to files in `dir`; the exit status.
-int mission_exe(const TempDir& dir, const std::string& args) {
-  const std::string cmd = std::string("'") + MISSION_EXE + "' " + args + " >'" + (dir / "out.txt").string() +
-                          "' 2>'" + (dir / "err.txt").string() + "'";
-  const int raw = std::system(cmd.c_str());
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
 TEST(MissionProcess, WinningLevelOneUnlocksLevelTwoForTheNextProcess) {
   TempDir dir;

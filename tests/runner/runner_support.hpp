@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace runner_test {
 
@@ -77,5 +80,26 @@ inline fs::path write_build_list(const fs::path& dir, const std::string& level_s
 inline fs::path write_test_build_list(const fs::path& dir) {
   return write_build_list(dir, "tests/levelflow.scene.json");
 }
+
+// The texts of the timeline's entries of one kind, in order.
+inline std::vector<std::string> texts_of(const mission::Timeline& timeline, mission::TimelineEntry::Kind kind) {
+  std::vector<std::string> out;
+  for (const mission::TimelineEntry& e : timeline.entries())
+    if (e.kind == kind) out.push_back(e.text);
+  return out;
+}
+
+// A path quoted for the shell.
+inline std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+
+#ifdef MISSION_EXE
+// Runs the built `mission ARGS` with stdout and stderr to out.txt and err.txt
+// in `dir`; its exit status.
+inline int mission_exe(const TempDir& dir, const std::string& args) {
+  const std::string cmd = q(MISSION_EXE) + " " + args + " >" + q(dir / "out.txt") + " 2>" + q(dir / "err.txt");
+  const int raw = std::system(cmd.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+#endif
 
 }  // namespace runner_test

@@ -14,13 +14,6 @@ using namespace runner_test;
 using mission::RunOptions;
 using mission::TimelineEntry;
 
-std::vector<std::string> texts_of(const mission::Timeline& timeline, TimelineEntry::Kind kind) {
-  std::vector<std::string> out;
-  for (const TimelineEntry& e : timeline.entries())
-    if (e.kind == kind) out.push_back(e.text);
-  return out;
-}
-
 class RunnerTest : public ::testing::Test {
  protected:
   // The front end, and the chain test level as the level the journey loads,
