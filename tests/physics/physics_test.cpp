@@ -729,3 +729,33 @@ TEST_F(PhysicsTest, HelperTakesAnObjectInAndOutOfAVolume) {
 }
 
 }  // namespace
+
+TEST_F(PhysicsTest, AControllerWalksAcrossAKilometresWidePlaneWithoutFallingThrough) {
+  // Bullet loses its footing on triangles kilometres long; a wide plane is
+  // built from tiles, whatever its size and scale.
+  struct Case { float size, scale; };
+  for (const Case c : {Case{300.0f, 30.0f}, Case{9000.0f, 1.0f}, Case{200.0f, 1.0f}}) {
+    SCOPED_TRACE(c.size * c.scale);
+    eng::GameObject* ground = make("wide ground");
+    ground->transform().set_local_scale({c.scale, 1, c.scale});
+    auto* mesh = ground->add_component<eng::MeshCollider>();
+    mesh->source = eng::MeshSource::Plane;
+    mesh->size = {c.size, 0, c.size};
+    eng::GameObject* player = make("walker");
+    player->transform().set_position({10, 0, 0});
+    auto* cc = player->add_component<eng::CharacterController>();
+    frames(1);
+    bool grounded = true;
+    for (int i = 0; i < 500; ++i) {
+      cc->move({0, -0.05f, 0.1f});
+      grounded = grounded && cc->is_grounded();
+      frames(1);
+    }
+    EXPECT_NEAR(player->transform().position().z, 50.0f, 0.1f);
+    EXPECT_NEAR(player->transform().position().y, 0.0f, 0.05f) << "on the ground all the way";
+    EXPECT_TRUE(grounded);
+    world.destroy(ground);
+    world.destroy(player);
+    frames(1);
+  }
+}

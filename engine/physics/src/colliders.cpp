@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -12,6 +13,11 @@ using namespace physics_detail;
 namespace {
 
 float max3(const Vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
+
+// A plane mesh is built from tiles of at most this many metres a side, and at
+// most this many tiles along a side.
+constexpr float kPlaneTile = 50.0f;
+constexpr int kMaxPlaneTiles = 64;
 
 bool warned_no_service = false;
 
@@ -173,12 +179,24 @@ btCollisionShape* MeshCollider::build_shape(const Vec3& scale) {
       break;
     }
     case MeshSource::Plane: {
-      float hx = size.x * 0.5f, hz = size.z * 0.5f;
-      add({-hx, 0, -hz});
-      add({hx, 0, -hz});
-      add({hx, 0, hz});
-      add({-hx, 0, hz});
-      built_indices_ = {0, 2, 1, 0, 3, 2};
+      // Tiles of at most kPlaneTile metres a side (after scaling): Bullet's
+      // sweeps lose precision against triangles kilometres long.
+      const auto tiles = [&](float extent) {
+        const float n = std::ceil(std::fabs(extent) / kPlaneTile);
+        return static_cast<int>(std::clamp(n, 1.0f, static_cast<float>(kMaxPlaneTiles)));
+      };
+      const int nx = tiles(size.x * scale.x), nz = tiles(size.z * scale.z);
+      const float hx = size.x * 0.5f, hz = size.z * 0.5f;
+      for (int j = 0; j <= nz; ++j)
+        for (int i = 0; i <= nx; ++i)
+          add({-hx + size.x * static_cast<float>(i) / static_cast<float>(nx), 0,
+               -hz + size.z * static_cast<float>(j) / static_cast<float>(nz)});
+      built_indices_.reserve(static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz) * 6);
+      for (int j = 0; j < nz; ++j)
+        for (int i = 0; i < nx; ++i) {
+          const int a = j * (nx + 1) + i, b = a + 1, c = a + nx + 1, d = c + 1;
+          built_indices_.insert(built_indices_.end(), {a, d, b, a, c, d});
+        }
       break;
     }
     case MeshSource::Box: {
