@@ -60,21 +60,23 @@ TEST_F(ShippedLevels, TheAutoplayWinsEachLevelAndUnlocksTheNext) {
       {3, {"TalkToGrandpa", "FindKey", "OpenShed", "BringToolbox"}, 25},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("level " + std::to_string(c.level));
-    fs::remove(dir / "prefs.sqlite3");
-    RunOptions o = level(c.level, "");
-    o.autoplay = true;
-    mission::RunResult r = mission::run_game(o, nullptr);
-    EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
-    std::vector<std::string> done;
-    for (const TimelineEntry& e : r.timeline.entries())
-      if (e.kind == TimelineEntry::Kind::Objective) done.push_back(e.text.substr(std::string("objective done: ").size()));
-    EXPECT_EQ(done, c.objectives) << r.timeline.to_string();
-    ASSERT_FALSE(r.timeline.entries().empty());
-    EXPECT_EQ(r.timeline.entries().back().text, "outcome: won (LevelUpPopup)");
-    auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
-    EXPECT_EQ(store->get_int(game::keys::openlevel, 1), c.level + 1);
-    EXPECT_EQ(store->get_int(game::keys::Coins, 0), c.coins);
+    for (int fps : {60, 30, 144}) {
+      SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(fps) + " fps");
+      fs::remove(dir / "prefs.sqlite3");
+      RunOptions o = level(c.level, "");
+      o.autoplay = true;
+      o.fps = fps;
+      mission::RunResult r = mission::run_game(o, nullptr);
+      EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+      std::vector<std::string> want;
+      for (const std::string& name : c.objectives) want.push_back("objective done: " + name);
+      EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective), want) << r.timeline.to_string();
+      ASSERT_FALSE(r.timeline.entries().empty());
+      EXPECT_EQ(r.timeline.entries().back().text, "outcome: won (LevelUpPopup)");
+      auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+      EXPECT_EQ(store->get_int(game::keys::openlevel, 1), c.level + 1);
+      EXPECT_EQ(store->get_int(game::keys::Coins, 0), c.coins);
+    }
   }
 }
 
