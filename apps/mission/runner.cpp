@@ -30,6 +30,12 @@ namespace {
 using Kind = TimelineEntry::Kind;
 
 constexpr const char* kLevelScene = "Main_Scene";
+// The ad service's events as the timeline names them.
+constexpr std::array<std::pair<eng::AdEvent, const char*>, 3> kAdEvents = {{
+    {eng::AdEvent::InterstitialShown, "ad: interstitial shown"},
+    {eng::AdEvent::RewardedVideoShown, "ad: rewarded video shown"},
+    {eng::AdEvent::RewardedVideoCompleted, "ad: rewarded video completed"},
+}};
 // Frames after the level scene's load by which its level manager has started.
 constexpr std::uint64_t kLevelStartFrames = 3;
 
@@ -274,14 +280,16 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   }
 
   Timeline& timeline = result.timeline;
-  std::array<int, 3> ad_ids{};
-  const std::array<std::pair<eng::AdEvent, const char*>, 3> ad_events = {{
-      {eng::AdEvent::InterstitialShown, "ad: interstitial shown"},
-      {eng::AdEvent::RewardedVideoShown, "ad: rewarded video shown"},
-      {eng::AdEvent::RewardedVideoCompleted, "ad: rewarded video completed"},
-  }};
-  for (std::size_t i = 0; i < ad_events.size(); ++i)
-    ad_ids[i] = engine.ads.subscribe(ad_events[i].first, [&timeline, &world, text = ad_events[i].second] {
+  // The timeline hears the ad service's events while the run lasts.
+  struct AdWatch {
+    eng::Ads& ads;
+    std::array<int, kAdEvents.size()> ids{};
+    ~AdWatch() {
+      for (std::size_t i = 0; i < kAdEvents.size(); ++i) ads.unsubscribe(kAdEvents[i].first, ids[i]);
+    }
+  } ad_watch{engine.ads};
+  for (std::size_t i = 0; i < kAdEvents.size(); ++i)
+    ad_watch.ids[i] = engine.ads.subscribe(kAdEvents[i].first, [&timeline, &world, text = kAdEvents[i].second] {
       timeline.add(world.time().time, Kind::Ad, text);
     });
 
@@ -308,7 +316,6 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     loaded = scenes.load_scene_now(list->at(0)->name, &report);
   }
   if (!loaded) {
-    for (std::size_t i = 0; i < ad_events.size(); ++i) engine.ads.unsubscribe(ad_events[i].first, ad_ids[i]);
     return fail(std::move(result), fmt::format("the first scene cannot be loaded\n{}", report.to_string()));
   }
 
@@ -350,16 +357,14 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     // A level root without a level manager has no content yet: nothing would ever happen.
     if (in_level_scene && frames_in_scene == kLevelStartFrames && !game::LevelManager::instance.get()) {
       const int selected = eng::PlayerPrefs::current().get_int(game::keys::key);
-      for (std::size_t i = 0; i < ad_events.size(); ++i) engine.ads.unsubscribe(ad_events[i].first, ad_ids[i]);
-      return fail(std::move(result), fmt::format("level {} has no content yet: \"{}\" has no level manager for it",
+        return fail(std::move(result), fmt::format("level {} has no content yet: \"{}\" has no level manager for it",
                                                  selected, kLevelScene));
     }
     outcome = watch.after_frame(world, timeline);
     if (outcome != LevelWatch::Outcome::None) last_outcome = outcome;
     if (shot && world.time().unscaled_time + 1e-9 >= options.screenshot_at) {
       if (!frames->screenshot(options.screenshot)) {
-        for (std::size_t i = 0; i < ad_events.size(); ++i) engine.ads.unsubscribe(ad_events[i].first, ad_ids[i]);
-        return fail(std::move(result), fmt::format("{}: cannot write the screenshot", options.screenshot.string()));
+            return fail(std::move(result), fmt::format("{}: cannot write the screenshot", options.screenshot.string()));
       }
       timeline.add(world.time().time, Kind::Note, fmt::format("screenshot: {}", options.screenshot.string()));
       shot_taken = true;
@@ -370,7 +375,6 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     if (autoplay && in_level_scene) autoplay->after_frame(world);
   }
   result.frames = world.time().frame_count;
-  for (std::size_t i = 0; i < ad_events.size(); ++i) engine.ads.unsubscribe(ad_events[i].first, ad_ids[i]);
 
   const double t = world.time().time;
   if (shot_taken) {
