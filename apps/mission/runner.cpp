@@ -315,9 +315,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   } else {
     loaded = scenes.load_scene_now(list->at(0)->name, &report);
   }
-  if (!loaded) {
-    return fail(std::move(result), fmt::format("the first scene cannot be loaded\n{}", report.to_string()));
-  }
+  if (!loaded) return fail(std::move(result), fmt::format("the first scene cannot be loaded\n{}", report.to_string()));
 
   const double limit = options.max_seconds > 0 ? options.max_seconds
                                                : (person ? std::numeric_limits<double>::infinity() : 600.0);
@@ -338,7 +336,6 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   // nothing but the level scene.
   if (autoplay) autoplay->scene_loaded(world);
 
-  LevelWatch::Outcome outcome = LevelWatch::Outcome::None;
   bool shot_taken = false;
   while (world.time().unscaled_time + 1e-9 < limit && !world.quit_requested()) {
     if (!frames->frame()) {
@@ -357,15 +354,14 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     // A level root without a level manager has no content yet: nothing would ever happen.
     if (in_level_scene && frames_in_scene == kLevelStartFrames && !game::LevelManager::instance.get()) {
       const int selected = eng::PlayerPrefs::current().get_int(game::keys::key);
-        return fail(std::move(result), fmt::format("level {} has no content yet: \"{}\" has no level manager for it",
+      return fail(std::move(result), fmt::format("level {} has no content yet: \"{}\" has no level manager for it",
                                                  selected, kLevelScene));
     }
-    outcome = watch.after_frame(world, timeline);
+    const LevelWatch::Outcome outcome = watch.after_frame(world, timeline);
     if (outcome != LevelWatch::Outcome::None) last_outcome = outcome;
     if (shot && world.time().unscaled_time + 1e-9 >= options.screenshot_at) {
-      if (!frames->screenshot(options.screenshot)) {
-            return fail(std::move(result), fmt::format("{}: cannot write the screenshot", options.screenshot.string()));
-      }
+      if (!frames->screenshot(options.screenshot))
+        return fail(std::move(result), fmt::format("{}: cannot write the screenshot", options.screenshot.string()));
       timeline.add(world.time().time, Kind::Note, fmt::format("screenshot: {}", options.screenshot.string()));
       shot_taken = true;
       break;
