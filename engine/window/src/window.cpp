@@ -25,13 +25,16 @@
 namespace eng {
 
 bool display_available() {
+  // Nothing to ask without a desktop's address (and asking prints errors of
+  // the drivers SDL tries).
+  const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Without a desktop SDL may still start on the console (KMS/DRM) or an
   // off-screen driver; that counts as a display only when asked for by name.
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string name = driver ? driver : "";
   const bool desktop = name == "x11" || name == "wayland" || name == "windows" || name == "cocoa";
-  const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return desktop || asked;
 }
