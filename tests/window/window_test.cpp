@@ -467,4 +467,30 @@ TEST_F(WindowScreens, AClickThroughTheXServerOnPlayChangesTheScene) {
   EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
 }
 
+TEST_F(WindowScreens, TheRunCommandOpensTheWindowForAPersonWhoClicksThroughTheMenu) {
+  if (window_test::run("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (tools/deps.sh installs it)";
+  load("Menu");
+  const eng::Vec2 play = centre_of("Canvas/Play");
+  const int x = static_cast<int>(play.x), y = 720 - static_cast<int>(play.y);
+  const auto store = std::filesystem::temp_directory_path() / ("window_test_run_" + std::to_string(getpid()) + ".sqlite3");
+  // `mission run` with a display and no flags: the window, played by the
+  // person at the mouse; clicks on Play once the splash has gone.
+  const std::string cmd = "export DISPLAY=" + window_test::display() + "; out=$(mktemp); ASAN_OPTIONS=detect_leaks=0 timeout 60 " +
+                          MISSION_EXE + " run --max-seconds 7 --prefs '" + store.string() +
+                          "' > $out 2>/dev/null & pid=$!; "
+                          "wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Mission' | head -1); sleep 3; "
+                          "for i in $(seq 1 4); do kill -0 $pid 2>/dev/null || break; "
+                          "eval $(xdotool getwindowgeometry --shell $wid); "
+                          "xdotool mousemove --sync $((X + " + std::to_string(x) + ")) $((Y + " + std::to_string(y) +
+                          ")) click 1; sleep 1; done; wait $pid; echo rc=$? >> $out; cat $out; rm -f $out";
+  std::string out;
+  window_test::run(cmd, &out);
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix);
+  EXPECT_NE(out.find("played by you, in the window"), std::string::npos) << out;
+  EXPECT_NE(out.find("scene: Menu"), std::string::npos) << out;
+  EXPECT_NE(out.find("scene: PlayerSelection"), std::string::npos) << out;
+  EXPECT_NE(out.find("mean frame time"), std::string::npos) << out;
+  EXPECT_NE(out.find("rc=4"), std::string::npos) << "no outcome within --max-seconds: " << out;
+}
+
 }  // namespace
