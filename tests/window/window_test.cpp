@@ -479,9 +479,9 @@ TEST_F(WindowScreens, TheRunCommandOpensTheWindowForAPersonWhoClicksThroughTheMe
                           MISSION_EXE + " run --max-seconds 7 --prefs '" + store.string() +
                           "' > $out 2>/dev/null & pid=$!; "
                           "wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Mission' | head -1); sleep 3; "
-                          "for i in $(seq 1 4); do kill -0 $pid 2>/dev/null || break; "
+                          "for i in $(seq 1 3); do kill -0 $pid 2>/dev/null || break; "
                           "eval $(xdotool getwindowgeometry --shell $wid); "
-                          "xdotool mousemove --sync $((X + " + std::to_string(x) + ")) $((Y + " + std::to_string(y) +
+                          "xdotool mousemove --sync $((X + " + std::to_string(x) + " + i)) $((Y + " + std::to_string(y) +
                           ")) click 1; sleep 1; done; wait $pid; echo rc=$? >> $out; cat $out; rm -f $out";
   std::string out;
   window_test::run(cmd, &out);
