@@ -167,6 +167,29 @@ class WindowScreens : public ::testing::Test {
     return (c[0] + c[2]) * 0.5f;
   }
 
+  // Starts `mission ARGS` as its own process on the test display, waits for
+  // its window (titled `title`), then clicks the menu's Play button through the
+  // X server up to `clicks` times, a second apart (after `wait` seconds more for
+  // the first), until the game exits. Its output, then "rc=STATUS".
+  std::string click_play(const std::string& args, const std::string& title, int clicks, int wait) {
+    load("Menu");
+    const eng::Vec2 play = centre_of("Canvas/Play");
+    const int x = static_cast<int>(play.x), y = 720 - static_cast<int>(play.y);
+    // Each click lands a pixel further: xdotool's synchronous move waits for a
+    // pointer that actually moves.
+    const std::string cmd = "export DISPLAY=" + window_test::display() + "; out=$(mktemp); ASAN_OPTIONS=detect_leaks=0 timeout 60 " +
+                            MISSION_EXE + " " + args + " > $out 2>/dev/null & pid=$!; "
+                            "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '" + title + "' | head -1); "
+                            "sleep " + std::to_string(wait) + "; "
+                            "for i in $(seq 1 " + std::to_string(clicks) + "); do sleep 1; kill -0 $pid 2>/dev/null || break; "
+                            "eval $(xdotool getwindowgeometry --shell $wid); "
+                            "xdotool mousemove --sync $((X + " + std::to_string(x) + " + i)) $((Y + " + std::to_string(y) +
+                            ")) click 1; done; wait $pid; echo rc=$? >> $out; cat $out; rm -f $out";
+    std::string out;
+    window_test::run(cmd, &out);
+    return out;
+  }
+
   eng::World world;
   eng::Engine* engine = nullptr;
   int w = 0, h = 0;
@@ -449,42 +472,19 @@ TEST_F(WindowScreens, ClosingTheWindowEndsTheLoopAndFreesEverything) {
 
 TEST_F(WindowScreens, AClickThroughTheXServerOnPlayChangesTheScene) {
   if (window_test::run("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (tools/deps.sh installs it)";
-  load("Menu");
-  const eng::Vec2 play = centre_of("Canvas/Play");
-  const int x = static_cast<int>(play.x), y = 720 - static_cast<int>(play.y);
   // Clicks until the game has left the menu (a slow start may map the window
   // after the first click); the game prints the scene it ended on.
-  const std::string cmd = "export DISPLAY=" + window_test::display() + "; out=$(mktemp); ASAN_OPTIONS=detect_leaks=0 timeout 60 " + MISSION_EXE +
-                          " view Menu --window --exit-on-scene-change --seconds 40 > $out 2>/dev/null & pid=$!; "
-                          "wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Mission - Menu' | head -1); "
-                          "for i in $(seq 1 20); do sleep 1; kill -0 $pid 2>/dev/null || break; "
-                          "eval $(xdotool getwindowgeometry --shell $wid); "
-                          "xdotool mousemove --sync $((X + " + std::to_string(x) + ")) $((Y + " + std::to_string(y) +
-                          ")) click 1; done; wait $pid; echo rc=$? >> $out; cat $out; rm -f $out";
-  std::string out;
-  window_test::run(cmd, &out);
+  const std::string out = click_play("view Menu --window --exit-on-scene-change --seconds 40", "Mission - Menu", 20, 0);
   EXPECT_NE(out.find("scene: PlayerSelection"), std::string::npos) << out;
   EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
 }
 
 TEST_F(WindowScreens, TheRunCommandOpensTheWindowForAPersonWhoClicksThroughTheMenu) {
   if (window_test::run("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (tools/deps.sh installs it)";
-  load("Menu");
-  const eng::Vec2 play = centre_of("Canvas/Play");
-  const int x = static_cast<int>(play.x), y = 720 - static_cast<int>(play.y);
   const auto store = std::filesystem::temp_directory_path() / ("window_test_run_" + std::to_string(getpid()) + ".sqlite3");
   // `mission run` with a display and no flags: the window, played by the
-  // person at the mouse; clicks on Play once the splash has gone.
-  const std::string cmd = "export DISPLAY=" + window_test::display() + "; out=$(mktemp); ASAN_OPTIONS=detect_leaks=0 timeout 60 " +
-                          MISSION_EXE + " run --max-seconds 7 --prefs '" + store.string() +
-                          "' > $out 2>/dev/null & pid=$!; "
-                          "wid=$(timeout 30 xdotool search --sync --onlyvisible --name 'Mission' | head -1); sleep 3; "
-                          "for i in $(seq 1 3); do kill -0 $pid 2>/dev/null || break; "
-                          "eval $(xdotool getwindowgeometry --shell $wid); "
-                          "xdotool mousemove --sync $((X + " + std::to_string(x) + " + i)) $((Y + " + std::to_string(y) +
-                          ")) click 1; sleep 1; done; wait $pid; echo rc=$? >> $out; cat $out; rm -f $out";
-  std::string out;
-  window_test::run(cmd, &out);
+  // person at the mouse, who clicks Play once the splash has gone.
+  const std::string out = click_play("run --max-seconds 7 --prefs '" + store.string() + "'", "Mission", 3, 2);
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix);
   EXPECT_NE(out.find("played by you, in the window"), std::string::npos) << out;
   EXPECT_NE(out.find("scene: Menu"), std::string::npos) << out;
