@@ -139,6 +139,11 @@ class WindowScreens : public ::testing::Test {
       limits.screenshot = file;
       ASSERT_EQ(window.run(limits), 0);
     }
+    read_png(file);
+  }
+
+  // Reads a screenshot into `pixels` and removes its file.
+  void read_png(const std::filesystem::path& file) {
     int n = 0;
     unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
     ASSERT_NE(data, nullptr);
@@ -403,12 +408,7 @@ TEST_F(WindowScreens, AnOpenDropDownIsDrawnAsRowsAndAPressOnARowPicksIt) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
   const auto file = std::filesystem::temp_directory_path() / ("window_dd_" + std::to_string(getpid()) + ".png");
   ASSERT_TRUE(window.save_screenshot(file));
-  int n = 0;
-  unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
-  ASSERT_NE(data, nullptr);
-  pixels.assign(data, data + static_cast<std::ptrdiff_t>(w) * h * 3);
-  stbi_image_free(data);
-  std::filesystem::remove(file);
+  read_png(file);
   // Rows of 60 px under the caption (centre 640, 360): the selected one tinted.
   const auto selected = at({520, 300 - 30 + 25}), other = at({520, 300 - 90 + 25});
   EXPECT_GT(other[0], 230);
@@ -440,12 +440,7 @@ TEST_F(WindowScreens, TheAdPlaceholderCoversTheScreenWhileAnAdShows) {
   ASSERT_TRUE(engine->ads.showing());
   const auto file = std::filesystem::temp_directory_path() / ("window_ad_" + std::to_string(getpid()) + ".png");
   ASSERT_TRUE(window.save_screenshot(file));
-  int n = 0;
-  unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
-  ASSERT_NE(data, nullptr);
-  pixels.assign(data, data + static_cast<std::ptrdiff_t>(w) * h * 3);
-  stbi_image_free(data);
-  std::filesystem::remove(file);
+  read_png(file);
   // Where the Play button was, the placeholder's dark cover.
   const auto p = at(centre_of("Canvas/Play") + eng::Vec2(-90, 30));
   EXPECT_LT(p[2], 40);
