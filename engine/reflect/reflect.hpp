@@ -59,6 +59,14 @@ class ReadContext {
   // The object with this scene id, or null when there is none (the caller
   // reports the dangling reference with its own path).
   virtual GameObject* object_by_id(std::uint64_t id) = 0;
+  // The object at a path of names from the scene's roots ("/HUD/ActionButton");
+  // null with `problem` saying why (no such object, more than one) when there
+  // is none.
+  virtual GameObject* object_by_path(std::string_view path, std::string& problem) {
+    (void)path;
+    problem = "object paths are only read in scene files";
+    return nullptr;
+  }
   // The asset of this name and type; null when missing.
   virtual Asset* asset_by_name(std::string_view name, const TypeInfo& type) = 0;
   void fault(std::string path, std::string message) { faults.push_back({std::move(path), std::move(message)}); }

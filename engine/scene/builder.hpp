@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,13 @@
 namespace eng {
 
 class AssetLibrary;
+
+// Files that scene files include, read before the build: each file's name as
+// include_key() gives it, and its document ({"objects": [...]}).
+using IncludedFiles = std::map<std::string, Json, std::less<>>;
+// The name an include entry ({"include": "levels/level-01.scene.json"}) of
+// `including_file` gives its file: relative to the including file's folder.
+std::string include_key(const std::string& including_file, const std::string& name);
 
 struct BuildOptions {
   std::string file;                  // named in faults
@@ -33,6 +41,9 @@ struct BuildOptions {
   // Ids that are not among the built objects (a copy's references to objects
   // outside it); null for scene files, where such an id is dangling.
   std::function<GameObject*(std::uint64_t id)> external;
+  // The included files, read beforehand; null: include entries are refused
+  // (templates and copies include nothing).
+  const IncludedFiles* includes = nullptr;
 };
 
 class SceneBuilder {
@@ -50,9 +61,12 @@ class SceneBuilder {
   float progress() const;  // 0..1
   SceneReport& report() { return report_; }
 
-  // Built objects by their index in the array (null where none was made).
+  // Built objects: first the file's own by their index in its array (an
+  // include entry gives the included root), then those of included files
+  // (null where none was made).
   const std::vector<GameObject*>& objects() const { return built_; }
-  // Objects without a parent in the data, in file order.
+  // Objects of the file itself without a parent in the data, in file order
+  // (an included root where the include stands).
   std::vector<GameObject*> roots() const;
 
  private:
@@ -72,6 +86,22 @@ class SceneBuilder {
     std::uint64_t parent_id = 0;
     int parent = -1;  // index of the parent entry
     bool valid = false;
+    // The file the object is written in (an index in scopes_) and its index there.
+    std::uint32_t scope = 0;
+    std::uint32_t local = 0;
+    // An include entry: the file it names, the scope that file was read
+    // into and the entry of its root (-1 when it could not be included).
+    const Json* include = nullptr;
+    int included_scope = -1;
+    int alias = -1;
+  };
+  // One file's objects: the scene file itself, or a file it includes. Ids
+  // are local to their file.
+  struct Scope {
+    std::string file;
+    std::string path;  // JSON path of its objects array
+    std::uint32_t first = 0, count = 0;  // its entries
+    std::unordered_map<std::uint64_t, std::uint32_t> by_id;
   };
   struct PendingFields {
     Component* component;
@@ -84,6 +114,14 @@ class SceneBuilder {
   friend class Context;
 
   void index_all();
+  // Indexes one file's objects (and the files it includes); the scope's index.
+  int index_scope(const Json& objects, std::string file, std::string path, std::vector<std::string>& including);
+  void include_file(std::uint32_t i, std::vector<std::string>& including);
+  // The entry an id of a file names (an include gives its root); -1 for none.
+  int entry_of(const Scope& scope, std::uint64_t id) const;
+  void visit(const Scope& scope, std::vector<std::uint32_t>& out) const;
+  GameObject* object_at(std::string_view path, std::string& problem) const;
+  const std::string& file_of(std::uint32_t i) const { return scopes_[entries_[i].scope].file; }
   void create(std::uint32_t i);
   void add_components(std::uint32_t i);
   void read_fields(const PendingFields& p);
@@ -103,7 +141,8 @@ class SceneBuilder {
   std::vector<std::uint32_t> order_;  // parents before children
   std::vector<GameObject*> built_;
   std::vector<PendingFields> pending_;
-  std::unordered_map<std::uint64_t, std::uint32_t> by_id_;
+  std::vector<Scope> scopes_;
+  std::uint32_t reading_ = 0;  // the scope whose values are being read
   GameObject* staging_ = nullptr;
   std::unique_ptr<Context> ctx_;
 };

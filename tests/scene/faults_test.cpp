@@ -75,7 +75,7 @@ TEST_F(FaultsTest, EachFaultIsReportedWithFilePathAndMessage) {
       {"own parent", st::scene_text(R"([{"id": 1, "parent": 1}])"), f + "objects[0].parent: an object cannot be its own parent\n"},
       {"unknown object key", st::scene_text(R"([{"id": 1, "colour": 2}])"),
        f + "objects[0].colour: unknown key \"colour\" in an object (known: id, name, tag, layer, active, parent, position, "
-           "rotation, scale, components)\n"},
+           "rotation, scale, components, include)\n"},
       {"bad transform", st::scene_text(R"([{"id": 1, "position": [1, 2], "scale": "big"}])"),
        f + "objects[0].position: expected [x, y, z], got an array\n" + f +
            "objects[0].scale: expected [x, y, z], got a string\n"},

@@ -25,6 +25,25 @@ void wrong(ReadContext& ctx, const std::string& path, const char* expected, cons
   ctx.fault(path, fmt::format("expected {}, got {}", expected, json_kind(j)));
 }
 
+// The object a {"path": "/A/B"} names; null (and a fault) when there is none.
+GameObject* object_at(const Json& named, const std::string& path, ReadContext& ctx) {
+  for (auto it = named.begin(); it != named.end(); ++it)
+    if (it.key() != "path" && it.key() != "index")
+      ctx.fault(path + "." + it.key(), fmt::format("unknown key \"{}\" in an object path (known: path, index)", it.key()));
+  const Json& p = named["path"];
+  if (!p.is_string() || p.get_ref<const std::string&>().empty() || p.get_ref<const std::string&>()[0] != '/') {
+    ctx.fault(path + ".path", fmt::format("expected a path of object names from the scene's roots (\"/HUD/Button\"), got {}",
+                                          p.is_string() ? p.dump() : json_kind(p)));
+    return nullptr;
+  }
+  std::string problem;
+  GameObject* o = ctx.object_by_path(p.get_ref<const std::string&>(), problem);
+  if (!o) ctx.fault(path + ".path", fmt::format("dangling reference: {}", problem));
+  return o;
+}
+
+bool is_path(const Json& j) { return j.is_object() && j.contains("path"); }
+
 bool read_floats(const Json& j, float* out, std::size_t min_n, std::size_t max_n, const std::string& path,
                  ReadContext& ctx, const char* expected) {
   if (!j.is_array() || j.size() < min_n || j.size() > max_n) {
@@ -226,8 +245,12 @@ void read_call(BoundCall& call, const Json& j, const std::string& path, ReadCont
   GameObject* target = nullptr;
   if (j.contains("target") && !j["target"].is_null()) {
     const Json& t = j["target"];
-    if (!t.is_number_integer()) return wrong(ctx, path + ".target", "an object id or null", t);
-    if (t.get<std::int64_t>() != 0) {
+    if (is_path(t)) {
+      target = object_at(t, path + ".target", ctx);
+      if (!target) return;
+    } else if (!t.is_number_integer()) {
+      return wrong(ctx, path + ".target", "an object id, {\"path\": \"/A/B\"} or null", t);
+    } else if (t.get<std::int64_t>() != 0) {
       target = ctx.object_by_id(t.get<std::uint64_t>());
       if (!target) return ctx.fault(path + ".target", fmt::format("dangling reference: no object with id {}", t.dump()));
     }
@@ -294,7 +317,11 @@ void read_call(BoundCall& call, const Json& j, const std::string& path, ReadCont
     case ArgKind::Object: {
       call.arg.kind = ArgKind::Object;
       if (a.is_null()) return;
-      if (!a.is_number_integer()) return wrong(ctx, apath, "an object id or null", a);
+      if (is_path(a)) {
+        call.arg.object = object_at(a, apath, ctx);
+        return;
+      }
+      if (!a.is_number_integer()) return wrong(ctx, apath, "an object id, {\"path\": \"/A/B\"} or null", a);
       GameObject* o = ctx.object_by_id(a.get<std::uint64_t>());
       if (!o) return ctx.fault(apath, fmt::format("dangling reference: no object with id {}", a.dump()));
       call.arg.object = o;
@@ -400,10 +427,11 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
       }
       std::uint64_t id = 0;
       int index = 0;
+      const bool by_path = is_path(j);
       if (j.is_number_integer() && j.get<std::int64_t>() > 0) {
         id = j.get<std::uint64_t>();
-      } else if (j.is_object() && j.contains("object") && j["object"].is_number_integer()) {
-        id = j["object"].get<std::uint64_t>();
+      } else if (by_path || (j.is_object() && j.contains("object") && j["object"].is_number_integer())) {
+        if (!by_path) id = j["object"].get<std::uint64_t>();
         if (j.contains("index")) {
           if (!j["index"].is_number_integer()) return wrong(ctx, path + ".index", "an integer", j["index"]);
           index = j["index"].get<int>();
@@ -411,8 +439,11 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
       } else {
         return wrong(ctx, path, "an object id (or {\"object\": id, \"index\": n}) or null", j);
       }
-      GameObject* obj = ctx.object_by_id(id);
-      if (!obj) return ctx.fault(path, fmt::format("dangling reference: no object with id {}", id));
+      GameObject* obj = by_path ? object_at(j, path, ctx) : ctx.object_by_id(id);
+      if (!obj) {
+        if (by_path) return;
+        return ctx.fault(path, fmt::format("dangling reference: no object with id {}", id));
+      }
       if (type.kind == TypeKind::ObjectRef) {
         type.set_ref(value, obj);
         return;
@@ -420,8 +451,9 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
       Component* c = type.component_on(*obj, index);
       if (!c) {
         const ClassInfo* target = type.target_class ? type.target_class() : nullptr;
-        return ctx.fault(path, fmt::format("object {} ('{}') has no {} component{}", id, obj->name,
-                                           target ? target->name : type.name,
+        const std::string which = by_path ? fmt::format("'{}'", j["path"].get_ref<const std::string&>())
+                                          : fmt::format("{} ('{}')", id, obj->name);
+        return ctx.fault(path, fmt::format("object {} has no {} component{}", which, target ? target->name : type.name,
                                            index ? fmt::format(" at index {}", index) : ""));
       }
       type.set_ref(value, c);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace eng {
 
@@ -14,9 +15,12 @@ class SceneBuilder::Context final : public ReadContext {
  public:
   explicit Context(SceneBuilder& b) : b_(b) {}
   GameObject* object_by_id(std::uint64_t id) override {
-    auto it = b_.by_id_.find(id);
-    if (it != b_.by_id_.end()) return b_.built_[it->second];
+    const int k = b_.scopes_.empty() ? -1 : b_.entry_of(b_.scopes_[b_.reading_], id);
+    if (k >= 0) return b_.built_[static_cast<std::size_t>(k)];
     return b_.opt_.external ? b_.opt_.external(id) : nullptr;
+  }
+  GameObject* object_by_path(std::string_view path, std::string& problem) override {
+    return b_.object_at(path, problem);
   }
   Asset* asset_by_name(std::string_view name, const TypeInfo& type) override {
     return b_.opt_.assets ? b_.opt_.assets->find(name, type) : nullptr;
@@ -31,7 +35,10 @@ SceneBuilder::SceneBuilder(World& world, const Json& objects, BuildOptions optio
 
 SceneBuilder::~SceneBuilder() = default;
 
-std::string SceneBuilder::entry_path(std::uint32_t i) const { return fmt::format("{}[{}]", opt_.path, i); }
+std::string SceneBuilder::entry_path(std::uint32_t i) const {
+  const Entry& e = entries_[i];
+  return fmt::format("{}[{}]", scopes_[e.scope].path, e.local);
+}
 
 float SceneBuilder::progress() const {
   if (phase_ == Phase::Done) return 1.0f;
@@ -49,8 +56,12 @@ float SceneBuilder::progress() const {
 
 std::vector<GameObject*> SceneBuilder::roots() const {
   std::vector<GameObject*> out;
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i].parent < 0 && built_[i]) out.push_back(built_[i]);
+  if (scopes_.empty()) return out;
+  for (std::uint32_t i = 0; i < scopes_[0].count; ++i) {
+    const Entry& e = entries_[i];
+    const bool root = e.include ? e.alias >= 0 && entries_[e.alias].parent < 0 : e.parent < 0;
+    if (root && built_[i]) out.push_back(built_[i]);
+  }
   return out;
 }
 
@@ -67,9 +78,12 @@ bool SceneBuilder::run(std::size_t budget) {
       case Phase::Create:
         if (cursor_ < order_.size()) {
           create(order_[cursor_++]);
-          if (!ctx_->faults.empty()) report_.take(*ctx_, opt_.file);
+          if (!ctx_->faults.empty()) report_.take(*ctx_, scopes_[reading_].file);
           --budget;
         } else {
+          // An include entry stands for the root of its file.
+          for (std::size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].include && entries_[i].alias >= 0) built_[i] = built_[entries_[i].alias];
           phase_ = Phase::Components;
           cursor_ = 0;
         }
@@ -86,11 +100,10 @@ bool SceneBuilder::run(std::size_t budget) {
       case Phase::Fields:
         if (cursor_ < pending_.size()) {
           read_fields(pending_[cursor_++]);
-          if (!ctx_->faults.empty()) report_.take(*ctx_, opt_.file);
+          if (!ctx_->faults.empty()) report_.take(*ctx_, scopes_[reading_].file);
           --budget;
         } else {
           phase_ = Phase::Done;
-          report_.take(*ctx_, opt_.file);
         }
         break;
       case Phase::Done:
@@ -100,87 +113,30 @@ bool SceneBuilder::run(std::size_t budget) {
   return phase_ == Phase::Done;
 }
 
+std::string include_key(const std::string& including_file, const std::string& name) {
+  return (std::filesystem::path(including_file).parent_path() / name).lexically_normal().string();
+}
+
 void SceneBuilder::index_all() {
-  const std::string& file = opt_.file;
-  if (!source_.is_array()) {
-    report_.add(file, opt_.path, fmt::format("expected an array of objects, got {}", json_kind(source_)));
-    return;
-  }
-  const std::size_t n = source_.size();
-  entries_.resize(n);
+  std::vector<std::string> including{std::filesystem::path(opt_.file).lexically_normal().string()};
+  index_scope(source_, opt_.file, opt_.path, including);
+  const std::size_t n = entries_.size();
   built_.assign(n, nullptr);
-  by_id_.reserve(n);
+  // Parents, each looked up among the ids of its own file; an included root
+  // takes the parent its include entry names in the including file.
   for (std::size_t i = 0; i < n; ++i) {
     Entry& e = entries_[i];
-    const Json& o = source_[i];
-    e.json = &o;
-    if (!o.is_object()) {
-      report_.add(file, entry_path(static_cast<std::uint32_t>(i)), fmt::format("expected an object, got {}", json_kind(o)));
-      continue;
-    }
-    e.valid = true;
-    const Json* id = nullptr;
-    const Json* parent = nullptr;
-    for (auto it = o.begin(); it != o.end(); ++it) {
-      const std::string& k = it.key();
-      const Json* v = &it.value();
-      switch (k.size()) {
-        case 2: if (k == "id") { id = v; continue; } break;
-        case 3: if (k == "tag") { e.tag = v; continue; } break;
-        case 4: if (k == "name") { e.name = v; continue; } break;
-        case 5:
-          if (k == "layer") { e.layer = v; continue; }
-          if (k == "scale") { e.scale = v; continue; }
-          break;
-        case 6:
-          if (k == "active") { e.active = v; continue; }
-          if (k == "parent") { parent = v; continue; }
-          break;
-        case 8:
-          if (k == "position") { e.position = v; continue; }
-          if (k == "rotation") { e.rotation = v; continue; }
-          break;
-        case 10: if (k == "components") { e.components = v; continue; } break;
-        default: break;
-      }
-      if (!opt_.trusted)
-        report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + "." + k,
-                    fmt::format("unknown key \"{}\" in an object (known: id, name, tag, layer, active, parent, position, "
-                                "rotation, scale, components)",
-                                k));
-    }
-    if (!id) {
-      report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + ".id", "an object needs an id (a positive integer)");
-    } else if (!id->is_number_integer() || id->get<std::int64_t>() <= 0) {
-      report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + ".id",
-                  fmt::format("expected a positive integer id, got {}", id->dump()));
-    } else {
-      e.id = id->get<std::uint64_t>();
-      auto [it, fresh] = by_id_.emplace(e.id, static_cast<std::uint32_t>(i));
-      if (!fresh)
-        report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + ".id",
-                    fmt::format("duplicate id {} (also used by {})", e.id, entry_path(it->second)));
-    }
-    if (parent && !parent->is_null()) {
-      if (!parent->is_number_integer() || parent->get<std::int64_t>() < 0) {
-        report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + ".parent",
-                    fmt::format("expected an object id or null, got {}", json_kind(*parent)));
-      } else {
-        e.parent_id = parent->get<std::uint64_t>();
-      }
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    Entry& e = entries_[i];
-    if (e.parent_id == 0) continue;
-    auto it = by_id_.find(e.parent_id);
-    if (it == by_id_.end()) {
-      report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + ".parent",
+    if (e.parent_id == 0 || (e.include && e.alias < 0)) continue;
+    const int k = entry_of(scopes_[e.scope], e.parent_id);
+    const auto here = static_cast<std::uint32_t>(i);
+    if (k == -2) continue;  // under an include that failed: reported there
+    if (k < 0) {
+      report_.add(file_of(here), entry_path(here) + ".parent",
                   fmt::format("dangling reference: no object with id {}", e.parent_id));
-    } else if (it->second == i) {
-      report_.add(file, entry_path(static_cast<std::uint32_t>(i)) + ".parent", "an object cannot be its own parent");
+    } else if (k == static_cast<int>(e.include ? e.alias : static_cast<int>(i))) {
+      report_.add(file_of(here), entry_path(here) + ".parent", "an object cannot be its own parent");
     } else {
-      e.parent = static_cast<int>(it->second);
+      (e.include ? entries_[e.alias] : e).parent = k;
     }
   }
   // Break parent cycles: 0 unvisited, 1 on the current walk, 2 settled.
@@ -195,16 +151,21 @@ void SceneBuilder::index_all() {
       cur = entries_[cur].parent;
     }
     if (cur >= 0 && state[cur] == 1) {
-      report_.add(file, entry_path(static_cast<std::uint32_t>(cur)) + ".parent",
+      const auto at = static_cast<std::uint32_t>(cur);
+      report_.add(file_of(at), entry_path(at) + ".parent",
                   fmt::format("parent cycle: object {} is its own ancestor", entries_[cur].id));
       entries_[cur].parent = -1;
     }
     for (std::uint32_t w : walk) state[w] = 2;
   }
-  // Creation order: each parent before its children, siblings in file order.
+  // Creation order: each parent before its children, siblings in file order,
+  // an included file's objects where its include stands.
+  std::vector<std::uint32_t> visits;
+  visits.reserve(n);
+  if (!scopes_.empty()) visit(scopes_[0], visits);
   order_.reserve(n);
   std::vector<bool> placed(n, false);
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::uint32_t i : visits) {
     walk.clear();
     for (int cur = static_cast<int>(i); cur >= 0 && !placed[cur]; cur = entries_[cur].parent) walk.push_back(static_cast<std::uint32_t>(cur));
     for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
@@ -215,6 +176,191 @@ void SceneBuilder::index_all() {
   if (opt_.validate_only) {
     staging_ = world_.create_object("(staging)");
     staging_->set_active(false);
+  }
+}
+
+int SceneBuilder::index_scope(const Json& objects, std::string file, std::string path,
+                              std::vector<std::string>& including) {
+  if (!objects.is_array()) {
+    report_.add(file, path, fmt::format("expected an array of objects, got {}", json_kind(objects)));
+    return -1;
+  }
+  const auto s = static_cast<std::uint32_t>(scopes_.size());
+  const std::size_t n = objects.size();
+  const auto first = static_cast<std::uint32_t>(entries_.size());
+  scopes_.push_back({std::move(file), std::move(path), first, static_cast<std::uint32_t>(n), {}});
+  entries_.resize(first + n);
+  Scope& scope = scopes_[s];
+  scope.by_id.reserve(n);
+  const std::string& f = scope.file;
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto i = static_cast<std::uint32_t>(first + k);
+    Entry& e = entries_[i];
+    const Json& o = objects[k];
+    e.json = &o;
+    e.scope = s;
+    e.local = static_cast<std::uint32_t>(k);
+    if (!o.is_object()) {
+      report_.add(f, entry_path(i), fmt::format("expected an object, got {}", json_kind(o)));
+      continue;
+    }
+    e.valid = true;
+    const Json* id = nullptr;
+    const Json* parent = nullptr;
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      const std::string& key = it.key();
+      const Json* v = &it.value();
+      switch (key.size()) {
+        case 2: if (key == "id") { id = v; continue; } break;
+        case 3: if (key == "tag") { e.tag = v; continue; } break;
+        case 4: if (key == "name") { e.name = v; continue; } break;
+        case 5:
+          if (key == "layer") { e.layer = v; continue; }
+          if (key == "scale") { e.scale = v; continue; }
+          break;
+        case 6:
+          if (key == "active") { e.active = v; continue; }
+          if (key == "parent") { parent = v; continue; }
+          break;
+        case 7: if (key == "include") { e.include = v; continue; } break;
+        case 8:
+          if (key == "position") { e.position = v; continue; }
+          if (key == "rotation") { e.rotation = v; continue; }
+          break;
+        case 10: if (key == "components") { e.components = v; continue; } break;
+        default: break;
+      }
+      if (!opt_.trusted)
+        report_.add(f, entry_path(i) + "." + key,
+                    fmt::format("unknown key \"{}\" in an object (known: id, name, tag, layer, active, parent, position, "
+                                "rotation, scale, components, include)",
+                                key));
+    }
+    if (e.include && !opt_.trusted) {
+      // An include stands for the included root: it says where, nothing else.
+      const Json* placement[] = {e.name, e.tag, e.layer, e.active, e.position, e.rotation, e.scale, e.components};
+      for (auto it = o.begin(); it != o.end(); ++it)
+        if (std::find(std::begin(placement), std::end(placement), &it.value()) != std::end(placement))
+          report_.add(f, entry_path(i) + "." + it.key(),
+                      fmt::format("an include takes only id, include and parent; \"{}\" belongs in the included file",
+                                  it.key()));
+    }
+    if (!id) {
+      report_.add(f, entry_path(i) + ".id", "an object needs an id (a positive integer)");
+    } else if (!id->is_number_integer() || id->get<std::int64_t>() <= 0) {
+      report_.add(f, entry_path(i) + ".id", fmt::format("expected a positive integer id, got {}", id->dump()));
+    } else {
+      e.id = id->get<std::uint64_t>();
+      auto [it, fresh] = scope.by_id.emplace(e.id, i);
+      if (!fresh)
+        report_.add(f, entry_path(i) + ".id", fmt::format("duplicate id {} (also used by {})", e.id, entry_path(it->second)));
+    }
+    if (parent && !parent->is_null()) {
+      if (!parent->is_number_integer() || parent->get<std::int64_t>() < 0) {
+        report_.add(f, entry_path(i) + ".parent", fmt::format("expected an object id or null, got {}", json_kind(*parent)));
+      } else {
+        e.parent_id = parent->get<std::uint64_t>();
+      }
+    }
+  }
+  for (std::size_t k = 0; k < n; ++k)
+    if (entries_[first + k].include) include_file(static_cast<std::uint32_t>(first + k), including);
+  return static_cast<int>(s);
+}
+
+void SceneBuilder::include_file(std::uint32_t i, std::vector<std::string>& including) {
+  const std::string file = file_of(i);  // a copy: scopes_ grows below
+  const std::string at = entry_path(i) + ".include";
+  const Json& name = *entries_[i].include;
+  if (!name.is_string() || name.get_ref<const std::string&>().empty())
+    return report_.add(file, at, fmt::format("expected the name of a scene file, got {}", json_kind(name)));
+  if (!opt_.includes) return report_.add(file, at, "only scene files include other files");
+  const std::string key = include_key(file, name.get<std::string>());
+  if (std::find(including.begin(), including.end(), key) != including.end()) {
+    std::string chain;
+    for (const std::string& f : including) chain += f + " -> ";
+    return report_.add(file, at, fmt::format("include cycle: {}{}", chain, key));
+  }
+  auto found = opt_.includes->find(key);
+  if (found == opt_.includes->end()) return;  // unreadable: the reader said why
+  const Json& doc = found->second;
+  if (!doc.is_object())
+    return report_.add(key, {}, fmt::format("an included file is an object {{\"objects\": [...]}}, got {}", json_kind(doc)));
+  if (!opt_.trusted) scene_detail::check_keys(doc, {"objects"}, key, {}, "an included file", report_);
+  auto objects = doc.find("objects");
+  if (objects == doc.end()) return report_.add(key, "objects", "an included file needs an \"objects\" array");
+  including.push_back(key);
+  const int s = index_scope(*objects, key, "objects", including);
+  including.pop_back();
+  if (s < 0) return;
+  entries_[i].included_scope = s;
+  // Its one root stands where the include does.
+  const Scope& scope = scopes_[s];
+  std::vector<std::uint32_t> roots;
+  for (std::uint32_t k = scope.first; k < scope.first + scope.count; ++k)
+    if (entries_[k].valid && entries_[k].parent_id == 0) roots.push_back(k);
+  if (roots.size() != 1) {
+    std::string names;
+    for (std::uint32_t k : roots) names += fmt::format("{}{}", names.empty() ? "" : ", ", entries_[k].id);
+    return report_.add(key, "objects",
+                       roots.empty() ? std::string("an included file needs one root object (an object without a parent)")
+                                     : fmt::format("an included file has one root object; this one has {} (ids {})",
+                                                   roots.size(), names));
+  }
+  const std::uint32_t root = roots.front();
+  entries_[i].alias = entries_[root].include ? entries_[root].alias : static_cast<int>(root);
+}
+
+int SceneBuilder::entry_of(const Scope& scope, std::uint64_t id) const {
+  auto it = scope.by_id.find(id);
+  if (it == scope.by_id.end()) return -1;
+  const Entry& e = entries_[it->second];
+  if (e.include) return e.alias >= 0 ? e.alias : -2;
+  return static_cast<int>(it->second);
+}
+
+void SceneBuilder::visit(const Scope& scope, std::vector<std::uint32_t>& out) const {
+  for (std::uint32_t k = scope.first; k < scope.first + scope.count; ++k) {
+    const Entry& e = entries_[k];
+    if (!e.include) {
+      out.push_back(k);
+    } else if (e.included_scope >= 0 && e.alias >= 0) {
+      visit(scopes_[e.included_scope], out);
+    }
+  }
+}
+
+GameObject* SceneBuilder::object_at(std::string_view path, std::string& problem) const {
+  // From the scene's roots down, one name a step; each step must name one object.
+  std::vector<GameObject*> level = roots();
+  GameObject* at = nullptr;
+  std::string walked;
+  std::string_view rest = path.substr(1);
+  while (true) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view name = rest.substr(0, slash);
+    GameObject* found = nullptr;
+    int matches = 0;
+    for (GameObject* o : level)
+      if (o->name == name) {
+        found = o;
+        ++matches;
+      }
+    const std::string where = at ? fmt::format("'{}' has", walked) : std::string("the scene has");
+    if (matches != 1) {
+      problem = matches == 0 ? fmt::format("no object at \"{}\": {} no {} \"{}\"", path, where,
+                                           at ? "child" : "root object", name)
+                             : fmt::format("\"{}\" names more than one object: {} {} {} \"{}\"", path, where, matches,
+                                           at ? "children" : "root objects", name);
+      return nullptr;
+    }
+    at = found;
+    walked += '/';
+    walked += name;
+    if (slash == std::string_view::npos) return at;
+    rest = rest.substr(slash + 1);
+    level.clear();
+    for (Transform* t : at->transform().children()) level.push_back(&t->game_object());
   }
 }
 
@@ -229,8 +375,9 @@ void SceneBuilder::read(const TypeInfo& type, void* value, const Json& j, std::s
 
 void SceneBuilder::create(std::uint32_t i) {
   Entry& e = entries_[i];
-  if (!e.valid) return;
-  const std::string& file = opt_.file;
+  if (!e.valid || e.include) return;
+  reading_ = e.scope;
+  const std::string& file = file_of(i);
   std::string name = "GameObject";
   if (e.name) {
     if (e.name->is_string()) {
@@ -287,8 +434,8 @@ void SceneBuilder::create(std::uint32_t i) {
 void SceneBuilder::add_components(std::uint32_t i) {
   GameObject* g = built_[i];
   const Json* list = entries_[i].components;
-  if (!g || !list) return;
-  const std::string& file = opt_.file;
+  if (!g || !list || entries_[i].include) return;
+  const std::string& file = file_of(i);
   auto path_of = [&](std::size_t k) { return fmt::format("{}.components[{}]", entry_path(i), k); };
   if (!list->is_array()) {
     report_.add(file, entry_path(i) + ".components", fmt::format("expected an array of components, got {}", json_kind(*list)));
@@ -351,6 +498,7 @@ void SceneBuilder::add_components(std::uint32_t i) {
 }
 
 void SceneBuilder::read_fields(const PendingFields& p) {
+  reading_ = entries_[p.entry].scope;
   std::string base;  // made only when there is a fault to report
   auto full_base = [&]() -> const std::string& {
     if (base.empty()) base = fmt::format("{}.components[{}].fields.", entry_path(p.entry), p.index);
@@ -359,7 +507,7 @@ void SceneBuilder::read_fields(const PendingFields& p) {
   for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
     const FieldInfo* f = p.info->field(it.key());
     if (!f) {
-      report_.add(opt_.file, full_base() + it.key(), fmt::format("unknown field \"{}\" of {}", it.key(), p.info->name));
+      report_.add(file_of(p.entry), full_base() + it.key(), fmt::format("unknown field \"{}\" of {}", it.key(), p.info->name));
       continue;
     }
     std::size_t before = ctx_->faults.size();

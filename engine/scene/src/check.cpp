@@ -4,6 +4,7 @@
 #include "engine/scene/scene_manager.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace eng {
@@ -24,23 +25,61 @@ Kind kind_of(const std::filesystem::path& p) {
   return Kind::Other;
 }
 
+// Every file that the scene files in `scenes` include, directly or not.
+std::set<std::string> included_by(const std::vector<std::filesystem::path>& scenes) {
+  IncludedFiles files;
+  for (const std::filesystem::path& f : scenes) {
+    SceneReport ignored;  // the scene's own check reports its faults
+    std::optional<Json> doc = read_json_file(f, ignored);
+    if (!doc || !doc->is_object()) continue;
+    if (auto objects = doc->find("objects"); objects != doc->end()) read_included_files(*objects, f.string(), files, ignored);
+  }
+  std::set<std::string> out;
+  for (const auto& [name, doc] : files) out.insert(name);
+  return out;
+}
+
+std::vector<std::filesystem::path> scene_files_under(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
+       it.increment(ec))
+    if (it->is_regular_file() && kind_of(it->path()) != Kind::Other) found.push_back(it->path().lexically_normal());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The scenes that include `file`: found in the scene folder above it (the
+// nearest folder holding a build list); none when there is no such folder.
+std::vector<std::filesystem::path> includers_of(const std::filesystem::path& file) {
+  std::filesystem::path dir = file.parent_path();
+  std::error_code ec;
+  while (!dir.empty() && !std::filesystem::exists(dir / "build_list.json", ec)) {
+    if (dir == dir.parent_path()) return {};
+    dir = dir.parent_path();
+  }
+  if (dir.empty()) return {};
+  std::vector<std::filesystem::path> out;
+  for (const std::filesystem::path& scene : scene_files_under(dir))
+    if (kind_of(scene) == Kind::Scene && scene != file && included_by({scene}).count(file.string())) out.push_back(scene);
+  return out;
+}
+
 }  // namespace
 
 CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
   CheckResult result;
   std::vector<std::filesystem::path> files;
+  std::set<std::filesystem::path> given;  // named on their own, not found in a folder
   for (const std::filesystem::path& p : paths) {
     std::error_code ec;
     if (std::filesystem::is_directory(p, ec)) {
-      std::vector<std::filesystem::path> found;
-      for (auto it = std::filesystem::recursive_directory_iterator(p, ec); !ec && it != std::filesystem::end(it);
-           it.increment(ec))
-        if (it->is_regular_file() && kind_of(it->path()) != Kind::Other) found.push_back(it->path());
-      std::sort(found.begin(), found.end());
+      std::vector<std::filesystem::path> found = scene_files_under(p);
       if (found.empty()) result.report.add(p.string(), {}, "no scene files here");
       files.insert(files.end(), found.begin(), found.end());
     } else if (std::filesystem::exists(p, ec)) {
-      files.push_back(p);
+      files.push_back(p.lexically_normal());
+      given.insert(files.back());
     } else {
       result.report.add(p.string(), {}, "no such file or folder");
     }
@@ -51,13 +90,34 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
     for (const SceneFault& f : r.faults)
       if (seen.insert(f.to_string()).second) result.report.faults.push_back(f);
   };
+  // A file that a scene includes is checked as part of that scene (its
+  // references into the scene are resolved there); one given on its own is
+  // checked through the scenes that include it.
+  std::vector<std::filesystem::path> scenes;
+  for (const std::filesystem::path& f : files)
+    if (kind_of(f) != Kind::BuildList && kind_of(f) != Kind::Assets) scenes.push_back(f);
+  const std::set<std::string> included = included_by(scenes);
+  std::set<std::filesystem::path> checked;
+  auto check_scene = [&](const std::filesystem::path& f) {
+    if (!checked.insert(f).second) return;
+    SceneReport r;
+    read_scene(f, shared, r);
+    merge(r);
+  };
   for (const std::filesystem::path& f : files) {
     ++result.files;
     SceneReport r;
     switch (kind_of(f)) {
       case Kind::BuildList: BuildList::read(f, r); break;
       case Kind::Assets: shared.load_file(f, r); break;
-      default: read_scene(f, shared, r); break;
+      default: {
+        if (included.count(f.string())) break;
+        std::vector<std::filesystem::path> includers;
+        if (given.count(f)) includers = includers_of(f);
+        if (includers.empty()) check_scene(f);
+        for (const std::filesystem::path& by : includers) check_scene(by);
+        break;
+      }
     }
     merge(r);
   }

@@ -17,7 +17,33 @@ const Json& empty_array() {
 }
 }  // namespace
 
-SceneData::~SceneData() { scene_detail::release_json(doc); }
+SceneData::~SceneData() {
+  scene_detail::release_json(doc);
+  for (auto& [file, included] : includes) scene_detail::release_json(included);
+}
+
+void read_included_files(const Json& objects, const std::string& file, IncludedFiles& into, SceneReport& report) {
+  if (!objects.is_array()) return;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const Json& o = objects[i];
+    if (!o.is_object()) continue;
+    auto name = o.find("include");
+    if (name == o.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) continue;
+    std::string key = include_key(file, name->get<std::string>());
+    if (into.count(key)) continue;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(key, ec)) {
+      report.add(file, scene_detail::index_path("objects", i) + ".include",
+                 fmt::format("cannot read the included file {}", key));
+      continue;
+    }
+    std::optional<Json> doc = read_json_file(key, report);
+    if (!doc) continue;
+    Json& kept = into.emplace(key, std::move(*doc)).first->second;
+    if (auto inner = kept.is_object() ? kept.find("objects") : kept.end(); inner != kept.end())
+      read_included_files(*inner, key, into, report);
+  }
+}
 
 const Json& SceneData::objects() const {
   auto it = doc.find("objects");
@@ -75,6 +101,8 @@ void ScenePreparation::read() {
     report_.add(file, "objects", "a scene file needs an \"objects\" array");
   } else if (!it->is_array()) {
     report_.add(file, "objects", fmt::format("expected an array of objects, got {}", json_kind(*it)));
+  } else {
+    read_included_files(*it, file, data_->includes, report_);
   }
 }
 
@@ -125,6 +153,7 @@ bool ScenePreparation::step(std::size_t budget) {
           o.file = data_->file;
           o.path = "objects";
           o.assets = data_->assets.get();
+          o.includes = &data_->includes;
           o.validate_only = true;
           builder_ = std::make_unique<SceneBuilder>(*scratch_, data_->objects(), std::move(o));
         }
@@ -171,6 +200,7 @@ std::vector<GameObject*> build_scene(World& world, const SceneData& scene) {
     BuildOptions o;
     o.file = scene.file;
     o.assets = scene.assets.get();
+    o.includes = &scene.includes;
     o.trusted = true;
     SceneBuilder b(world, scene.objects(), std::move(o));
     b.run();
