@@ -28,6 +28,7 @@ void register_player_classes() {
   // Vehicles.
   r.add<VehicleController>();
   r.add<VehiclePedal>();
+  r.add<VehicleBoarding>();
   r.add<driver>();
   r.add<ride>();
   r.add<cardooropen>();

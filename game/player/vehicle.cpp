@@ -4,6 +4,8 @@
 #include "engine/core/log.hpp"
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
+#include "game/level/level_manager.hpp"
+#include "game/player/cameras.hpp"
 #include "game/player/player_common.hpp"
 
 #include <algorithm>
@@ -102,6 +104,7 @@ void VehicleController::reflect(eng::Reflector<VehicleController>& r) {
       .field<&V::steerRate>("steerRate")
       .field<&V::fullSteerSpeed>("fullSteerSpeed")
       .field<&V::holdDrag>("holdDrag")
+      .field<&V::cameraPoint>("cameraPoint")
       .op<&V::StartEngine>("StartEngine")
       .op<&V::StopEngine>("StopEngine");
 }
@@ -128,6 +131,59 @@ void VehiclePedal::on_pointer_up(eng::ui::PointerEventData&) {
 void VehiclePedal::reflect(eng::Reflector<VehiclePedal>& r) { r.field<&VehiclePedal::buttonName>("buttonName"); }
 
 // --- Boarding figures and door --------------------------------------------------------
+
+// --- Boarding ------------------------------------------------------------------------------
+
+void VehicleBoarding::start() {
+  if (!vehicle) {
+    std::vector<eng::GameObject*> tagged;
+    world().find_all_with_tag(vehicle_tag(), tagged);
+    for (eng::GameObject* o : tagged)
+      if (auto* v = o->get_component<VehicleController>()) {
+        vehicle = v;
+        break;
+      }
+  }
+  VehicleController* v = vehicle.get();
+  if (!v) return;  // a level on foot
+  CameraLag& cam = *vehicleCamera;
+  cam.attach = v->cameraPoint;
+  cam.target = &v->transform();
+}
+
+VehicleController* VehicleBoarding::active_vehicle() {
+  VehicleController* v = vehicle.get();
+  if (!v)
+    eng::Log::warning("VehicleBoarding on '{}': the level has no vehicle (an object tagged \"PlayerVehicle\" with a "
+                      "VehicleController, on when the level starts)",
+                      game_object().path());
+  return v;
+}
+
+void VehicleBoarding::GetIn() {
+  VehicleController* v = active_vehicle();
+  if (!v) return;
+  LevelManager::instance->SetPlayerState(PlayerState::onRide);
+  v->StartEngine();
+  if (auto* d = v->get_component<driver>()) d->sitcar();
+  if (auto* r = v->get_component<ride>()) r->onride();
+}
+
+void VehicleBoarding::GetOut() {
+  VehicleController* v = active_vehicle();
+  if (!v) return;
+  v->StopEngine();
+  if (auto* d = v->get_component<driver>()) d->outofcar();
+  if (auto* r = v->get_component<ride>()) r->offride();
+  LevelManager::instance->SetPlayerState(PlayerState::onFoot);
+}
+
+void VehicleBoarding::reflect(eng::Reflector<VehicleBoarding>& r) {
+  r.field<&VehicleBoarding::vehicleCamera>("vehicleCamera")
+      .field<&VehicleBoarding::vehicle>("vehicle")
+      .op<&VehicleBoarding::GetIn>("GetIn")
+      .op<&VehicleBoarding::GetOut>("GetOut");
+}
 
 eng::Routine driver::show_after(float seconds, bool on) {
   co_await eng::wait_seconds(seconds);

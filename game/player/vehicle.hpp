@@ -47,6 +47,7 @@ class VehicleController : public eng::Behaviour {
   float steerRate = 60.0f;          // degrees per second at full lock and speed
   float fullSteerSpeed = 4.0f;      // m/s from which steering has its full rate
   float holdDrag = 10.0f;           // body drag from which the drive is cut
+  eng::Ref<eng::Transform> cameraPoint;  // where the vehicle camera follows it from
 
   void StartEngine() { engineOn = true; }
   void StopEngine() { engineOn = false; }
@@ -62,6 +63,33 @@ class VehicleController : public eng::Behaviour {
 
  private:
   eng::ControlId throttle_, steer_, brake_;
+};
+
+class CameraLag;
+
+// The level side of the HUD's boarding buttons. The sit-in and get-out
+// buttons are shared by every level; their presses call GetIn and GetOut
+// here, which act on the vehicle of the level being played: `vehicle`, or
+// when the scene leaves it empty, the active object tagged "PlayerVehicle"
+// with a VehicleController when the level starts (only the selected level's
+// root is on then). The vehicle camera is aimed at it at that moment: it
+// follows the vehicle's `cameraPoint` and looks at the vehicle.
+class VehicleBoarding : public eng::Behaviour {
+ public:
+  eng::Ref<CameraLag> vehicleCamera;
+  eng::Ref<VehicleController> vehicle;
+
+  // The player is in the vehicle (the level manager's state onRide): its
+  // engine starts, its driver and passengers board.
+  void GetIn();
+  // The engine stops, the figures leave, the player is on foot again.
+  void GetOut();
+
+  void start() override;
+  static void reflect(eng::Reflector<VehicleBoarding>& r);
+
+ private:
+  VehicleController* active_vehicle();
 };
 
 // An on-screen pedal: holds a virtual button of the touch-controls layer
