@@ -27,7 +27,7 @@ void Recorder::reflect(eng::Reflector<Recorder>& r) {
   r.field<&Recorder::value>("value").field<&Recorder::note>("note").field<&Recorder::other>("other")
    .field<&Recorder::partner>("partner").field<&Recorder::picture>("picture").field<&Recorder::list>("list")
    .field<&Recorder::on_click>("onClick")
-   .op<&Recorder::bump>("bump").op<&Recorder::add>("add");
+   .op<&Recorder::bump>("bump").op<&Recorder::add>("add").op<&Recorder::point>("point");
 }
 
 void register_test_classes() {

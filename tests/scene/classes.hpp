@@ -35,6 +35,7 @@ class Recorder : public eng::Behaviour {
   int bumps = 0;
   void bump() { ++bumps; }
   void add(int n) { value += n; }
+  void point(eng::GameObject* at) { other = at; }
 
   void awake() override;
   void on_enable() override { rec("enable"); }
