@@ -134,6 +134,37 @@ TEST_F(ShippedLevels, AnAutoplayedLevelReplaysFromItsRecordingToTheSameTimeline)
   EXPECT_EQ(second.frames, first.frames);
 }
 
+// A level written as its own file under scenes/levels/ plays in a copy of the
+// shipped scenes with nothing else changed: level 4 here, a vehicle leg of its
+// own (tests/levels/data/level-04.scene.json). The shared boarding buttons put
+// the player in its van, not level 2's car, without a warning.
+TEST_F(ShippedLevels, ALevelFileAddedUnderScenesLevelsPlaysWithoutTouchingAnother) {
+  const fs::path scenes = dir / "scenes";
+  fs::copy(fs::path(MISSION_SOURCE_DIR) / "scenes", scenes, fs::copy_options::recursive);
+  fs::copy_file(fs::path(MISSION_SOURCE_DIR) / "tests" / "levels" / "data" / "level-04.scene.json",
+                scenes / "levels" / "level-04.scene.json", fs::copy_options::overwrite_existing);
+  for (int fps : {60, 30}) {
+    SCOPED_TRACE(fps);
+    fs::remove(dir / "prefs.sqlite3");
+    RunOptions o = level(4, "");
+    o.build_list = scenes / "build_list.json";
+    o.autoplay = true;
+    o.fps = fps;
+    eng::CaptureSink log;
+    eng::ScopedLogSink capture(log);
+    mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+    EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective),
+              (std::vector<std::string>{"objective done: ReachVan", "objective done: DriveToDepot"}))
+        << r.timeline.to_string();
+    EXPECT_TRUE(log.contains("autoplay: taps \"SitInCar\""));
+    EXPECT_EQ(log.count(eng::LogLevel::Warning), 0u);
+    EXPECT_EQ(log.count(eng::LogLevel::Error), 0u);
+    for (const eng::LogLine& line : log.lines())
+      if (line.level != eng::LogLevel::Info) ADD_FAILURE() << line.text;
+  }
+}
+
 TEST_F(ShippedLevels, ALevelWithoutContentIsAnErrorNotAnEndlessWait) {
   for (int n : {4, 12}) {
     SCOPED_TRACE(n);

@@ -7,6 +7,8 @@
 #include "engine/anim/animation.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game/level/level_manager.hpp"
+#include "game/player/cameras.hpp"
 #include "game/player/vehicle.hpp"
 #include "game/player/vehicle_props.hpp"
 
@@ -160,6 +162,61 @@ TEST_F(Vehicle, LeavingWithinASecondOfBoardingEndsWithTheDriverHidden) {
   EXPECT_NEAR(shown_at, 0.5, kFrame) << "the boarding routine shows it when its second runs out";
   EXPECT_NEAR(hidden_again_at, 1.0, kFrame) << "and the leaving routine hides it again";
   EXPECT_FALSE(figure->active_self());
+}
+
+TEST_F(Vehicle, BoardingActsOnTheVehicleOnWhenTheLevelStarts) {
+  // Level 2's car under its switched-off root, and the van of the level played.
+  eng::GameObject* other_level = make("Level2");
+  other_level->set_active(false);
+  auto vehicle = [&](const char* name, eng::GameObject* under) {
+    game::VehicleController* v = car();
+    v->StopEngine();
+    v->game_object().name = name;
+    if (under) v->transform().set_parent(&under->transform());
+    eng::GameObject* point = make(std::string(name) + "CameraPoint", &v->game_object());
+    v->cameraPoint = &point->transform();
+    eng::GameObject* figure = make(std::string(name) + "Driver", &v->game_object());
+    figure->set_active(false);
+    v->game_object().add_component<game::driver>()->driverdummy = figure;
+    return v;
+  };
+  game::VehicleController* car2 = vehicle("Car", other_level);
+  game::VehicleController* van = vehicle("Van", nullptr);
+  eng::GameObject* managers = make("LevelManager");
+  managers->set_active(false);  // stands in for the level's manager: its start is not wanted here
+  game::LevelManager::instance = managers->add_component<game::LevelManager>();
+  eng::GameObject* cam = make("VehiclesCamera");
+  cam->set_active(false);
+  auto* boarding = make("VehicleBoarding")->add_component<game::VehicleBoarding>();
+  boarding->vehicleCamera = cam->add_component<game::CameraLag>();
+  frames(1);
+
+  EXPECT_EQ(boarding->vehicle.get(), van);
+  EXPECT_EQ(boarding->vehicleCamera->attach.get(), van->cameraPoint.get());
+  EXPECT_EQ(boarding->vehicleCamera->target.get(), &van->transform());
+  boarding->GetIn();
+  EXPECT_EQ(game::LevelManager::instance->PlayerCurrentState, game::PlayerState::onRide);
+  EXPECT_TRUE(van->engineOn);
+  EXPECT_FALSE(car2->engineOn);
+  frames(61);
+  EXPECT_TRUE(van->transform().find("VanDriver")->game_object().active_self()) << "a second after boarding";
+  boarding->GetOut();
+  EXPECT_EQ(game::LevelManager::instance->PlayerCurrentState, game::PlayerState::onFoot);
+  EXPECT_FALSE(van->engineOn);
+  EXPECT_EQ(log.count(eng::LogLevel::Warning), 0u);
+  game::LevelManager::instance = nullptr;
+}
+
+TEST_F(Vehicle, BoardingInALevelWithoutAVehicleSaysSo) {
+  eng::GameObject* managers = make("LevelManager");
+  managers->set_active(false);
+  game::LevelManager::instance = managers->add_component<game::LevelManager>();
+  auto* boarding = make("VehicleBoarding")->add_component<game::VehicleBoarding>();
+  frames(1);
+  boarding->GetIn();
+  EXPECT_EQ(game::LevelManager::instance->PlayerCurrentState, game::PlayerState::onFoot);
+  EXPECT_EQ(log.count_containing("the level has no vehicle"), 1u);
+  game::LevelManager::instance = nullptr;
 }
 
 TEST_F(Vehicle, PassengersComeAndGoTwoSecondsAfterThePress) {
