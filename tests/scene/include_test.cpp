@@ -198,6 +198,15 @@ TEST_F(IncludeTest, IncludedFilesAreCheckedThroughTheScenesThatIncludeThem) {
   // Named on its own, the level is checked as part of the scene that includes it.
   eng::CheckResult alone = eng::check_scene_paths({level});
   EXPECT_EQ(alone.report.to_string(), fault);
+  // Files that include each other: the cycle is reported once, from the file
+  // higher up.
+  st::TempDir loop;
+  loop.write("main.scene.json", R"({"objects": [{"id": 1, "include": "levels/a.scene.json"}]})");
+  const std::string a = loop.write("levels/a.scene.json", R"({"objects": [{"id": 1, "name": "A"},
+      {"id": 2, "include": "../main.scene.json", "parent": 1}]})").string();
+  const std::string main = (loop.path() / "main.scene.json").string();
+  EXPECT_EQ(eng::check_scene_paths({loop.path()}).report.to_string(),
+            a + ": objects[1].include: include cycle: " + main + " -> " + a + " -> " + main + "\n");
   // Without an including scene, it is checked as a scene of its own.
   std::filesystem::remove(dir.path() / "main.scene.json");
   EXPECT_EQ(eng::check_scene_paths({level}).report.to_string(),

@@ -4,6 +4,7 @@
 #include "engine/scene/scene_manager.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -25,20 +26,6 @@ Kind kind_of(const std::filesystem::path& p) {
   return Kind::Other;
 }
 
-// Every file that the scene files in `scenes` include, directly or not.
-std::set<std::string> included_by(const std::vector<std::filesystem::path>& scenes) {
-  IncludedFiles files;
-  for (const std::filesystem::path& f : scenes) {
-    SceneReport ignored;  // the scene's own check reports its faults
-    std::optional<Json> doc = read_json_file(f, ignored);
-    if (!doc || !doc->is_object()) continue;
-    if (auto objects = doc->find("objects"); objects != doc->end()) read_included_files(*objects, f.string(), files, ignored);
-  }
-  std::set<std::string> out;
-  for (const auto& [name, doc] : files) out.insert(name);
-  return out;
-}
-
 std::vector<std::filesystem::path> scene_files_under(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> found;
   std::error_code ec;
@@ -49,9 +36,48 @@ std::vector<std::filesystem::path> scene_files_under(const std::filesystem::path
   return found;
 }
 
-// The scenes that include `file`: found in the scene folder above it (the
-// nearest folder holding a build list); none when there is no such folder.
-std::vector<std::filesystem::path> includers_of(const std::filesystem::path& file) {
+// Which scene files include which, directly or not.
+class Includes {
+ public:
+  // Whether `scene` includes `file`.
+  bool includes(const std::filesystem::path& scene, const std::filesystem::path& file) {
+    return scene != file && of(scene).count(file.string()) > 0;
+  }
+  // The scenes of `scenes` that none of the others includes. Of files that
+  // include each other (a cycle, which their check reports) the one highest
+  // in the folders counts, as includes usually go down into a subfolder.
+  std::vector<std::filesystem::path> tops(const std::vector<std::filesystem::path>& scenes) {
+    auto depth = [](const std::filesystem::path& p) { return std::distance(p.begin(), p.end()); };
+    auto first = [&](const std::filesystem::path& a, const std::filesystem::path& b) {
+      return depth(a) != depth(b) ? depth(a) < depth(b) : a < b;
+    };
+    std::vector<std::filesystem::path> out;
+    for (const std::filesystem::path& s : scenes) {
+      bool inside = false;
+      for (const std::filesystem::path& by : scenes)
+        if (includes(by, s) && (!includes(s, by) || first(by, s))) inside = true;
+      if (!inside) out.push_back(s);
+    }
+    return out;
+  }
+
+ private:
+  const std::set<std::string>& of(const std::filesystem::path& scene) {
+    auto [it, fresh] = files_.try_emplace(scene.string());
+    if (!fresh) return it->second;
+    SceneReport ignored;  // the scene's own check reports its faults
+    IncludedFiles read;
+    if (std::optional<Json> doc = read_json_file(scene, ignored); doc && doc->is_object())
+      if (auto objects = doc->find("objects"); objects != doc->end()) read_included_files(*objects, scene.string(), read, ignored);
+    for (const auto& [name, included] : read) it->second.insert(name);
+    return it->second;
+  }
+  std::map<std::string, std::set<std::string>> files_;
+};
+
+// The outermost scenes that include `file`, found in the scene folder above it
+// (the nearest folder holding a build list); none when there is none.
+std::vector<std::filesystem::path> includers_of(const std::filesystem::path& file, Includes& graph) {
   std::filesystem::path dir = file.parent_path();
   std::error_code ec;
   while (!dir.empty() && !std::filesystem::exists(dir / "build_list.json", ec)) {
@@ -59,9 +85,12 @@ std::vector<std::filesystem::path> includers_of(const std::filesystem::path& fil
     dir = dir.parent_path();
   }
   if (dir.empty()) return {};
+  std::vector<std::filesystem::path> scenes;
+  for (const std::filesystem::path& s : scene_files_under(dir))
+    if (kind_of(s) == Kind::Scene) scenes.push_back(s);
   std::vector<std::filesystem::path> out;
-  for (const std::filesystem::path& scene : scene_files_under(dir))
-    if (kind_of(scene) == Kind::Scene && scene != file && included_by({scene}).count(file.string())) out.push_back(scene);
+  for (const std::filesystem::path& s : graph.tops(scenes))
+    if (graph.includes(s, file) && !graph.includes(file, s)) out.push_back(s);
   return out;
 }
 
@@ -91,12 +120,13 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
       if (seen.insert(f.to_string()).second) result.report.faults.push_back(f);
   };
   // A file that a scene includes is checked as part of that scene (its
-  // references into the scene are resolved there); one given on its own is
+  // references into the scene are resolved there); one named on its own is
   // checked through the scenes that include it.
+  Includes graph;
   std::vector<std::filesystem::path> scenes;
   for (const std::filesystem::path& f : files)
     if (kind_of(f) != Kind::BuildList && kind_of(f) != Kind::Assets) scenes.push_back(f);
-  const std::set<std::string> included = included_by(scenes);
+  const std::vector<std::filesystem::path> tops = graph.tops(scenes);
   std::set<std::filesystem::path> checked;
   auto check_scene = [&](const std::filesystem::path& f) {
     if (!checked.insert(f).second) return;
@@ -111,9 +141,9 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
       case Kind::BuildList: BuildList::read(f, r); break;
       case Kind::Assets: shared.load_file(f, r); break;
       default: {
-        if (included.count(f.string())) break;
+        if (std::find(tops.begin(), tops.end(), f) == tops.end()) break;
         std::vector<std::filesystem::path> includers;
-        if (given.count(f)) includers = includers_of(f);
+        if (given.count(f)) includers = includers_of(f, graph);
         if (includers.empty()) check_scene(f);
         for (const std::filesystem::path& by : includers) check_scene(by);
         break;
