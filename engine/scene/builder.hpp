@@ -20,7 +20,7 @@ class AssetLibrary;
 
 // Files that scene files include, read before the build: each file's name as
 // include_key() gives it, and its document ({"objects": [...]}).
-using IncludedFiles = std::map<std::string, Json, std::less<>>;
+using IncludedFiles = std::map<std::string, Json>;
 // The name an include entry ({"include": "levels/level-01.scene.json"}) of
 // `including_file` gives its file: relative to the including file's folder.
 std::string include_key(const std::string& including_file, const std::string& name);
@@ -117,7 +117,8 @@ class SceneBuilder {
   // Indexes one file's objects (and the files it includes); the scope's index.
   int index_scope(const Json& objects, std::string file, std::string path, std::vector<std::string>& including);
   void include_file(std::uint32_t i, std::vector<std::string>& including);
-  // The entry an id of a file names (an include gives its root); -1 for none.
+  // The entry an id of a file names (an include gives its root); -1 for none,
+  // -2 for an include that failed (already reported).
   int entry_of(const Scope& scope, std::uint64_t id) const;
   void visit(const Scope& scope, std::vector<std::uint32_t>& out) const;
   GameObject* object_at(std::string_view path, std::string& problem) const;
