@@ -198,6 +198,7 @@ TEST_F(IncludeTest, IncludedFilesAreCheckedThroughTheScenesThatIncludeThem) {
   // Named on its own, the level is checked as part of the scene that includes it.
   eng::CheckResult alone = eng::check_scene_paths({level});
   EXPECT_EQ(alone.report.to_string(), fault);
+  EXPECT_EQ(eng::check_scene_paths({dir.path() / "levels"}).report.to_string(), fault) << "and so is its folder";
   // Files that include each other: the cycle is reported once, from the file
   // higher up.
   st::TempDir loop;

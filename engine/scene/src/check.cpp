@@ -99,7 +99,6 @@ std::vector<std::filesystem::path> includers_of(const std::filesystem::path& fil
 CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
   CheckResult result;
   std::vector<std::filesystem::path> files;
-  std::set<std::filesystem::path> given;  // named on their own, not found in a folder
   for (const std::filesystem::path& p : paths) {
     std::error_code ec;
     if (std::filesystem::is_directory(p, ec)) {
@@ -108,7 +107,6 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
       files.insert(files.end(), found.begin(), found.end());
     } else if (std::filesystem::exists(p, ec)) {
       files.push_back(p.lexically_normal());
-      given.insert(files.back());
     } else {
       result.report.add(p.string(), {}, "no such file or folder");
     }
@@ -120,8 +118,9 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
       if (seen.insert(f.to_string()).second) result.report.faults.push_back(f);
   };
   // A file that a scene includes is checked as part of that scene (its
-  // references into the scene are resolved there); one named on its own is
-  // checked through the scenes that include it.
+  // references into the scene are resolved there); one checked without them
+  // (named on its own, or in a folder of its own) goes through the scenes
+  // that include it.
   Includes graph;
   std::vector<std::filesystem::path> scenes;
   for (const std::filesystem::path& f : files)
@@ -142,8 +141,7 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
       case Kind::Assets: shared.load_file(f, r); break;
       default: {
         if (std::find(tops.begin(), tops.end(), f) == tops.end()) break;
-        std::vector<std::filesystem::path> includers;
-        if (given.count(f)) includers = includers_of(f, graph);
+        const std::vector<std::filesystem::path> includers = includers_of(f, graph);
         if (includers.empty()) check_scene(f);
         for (const std::filesystem::path& by : includers) check_scene(by);
         break;
