@@ -158,10 +158,8 @@ TEST_F(ShippedLevels, ALevelFileAddedUnderScenesLevelsPlaysWithoutTouchingAnothe
               (std::vector<std::string>{"objective done: ReachVan", "objective done: DriveToDepot"}))
         << r.timeline.to_string();
     EXPECT_TRUE(log.contains("autoplay: taps \"SitInCar\""));
-    EXPECT_EQ(log.count(eng::LogLevel::Warning), 0u);
-    EXPECT_EQ(log.count(eng::LogLevel::Error), 0u);
     for (const eng::LogLine& line : log.lines())
-      if (line.level != eng::LogLevel::Info) ADD_FAILURE() << line.text;
+      if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
   }
 }
 
