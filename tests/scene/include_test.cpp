@@ -3,7 +3,10 @@
 // the file they are in, and checking included files through their includers.
 #include "engine/scene/check.hpp"
 #include "engine/scene/scene.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "tests/scene/classes.hpp"
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -102,6 +105,31 @@ TEST_F(IncludeTest, PathsNameObjectsOfTheIncludingSceneAndOfIncludedFiles) {
   EXPECT_EQ(recorder("Button")->bumps, 1);
   EXPECT_EQ(level->other->name, "Hud");  // the call's object argument
   EXPECT_EQ(recorder("Watcher")->other->name, "Inside");
+}
+
+TEST_F(IncludeTest, AnAsynchronousLoadBuildsTheIncludedFilesOverSeveralFrames) {
+  dir.write("build_list.json", R"({"scenes": [{"index": 0, "name": "Main", "file": "main.scene.json"}]})");
+  dir.write("main.scene.json", R"({"objects": [{"id": 1, "name": "Hud"}, {"id": 2, "name": "Levels"},
+      {"id": 3, "include": "levels/part.scene.json", "parent": 2}]})");
+  std::string part = R"({"id": 1, "name": "Part", "components": [{"type": "Recorder", "fields": {"other": {"path": "/Hud"}}}]})";
+  for (int i = 2; i <= 30; ++i) part += fmt::format(R"(, {{"id": {}, "name": "piece{}", "parent": 1}})", i, i);
+  dir.write("levels/part.scene.json", "{\"objects\": [" + part + "]}");
+  auto& scenes = world.add_service<eng::SceneManager>(world, dir.path() / "build_list.json");
+  scenes.set_async_budget(5);
+  auto load = scenes.load_scene_async("Main");
+  int frames_taken = 0;
+  while (!load->is_done() && frames_taken < 100) {
+    frames(1);
+    ++frames_taken;
+  }
+  ASSERT_TRUE(load->is_done());
+  EXPECT_FALSE(load->failed()) << load->report().to_string();
+  EXPECT_GT(frames_taken, 3);
+  st::Recorder* p = recorder("Part");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->transform().parent()->game_object().name, "Levels");
+  EXPECT_EQ(p->transform().children().size(), 29u);
+  EXPECT_EQ(p->other->name, "Hud");
 }
 
 TEST_F(IncludeTest, FaultsNameTheFileTheyAreIn) {
