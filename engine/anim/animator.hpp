@@ -5,8 +5,8 @@
 // The world's AnimationSystem advances every active animator once per frame,
 // after the routines (world.add_service<eng::AnimationSystem>()).
 //
-// Names are resolved once: keep ids from Animator::parameter_id("Run") and
-// Animator::state_id("Idle") for per-frame use; the name-based calls hash the
+// Names are resolved once: keep an AnimParam("Run") (or the ids from
+// Animator::parameter_id and state_id) for per-frame use; the name-based calls hash the
 // name once per call (fine for events). A parameter or state the controller
 // lacks writes one warning per animator and name and changes nothing. Without a
 // controller, parameters and played states are only recorded, so behaviours
@@ -193,6 +193,22 @@ class Animator final : public Behaviour {
   AnimationSystem* system_ = nullptr;
   std::uint32_t system_index_ = UINT32_MAX;
   bool was_disabled_ = false;
+};
+
+// An animator parameter (or state) name resolved once, as eng::Tag resolves a
+// tag: keep one as a constant beside the behaviour that sets it, and pass it
+// wherever the animator takes an id.
+//
+//   const eng::AnimParam kOpen("open");
+//   animator.set_trigger(kOpen);
+class AnimParam {
+ public:
+  explicit AnimParam(std::string_view name) : id_(Animator::parameter_id(name)) {}
+  int id() const { return id_; }
+  operator int() const { return id_; }
+
+ private:
+  int id_;
 };
 
 }  // namespace eng

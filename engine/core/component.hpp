@@ -127,6 +127,53 @@ class Behaviour : public Component {
   detail::Link routines_;        // the routines this behaviour owns
 };
 
+// The component T on the object a designer reference names: a Ref<GameObject>,
+// a Ref<Transform> or a reference to another component of that object. This is
+// the counterpart of `ref.get()` for what must be there: an empty reference, or
+// an object without a T, ends the step with the missing-reference line naming
+// the owner, the field and (for a missing component) the object's path.
+//
+//   require<HUD_PopupManager>(gm).onhideControl();
+template <typename T, typename R>
+T& require(const Ref<R>& ref);
+// The same, looking on the object and below it (inactive children too).
+template <typename T, typename R>
+T& require_in_children(const Ref<R>& ref);
+// The component T on an object at hand (a behaviour's own object): without it
+// the line names the object's path.
+template <typename T>
+T& require(GameObject& object);
+
+namespace detail {
+inline GameObject& object_of(GameObject& o) { return o; }
+inline GameObject& object_of(Transform& t) { return t.game_object(); }
+inline GameObject& object_of(const Component& c) { return c.game_object(); }
+
+template <typename T, typename R>
+T& found_or_throw(T* found, const Ref<R>& ref, const GameObject& holder) {
+  if (!found) throw_missing(&ref, short_type_name<T>(), holder.handle());
+  return *found;
+}
+}  // namespace detail
+
+template <typename T, typename R>
+T& require(const Ref<R>& ref) {
+  GameObject& o = detail::object_of(*ref);
+  return detail::found_or_throw(o.template get_component<T>(), ref, o);
+}
+
+template <typename T>
+T& require(GameObject& object) {
+  if (T* found = object.template get_component<T>()) return *found;
+  detail::throw_missing(nullptr, detail::short_type_name<T>(), object.handle());
+}
+
+template <typename T, typename R>
+T& require_in_children(const Ref<R>& ref) {
+  GameObject& o = detail::object_of(*ref);
+  return detail::found_or_throw(o.template get_component_in_children<T>(true), ref, o);
+}
+
 }  // namespace eng
 
 // The inline bodies of the awaitables and component look-ups need the world.

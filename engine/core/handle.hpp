@@ -62,17 +62,39 @@ class Object {
 // boundary of the current step (a lifecycle call, a routine step, a button
 // handler, a physics callback, a scheduled operation), logs one error line
 // naming the owner, the field and the object path, and ends that step.
+//
+// `holder` is set when the reference names an object that lacks the component
+// asked for (see eng::require): the line then names that object too.
 class MissingReference : public std::exception {
  public:
-  MissingReference(const void* ref_address, const char* type_name)
-      : ref_address_(ref_address), type_name_(type_name) {}
+  MissingReference(const void* ref_address, const char* type_name, Handle holder = {})
+      : ref_address_(ref_address), type_name_(type_name), holder_(holder) {}
   const char* what() const noexcept override { return "missing reference"; }
   const void* ref_address() const { return ref_address_; }
   const char* type_name() const { return type_name_; }
+  Handle holder() const { return holder_; }
 
  private:
   const void* ref_address_;
   const char* type_name_;
+  Handle holder_;
+};
+
+// Thrown by eng::entry for an index outside a designer array; reported like a
+// missing reference (owner, field, index), ending the step.
+class IndexOutOfRange : public std::exception {
+ public:
+  IndexOutOfRange(const void* array_address, long long index, std::size_t size)
+      : array_address_(array_address), index_(index), size_(size) {}
+  const char* what() const noexcept override { return "index out of range"; }
+  const void* array_address() const { return array_address_; }
+  long long index() const { return index_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  const void* array_address_;
+  long long index_;
+  std::size_t size_;
 };
 
 namespace detail {
@@ -80,7 +102,7 @@ template <typename T>
 constexpr const char* short_type_name() {
   return __PRETTY_FUNCTION__;
 }
-[[noreturn]] void throw_missing(const void* ref, const char* pretty);
+[[noreturn]] void throw_missing(const void* ref, const char* pretty, Handle holder = {});
 std::string type_from_pretty(std::string_view pretty);
 }  // namespace detail
 
@@ -120,8 +142,23 @@ class Ref {
   Handle handle_;
 };
 
-// Readable description of a missing reference for the engine log.
-std::string describe_missing(const MissingReference& e, const class Component* owner);
+// `ref.get()` is for a reference that may be empty; eng::require<T>(ref)
+// (engine/core/component.hpp) is for the component T that must be on the
+// object a designer reference names.
+
+// Entry `index` of a designer array (a field of the behaviour running this
+// step). An index outside the array ends the step with one error line naming
+// the class, the field, the index and the array's size.
+template <typename T, typename A>
+T& entry(std::vector<T, A>& items, long long index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) throw IndexOutOfRange(&items, index, items.size());
+  return items[static_cast<std::size_t>(index)];
+}
+template <typename T, typename A>
+const T& entry(const std::vector<T, A>& items, long long index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size()) throw IndexOutOfRange(&items, index, items.size());
+  return items[static_cast<std::size_t>(index)];
+}
 
 // The reflection layer installs this to name the field a reference lives in.
 using FieldNamer = std::string (*)(const class Component* owner, const void* address);

@@ -14,7 +14,8 @@
 #include "engine/core/math.hpp"
 #include "engine/core/world.hpp"
 
-#include <nlohmann/json.hpp>
+// Only the declarations: the readers and writers include the whole library.
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <deque>
@@ -247,7 +248,17 @@ class CallList {
  public:
   std::vector<BoundCall> calls;
   using Listener = std::function<void()>;
+  // A listener that a behaviour adds in code: it runs through the owner's
+  // error boundary like a bound call (a missing reference ends it with the
+  // line naming the owner, the step and the field), and is skipped once the
+  // owner is destroyed, so `fn` may capture the owner itself.
+  //
+  //   click_ = button.onClick.add_listener(*this, [this] { PerformAction(); }, "action button");
+  //
   // Returns an id for remove_listener.
+  int add_listener(Component& owner, Listener fn, const char* step = "listener");
+  // A listener with no owner (tests, engine glue): an exception it throws is
+  // logged and ends only that listener.
   int add_listener(Listener fn);
   void remove_listener(int id);
   void remove_all_listeners();
@@ -255,10 +266,19 @@ class CallList {
   std::size_t listener_count() const;
 
  private:
-  // Listeners removed while the list is being invoked are left as empty
-  // entries and dropped afterwards, so invoking never copies the list; a
+  // Listeners removed while the list is being invoked are marked and
+  // dropped afterwards, so invoking never copies the list; a
   // deque keeps a running listener in place when another one is added.
-  mutable std::deque<std::pair<int, Listener>> listeners_;
+  struct Entry {
+    int id;
+    Listener fn;
+    Ref<Component> owner;        // empty for listeners without an owner
+    const char* step = nullptr;  // set with an owner
+    // Removed while the list was being invoked (a running listener may
+    // remove itself, so its function is kept until the invoke ends).
+    bool removed = false;
+  };
+  mutable std::deque<Entry> listeners_;
   mutable int invoking_ = 0;
   mutable bool has_holes_ = false;
   int next_id_ = 1;

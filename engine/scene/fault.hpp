@@ -4,6 +4,8 @@
 
 #include "engine/reflect/reflect.hpp"
 
+#include <nlohmann/json.hpp>  // scene code reads and writes the documents
+
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #include "anim_fixture.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace {

@@ -3,6 +3,8 @@
 #include "tests/reflect/classes.hpp"
 #include "tests/support/fixture.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 
 namespace {

@@ -48,7 +48,9 @@ std::size_t HandleTable::live_count() {
 }
 
 namespace detail {
-[[noreturn]] void throw_missing(const void* ref, const char* pretty) { throw MissingReference(ref, pretty); }
+[[noreturn]] void throw_missing(const void* ref, const char* pretty, Handle holder) {
+  throw MissingReference(ref, pretty, holder);
+}
 }  // namespace detail
 
 namespace detail {

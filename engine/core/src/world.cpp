@@ -537,11 +537,25 @@ void World::report(const Component* owner, std::exception_ptr error, const char*
       std::string field;
       if (detail::g_field_namer && owner) field = detail::g_field_namer(owner, e.ref_address());
       std::string type = detail::type_from_pretty(e.type_name());
-      if (field.empty()) {
+      if (e.holder()) {
+        // The reference is set; the object it names lacks the component.
+        auto* holder = static_cast<GameObject*>(HandleTable::get(e.holder()));
+        std::string path = holder ? holder->path() : std::string("a destroyed object");
+        if (field.empty()) {
+          Log::error("MissingReference: '{}' has no {}, in {}", path, type, where);
+        } else {
+          Log::error("MissingReference: field '{}' names '{}', which has no {}, in {}", field, path, type, where);
+        }
+      } else if (field.empty()) {
         Log::error("MissingReference: a {} reference is not set, in {}", type, where);
       } else {
         Log::error("MissingReference: field '{}' ({}) is not set, in {}", field, type, where);
       }
+    } catch (const IndexOutOfRange& e) {
+      std::string field;
+      if (detail::g_field_namer && owner) field = detail::g_field_namer(owner, e.array_address());
+      Log::error("IndexOutOfRange: {} has no entry {} (it has {}), in {}",
+                 field.empty() ? std::string("an array") : fmt::format("field '{}'", field), e.index(), e.size(), where);
     } catch (const std::exception& e) {
       Log::error("Exception in {}: {}", where, e.what());
     } catch (...) {

@@ -145,15 +145,21 @@ bool BoundCall::call_with(const OpArg& argument, const char* step) const {
 
 int CallList::add_listener(Listener fn) {
   int id = next_id_++;
-  listeners_.emplace_back(id, std::move(fn));
+  listeners_.push_back({id, std::move(fn), nullptr, nullptr, false});
+  return id;
+}
+
+int CallList::add_listener(Component& owner, Listener fn, const char* step) {
+  int id = next_id_++;
+  listeners_.push_back({id, std::move(fn), Ref<Component>(&owner), step, false});
   return id;
 }
 
 void CallList::remove_listener(int id) {
   for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
-    if (it->first == id) {
+    if (it->id == id && !it->removed) {
       if (invoking_ > 0) {
-        it->second = nullptr;
+        it->removed = true;
         has_holes_ = true;
       } else {
         listeners_.erase(it);
@@ -164,7 +170,7 @@ void CallList::remove_listener(int id) {
 
 void CallList::remove_all_listeners() {
   if (invoking_ > 0) {
-    for (auto& l : listeners_) l.second = nullptr;
+    for (auto& l : listeners_) l.removed = true;
     has_holes_ = true;
   } else {
     listeners_.clear();
@@ -173,7 +179,7 @@ void CallList::remove_all_listeners() {
 
 std::size_t CallList::listener_count() const {
   std::size_t n = 0;
-  for (const auto& l : listeners_) n += l.second != nullptr;
+  for (const auto& l : listeners_) n += !l.removed;
   return n;
 }
 
@@ -188,15 +194,21 @@ void CallList::invoke(const OpArg* dynamic, const char* step) const {
   ++invoking_;
   const std::size_t n = listeners_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!listeners_[i].second) continue;
+    const Entry& l = listeners_[i];
+    if (l.removed) continue;
+    if (l.step) {
+      // A listener whose owner is gone is skipped.
+      if (Component* owner = l.owner.get()) owner->world().guarded(owner, l.step, l.fn);
+      continue;
+    }
     try {
-      listeners_[i].second();
+      l.fn();
     } catch (const std::exception& e) {
       Log::error("Exception in a {} listener: {}", step, e.what());
     }
   }
   if (--invoking_ == 0 && has_holes_) {
-    std::erase_if(listeners_, [](const auto& l) { return l.second == nullptr; });
+    std::erase_if(listeners_, [](const auto& l) { return l.removed; });
     has_holes_ = false;
   }
 }

@@ -1,6 +1,7 @@
 #include "engine/reflect/reflect.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
