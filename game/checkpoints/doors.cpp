@@ -9,30 +9,15 @@ namespace game {
 
 namespace {
 
-// Animator parameters of the doors, resolved once.
-struct DoorParams {
-  int open = eng::Animator::parameter_id("open");
-  int close = eng::Animator::parameter_id("close");
-  int khulja = eng::Animator::parameter_id("khulja");
-  int hit = eng::Animator::parameter_id("hit");
-  int door = eng::Animator::parameter_id("door");
-};
-const DoorParams& params() {
-  static const DoorParams p;
-  return p;
-}
+// The doors' animator vocabulary.
+const eng::AnimParam kOpen("open");
+const eng::AnimParam kClose("close");
+const eng::AnimParam kKhulja("khulja");
+const eng::AnimParam kHit("hit");
+const eng::AnimParam kDoor("door");
 
 bool is_player(const eng::Collider& c) { return c.game_object().compare_tag(player_tag()); }
 
-// The animator on `object` (a missing one ends the step).
-eng::Animator& animator_of(const eng::Ref<eng::GameObject>& object) {
-  eng::Ref<eng::Animator> a = object->get_component<eng::Animator>();
-  return *a;
-}
-HUD_PopupManager& hud_on(const eng::Ref<eng::GameObject>& gm) {
-  eng::Ref<HUD_PopupManager> hud = gm->get_component<HUD_PopupManager>();
-  return *hud;
-}
 }  // namespace
 
 // --- GarageDoorController ---------------------------------------------------------------
@@ -54,22 +39,22 @@ bool GarageDoorController::right_player(const eng::Collider& other) {
 }
 
 void GarageDoorController::on_trigger_enter(eng::Collider& other) {
-  if (right_player(other) && anim->get_integer(params().door) != 1) {
-    anim->set_integer(params().door, 1);
+  if (right_player(other) && anim->get_integer(kDoor) != 1) {
+    anim->set_integer(kDoor, 1);
     eng::Log::info("enter");
   }
 }
 
 void GarageDoorController::on_trigger_stay(eng::Collider& other) {
   if (right_player(other)) {
-    anim->set_integer(params().door, 1);
+    anim->set_integer(kDoor, 1);
     eng::Log::info("stay");
   }
 }
 
 void GarageDoorController::on_trigger_exit(eng::Collider& other) {
-  if (right_player(other) && anim->get_integer(params().door) != 0) {
-    anim->set_integer(params().door, 0);
+  if (right_player(other) && anim->get_integer(kDoor) != 0) {
+    anim->set_integer(kDoor, 0);
     eng::Log::info("exit");
   }
 }
@@ -83,11 +68,11 @@ void GarageDoorController::reflect(eng::Reflector<GarageDoorController>& r) {
 // --- dooropentrig, dooropening --------------------------------------------------------------
 
 void dooropentrig::on_trigger_enter(eng::Collider& other) {
-  if (is_player(other)) animator_of(dumdoor).set_trigger(params().open);
+  if (is_player(other)) eng::require<eng::Animator>(dumdoor).set_trigger(kOpen);
 }
 
 void dooropentrig::on_trigger_exit(eng::Collider& other) {
-  if (is_player(other)) animator_of(dumdoor).set_trigger(params().close);
+  if (is_player(other)) eng::require<eng::Animator>(dumdoor).set_trigger(kClose);
 }
 
 void dooropentrig::reflect(eng::Reflector<dooropentrig>& r) { r.field<&dooropentrig::dumdoor>("dumdoor"); }
@@ -96,8 +81,8 @@ void dooropening::on_trigger_enter(eng::Collider& other) {
   eng::Log::info("asdsd");
   const eng::GameObject& o = other.game_object();
   if (o.compare_tag(player_tag()) || o.compare_tag(vehicle_tag())) {
-    animator_of(dummy).set_trigger(params().khulja);
-    animator_of(dummy2).set_trigger(params().khulja);
+    eng::require<eng::Animator>(dummy).set_trigger(kKhulja);
+    eng::require<eng::Animator>(dummy2).set_trigger(kKhulja);
   }
 }
 
@@ -124,7 +109,7 @@ void doorclose::on_trigger_exit(eng::Collider& other) {
 }
 
 void doorclose::actionbtndoor() {
-  animator_of(doorToOpen).set_trigger(params().close);
+  eng::require<eng::Animator>(doorToOpen).set_trigger(kClose);
   play_door_sound();
 }
 
@@ -138,15 +123,15 @@ void doorclose::reflect(eng::Reflector<doorclose>& r) {
 void doorclosetrig::on_trigger_enter(eng::Collider& other) {
   if (!is_player(other)) return;
   btndoor->set_active(true);
-  hud_on(gm).onhideControl();
+  eng::require<HUD_PopupManager>(gm).onhideControl();
 }
 
 void doorclosetrig::on_trigger_exit(eng::Collider&) { btndoor->set_active(false); }
 
 void doorclosetrig::shudoor() {
-  animator_of(dumdoor).set_trigger(params().close);
+  eng::require<eng::Animator>(dumdoor).set_trigger(kClose);
   shutdoortrig->set_active(false);
-  hud_on(gm).onshowcontrol();
+  eng::require<HUD_PopupManager>(gm).onshowcontrol();
   btndoor->set_active(false);
   audioclip->play();
 }
@@ -172,7 +157,7 @@ void lockeddoor::actionbtndoor() {
   // The inventory's chain goes on with the spear. A level without an
   // inventory is a missing reference: the press ends here, the door stays shut.
   inventory::instamce->spear->set_active(true);
-  animator_of(doorToOpen).set_trigger(params().close);
+  eng::require<eng::Animator>(doorToOpen).set_trigger(kClose);
   hand->game_object().set_active(false);
   play_door_sound();
   keypanelbtn->set_interactable(false);
@@ -197,24 +182,23 @@ void doorbreakcrowbarr::start() { Mask->set_fill_amount(0.01f); }
 void doorbreakcrowbarr::on_trigger_enter(eng::Collider& other) {
   // Once the door is open there is nothing left to break: walking in again
   // does not bring the bar back (it could never be finished again).
-  if (!is_player(other) || opened_) return;
-  hud_on(gm).onhideControl();
+  if (!is_player(other) || bar_.done()) return;
+  eng::require<HUD_PopupManager>(gm).onhideControl();
   chasecarsystem->set_active(true);
 }
 
 void doorbreakcrowbarr::smash() {
   eng::Log::info("smash");
-  animator_of(player).set_trigger(params().hit);
-  Mask->set_fill_amount(Mask->fill_amount() + 0.05f + delta_time() / 100.0f);
+  eng::require<eng::Animator>(player).set_trigger(kHit);
+  bar_.add(*Mask, *this, {0.05f});
 }
 
 void doorbreakcrowbarr::update() {
-  if (opened_ || Mask->fill_amount() <= 0.95f) return;
-  opened_ = true;
+  if (bar_.done() || !bar_.crossed(*Mask)) return;
   eng::Log::info("asdasd");
   chasecarsystem->set_active(false);
-  animator_of(dumdoor).set_trigger(params().open);
-  hud_on(gm).onshowcontrol();
+  eng::require<eng::Animator>(dumdoor).set_trigger(kOpen);
+  eng::require<HUD_PopupManager>(gm).onshowcontrol();
   sysobj->set_active(false);
 }
 

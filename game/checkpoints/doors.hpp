@@ -9,6 +9,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/activities/progress_bar.hpp"
 
 #include <string>
 
@@ -127,7 +128,7 @@ class doorbreakcrowbarr : public eng::Behaviour {
   void stop() {}
 
   // Whether the door has been broken open.
-  bool broken_open() const { return opened_; }
+  bool broken_open() const { return bar_.done(); }
 
   void start() override;
   void update() override;
@@ -135,7 +136,7 @@ class doorbreakcrowbarr : public eng::Behaviour {
   static void reflect(eng::Reflector<doorbreakcrowbarr>& r);
 
  private:
-  bool opened_ = false;
+  ProgressBar bar_{0.95f};  // the door opens once, the first frame it is past 0.95
 };
 
 }  // namespace game

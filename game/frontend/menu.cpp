@@ -1,6 +1,8 @@
 #include "game/frontend/menu.hpp"
 
 #include "engine/input/input.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/activities/progress_bar.hpp"
 #include "game/frontend/detail.hpp"
 #include "game/frontend/platform_bridge.hpp"
 #include "game/frontend/progress.hpp"
@@ -8,7 +10,6 @@
 
 namespace game {
 
-using frontend_detail::entry;
 using frontend_detail::load_scene;
 using frontend_detail::prefs;
 
@@ -62,7 +63,7 @@ void leveliconShow::start() {
   eng::Log::info("{}", key - 1);
   // Level 11 opens on the last page.
   const int page = key == 11 ? kLastCarouselPage : key - 1;
-  entry(playbutton, page, "playbutton")->set_active(true);
+  eng::entry(playbutton, page)->set_active(true);
   count = page;
 }
 
@@ -77,7 +78,7 @@ void leveliconShow::next() {
   if (count + 1 < 0 || static_cast<std::size_t>(count + 1) >= playbutton.size()) return;
   count += 1;
   playbutton[static_cast<std::size_t>(count)]->set_active(true);
-  entry(playbutton, count - 1, "playbutton")->set_active(false);
+  eng::entry(playbutton, count - 1)->set_active(false);
 }
 
 void leveliconShow::previous() {
@@ -195,8 +196,8 @@ void errorshow::reflect(eng::Reflector<errorshow>& r) {
 void progresbar::start() { mask->set_fill_amount(0.3f); }
 
 void progresbar::update() {
-  // The image clamps the fill, so an empty bar stays at 0.
-  mask->set_fill_amount(mask->fill_amount() - (delta_time() / 100.0f + 0.001f));
+  // The image clamps the fill, so an empty bar stays at 0; a pause holds it.
+  ProgressBar::drain(*mask, *this, {0.001f});
 }
 
 void progresbar::GetCurrentFill() {}

@@ -17,9 +17,7 @@ using player_detail::is_player;
 using player_detail::is_vehicle;
 
 namespace {
-eng::Rigidbody& body_of(const eng::Ref<eng::GameObject>& object) {
-  return *eng::Ref<eng::Rigidbody>(object->get_component<eng::Rigidbody>());
-}
+const eng::AnimParam kCarin("carin");
 }  // namespace
 
 // --- VehicleController ----------------------------------------------------------------
@@ -223,9 +221,8 @@ void ride::reflect(eng::Reflector<ride>& r) {
 }
 
 void cardooropen::on_trigger_enter(eng::Collider& other) {
-  static const int carin = eng::Animator::parameter_id("carin");
   if (!is_player(other)) return;
-  eng::Ref<eng::Animator>(dummy->get_component<eng::Animator>())->set_trigger(carin);
+  eng::require<eng::Animator>(dummy).set_trigger(kCarin);
 }
 
 void cardooropen::reflect(eng::Reflector<cardooropen>& r) { r.field<&cardooropen::dummy>("dummy"); }
@@ -305,17 +302,17 @@ void rigizero::on_trigger_enter(eng::Collider& other) {
 void rigizero::reflect(eng::Reflector<rigizero>& r) { r.op<&rigizero::stop>("stop"); }
 
 void cardrag::on_trigger_enter(eng::Collider& other) {
-  if (is_vehicle(other)) body_of(car).drag = value;
+  if (is_vehicle(other)) eng::require<eng::Rigidbody>(car).drag = value;
 }
 
 void cardrag::reflect(eng::Reflector<cardrag>& r) { r.field<&cardrag::car>("car").field<&cardrag::value>("value"); }
 
 eng::Routine carstop::hold() {
-  body_of(car).drag = 100.0f;
+  eng::require<eng::Rigidbody>(car).drag = 100.0f;
   if (eng::Camera* c = cam.get()) c->game_object().set_active(true);
   co_await eng::wait_seconds(static_cast<float>(time));
   if (eng::Camera* c = cam.get()) c->game_object().set_active(false);
-  body_of(car).drag = 0.05f;
+  eng::require<eng::Rigidbody>(car).drag = 0.05f;
 }
 
 void carstop::start() { start_routine(hold()); }
@@ -327,13 +324,8 @@ void carstop::reflect(eng::Reflector<carstop>& r) {
 // --- Parking bays -------------------------------------------------------------------------
 
 namespace player_detail {
-void ParkingBar::fill_step() {
-  eng::ui::Image& bar = *Mask;
-  bar.set_fill_amount(bar.fill_amount() + delta_time() / divisor_ + step_);
-}
-
 void ParkingBar::show_parked_image() {
-  eng::Ref<eng::ui::Image>(car->get_component<eng::ui::Image>())->set_enabled(true);
+  eng::require<eng::ui::Image>(car).set_enabled(true);
 }
 
 void ParkingBar::reflect(eng::Reflector<ParkingBar>& r) {
@@ -347,17 +339,16 @@ void ParkingBar::reflect(eng::Reflector<ParkingBar>& r) {
 void parkingsystem::on_trigger_stay(eng::Collider& other) {
   if (!is_vehicle(other)) return;
   parkcanvas->set_active(true);
-  eng::Ref<HUD_PopupManager>(gm->get_component<HUD_PopupManager>())->onhideControl();
+  eng::require<HUD_PopupManager>(gm).onhideControl();
   fill_step();
 }
 
 void parkingsystem::update() {
-  if (parked_ || Mask->fill_amount() <= 0.95f) return;
   // Once per bay: the vehicle staying on (or an empty reference below) asks no more.
-  parked_ = true;
+  if (bar_.done() || !bar_.crossed(*Mask)) return;
   stop();
   show_parked_image();
-  eng::Ref<GameManager>(gm->get_component<GameManager>())->onSuccess();
+  eng::require<GameManager>(gm).onSuccess();
 }
 
 void parkingsystem::reflect(eng::Reflector<parkingsystem>& r) {
@@ -375,7 +366,7 @@ void parkingsys2::on_trigger_exit(eng::Collider& other) {
 }
 
 void parkingsys2::update() {
-  if (Mask->fill_amount() <= 0.95f) return;
+  if (!bar_.full(*Mask)) return;
   nonstop();
   show_parked_image();
 }

@@ -13,6 +13,7 @@
 #include "engine/ui/events.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/activities/progress_bar.hpp"
 
 #include <string>
 
@@ -263,7 +264,8 @@ class carstop : public eng::Behaviour {
 
 namespace player_detail {
 // A parking bay's bar: it fills on every physics step in which the vehicle
-// stays in the bay by step time / `divisor` + `step`.
+// stays in the bay by `step` (its amount plus step time / its divisor); it is
+// full past 0.95.
 class ParkingBar : public eng::Behaviour {
  public:
   eng::Ref<eng::GameObject> parkcanvas;
@@ -273,14 +275,15 @@ class ParkingBar : public eng::Behaviour {
   static void reflect(eng::Reflector<ParkingBar>& r);
 
  protected:
-  ParkingBar(float divisor, float step) : divisor_(divisor), step_(step) {}
-  void fill_step();
+  explicit ParkingBar(BarStep step) : step_(step) {}
+  void fill_step() { bar_.add(*Mask, *this, step_); }
   void set_drag(float d) { rb->drag = d; }
   void show_parked_image();
 
+  ProgressBar bar_{0.95f};
+
  private:
-  float divisor_;
-  float step_;
+  BarStep step_;
 };
 }  // namespace player_detail
 
@@ -291,22 +294,19 @@ class parkingsystem final : public player_detail::ParkingBar {
  public:
   using reflect_base = player_detail::ParkingBar;
   eng::Ref<eng::GameObject> gm;  // the manager object (HUD and game manager)
-  parkingsystem() : ParkingBar(100.0f, 0.0005f) {}
+  parkingsystem() : ParkingBar({0.0005f, 100.0f}) {}
   void stop() { set_drag(20.0f); }
-  bool parked() const { return parked_; }
+  bool parked() const { return bar_.done(); }
   void on_trigger_stay(eng::Collider& other) override;
   void update() override;
   static void reflect(eng::Reflector<parkingsystem>& r);
-
- private:
-  bool parked_ = false;
 };
 
 // A release bay: a short stay fills the bar and lets the vehicle go.
 class parkingsys2 final : public player_detail::ParkingBar {
  public:
   using reflect_base = player_detail::ParkingBar;
-  parkingsys2() : ParkingBar(10000.0f, 0.05f) {}
+  parkingsys2() : ParkingBar({0.05f, 10000.0f}) {}
   void stop() { set_drag(20.0f); }
   void nonstop() { set_drag(0.0f); }
   void on_trigger_stay(eng::Collider& other) override;
