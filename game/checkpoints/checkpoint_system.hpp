@@ -10,7 +10,6 @@
 #include "engine/core/world.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "engine/scene/assets.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/level/engine_links.hpp"
 

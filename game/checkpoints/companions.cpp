@@ -7,18 +7,6 @@
 
 namespace game {
 
-namespace {
-
-HUD_PopupManager& hud_on(const eng::Ref<eng::GameObject>& gm) {
-  eng::Ref<HUD_PopupManager> hud = gm->get_component<HUD_PopupManager>();
-  return *hud;
-}
-GameManager& game_manager_on(const eng::Ref<eng::GameObject>& gm) {
-  eng::Ref<GameManager> m = gm->get_component<GameManager>();
-  return *m;
-}
-}  // namespace
-
 // --- Arrows -------------------------------------------------------------------------
 
 void ArrowPointer::update() {
@@ -57,13 +45,8 @@ void arrowscript::reflect(eng::Reflector<arrowscript>& r) {
 void checkpointsScript::start() { ActiveCP(); }
 
 void checkpointsScript::ActiveCP() {
-  // An index outside the list is a missing reference: the step ends (logged).
-  if (index < 0 || static_cast<std::size_t>(index) >= checkpoints.size()) {
-    eng::Log::error("checkpointsScript on '{}': index {} is outside its {} checkpoints", game_object().name, index,
-                    checkpoints.size());
-    return;
-  }
-  checkpoints[static_cast<std::size_t>(index)]->set_active(true);
+  // An index outside the list ends the step (logged).
+  eng::entry(checkpoints, index)->set_active(true);
 }
 
 void checkpointsScript::reflect(eng::Reflector<checkpointsScript>& r) {
@@ -99,7 +82,7 @@ void objtask::reflect(eng::Reflector<objtask>& r) {
 
 void asiignmentpointtrig::on_trigger_enter(eng::Collider&) {
   signment->set_active(true);
-  hud_on(gm).onhideControl();
+  eng::require<HUD_PopupManager>(gm).onhideControl();
   nav->set_active(false);
   task->set_active(false);
   time->set_active(false);
@@ -129,10 +112,10 @@ void asiignmentpointtrig::reflect(eng::Reflector<asiignmentpointtrig>& r) {
 void goalcompl::on_trigger_enter(eng::Collider& other) {
   const eng::GameObject& o = other.game_object();
   if (o.compare_tag(vehicle_tag())) {
-    game_manager_on(gm).onSuccess();
+    eng::require<GameManager>(gm).onSuccess();
     rb->drag = 20.0f;
   } else if (o.compare_tag(player_tag())) {
-    game_manager_on(gm).onSuccess();
+    eng::require<GameManager>(gm).onSuccess();
   }
 }
 
@@ -142,14 +125,14 @@ void goalcompl::reflect(eng::Reflector<goalcompl>& r) {
 
 void failtrig::on_trigger_enter(eng::Collider& other) {
   if (!other.game_object().compare_tag(player_tag())) return;
-  hud_on(gm).onhideControl();
+  eng::require<HUD_PopupManager>(gm).onhideControl();
   cap->set_active(true);
   start_routine(fail_later());
 }
 
 eng::Routine failtrig::fail_later() {
   co_await eng::wait_seconds(3.0f);
-  game_manager_on(gm).onFail();
+  eng::require<GameManager>(gm).onFail();
 }
 
 void failtrig::reflect(eng::Reflector<failtrig>& r) { r.field<&failtrig::gm>("gm").field<&failtrig::cap>("cap"); }

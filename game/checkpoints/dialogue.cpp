@@ -39,8 +39,7 @@ void newdialogue::start() {
 
 void newdialogue::on_trigger_enter(eng::Collider& other) {
   if (!other.game_object().compare_tag(player_tag())) return;
-  eng::Ref<HUD_PopupManager> hud = gm->get_component<HUD_PopupManager>();
-  hud->onhideControl();
+  eng::require<HUD_PopupManager>(gm).onhideControl();
   checkcam->set_active(true);
   system->set_active(true);
   // Coming back types the current sentence again on a clear label (typing
@@ -127,25 +126,17 @@ void typewriter::reflect(eng::Reflector<typewriter>& r) {
 // --- talktrigger ------------------------------------------------------------------------
 
 namespace {
-int talk_id() {
-  static const int id = eng::Animator::parameter_id("talk");
-  return id;
-}
-int notalk_id() {
-  static const int id = eng::Animator::parameter_id("notalk");
-  return id;
-}
+const eng::AnimParam kTalk("talk");
+const eng::AnimParam kNotalk("notalk");
 }  // namespace
 
 void talktrigger::on_trigger_enter(eng::Collider& other) {
   if (!other.game_object().compare_tag(player_tag())) return;
-  eng::Ref<eng::Animator> a = dummy->get_component<eng::Animator>();
-  a->set_trigger(talk_id());
+  eng::require<eng::Animator>(dummy).set_trigger(kTalk);
 }
 
 void talktrigger::on_trigger_exit(eng::Collider&) {
-  eng::Ref<eng::Animator> a = dummy->get_component<eng::Animator>();
-  a->set_trigger(notalk_id());
+  eng::require<eng::Animator>(dummy).set_trigger(kNotalk);
 }
 
 void talktrigger::reflect(eng::Reflector<talktrigger>& r) { r.field<&talktrigger::dummy>("dummy"); }

@@ -6,10 +6,10 @@ namespace game {
 
 void set_player_move_speeds(eng::GameObject& player, float walk, float run, float sprint) {
   // A player without the move behaviour is a missing reference: the step ends.
-  eng::Ref<eng::ThirdPersonMove> move = player.get_component<eng::ThirdPersonMove>();
-  move->walkSpeed = walk;
-  move->runSpeed = run;
-  move->sprintSpeed = sprint;
+  eng::ThirdPersonMove& move = eng::require<eng::ThirdPersonMove>(player);
+  move.walkSpeed = walk;
+  move.runSpeed = run;
+  move.sprintSpeed = sprint;
 }
 
 }  // namespace game

@@ -5,14 +5,13 @@
 
 namespace game {
 
-using frontend_detail::entry;
 
 void lvl::awake() {
   if (UseMyKey) {
-    entry(lvls, key - 1, "lvls")->set_active(true);
+    eng::entry(lvls, key - 1)->set_active(true);
     return;
   }
-  eng::GameObject& root = *entry(lvls, levelmanager::GetLevel() - 1, "lvls");
+  eng::GameObject& root = *eng::entry(lvls, levelmanager::GetLevel() - 1);
   eng::Log::info("{}", root.name);
   root.set_active(true);
 }
@@ -27,7 +26,7 @@ void changehouse::start() {
   if (level >= 1 && level <= 4) house = 0;
   else if (level >= 5 && level <= 8) house = 1;
   else if (level >= 9 && level <= 12) house = 2;  // level 11 too: it is one of the third group
-  if (house >= 0) entry(houses, house, "houses")->set_active(true);
+  if (house >= 0) eng::entry(houses, house)->set_active(true);
 }
 
 void changehouse::reflect(eng::Reflector<changehouse>& r) { r.field<&changehouse::houses>("houses"); }

@@ -9,16 +9,10 @@
 
 namespace game {
 
-using frontend_detail::entry;
 using frontend_detail::prefs;
 
 eng::Ref<levelmanager> levelmanager::instance;
 
-namespace {
-eng::ui::Image& image_of(eng::GameObject& icon) {
-  return *eng::Ref<eng::ui::Image>(icon.get_component<eng::ui::Image>());
-}
-}  // namespace
 
 void levelmanager::start() {
   frontend_detail::set_time_scale(world(), 1.0f);
@@ -38,9 +32,9 @@ void levelmanager::start() {
     eng::GameObject& icon = icons.child(i)->game_object();
     if (i < unlocked) {
       // Icons without a picture of their own keep their scene look.
-      if (i < levelIcons.size()) image_of(icon).sprite = levelIcons[i];
+      if (i < levelIcons.size()) eng::require<eng::ui::Image>(icon).sprite = levelIcons[i];
     } else {
-      image_of(icon).sprite = entry(lockImage, static_cast<long long>(i), "lockImage");
+      eng::require<eng::ui::Image>(icon).sprite = eng::entry(lockImage, static_cast<long long>(i));
       if (eng::Transform* first = icon.transform().child(0)) first->game_object().set_active(false);
     }
   }

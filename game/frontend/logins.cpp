@@ -17,11 +17,6 @@ using frontend_detail::prefs;
 
 namespace {
 
-// The HUD manager on the level's manager object; a missing one ends the step.
-HUD_PopupManager& hud_on(eng::GameObject& manager) {
-  return *eng::Ref<HUD_PopupManager>(manager.get_component<HUD_PopupManager>());
-}
-
 eng::Input* input_of(eng::World& world) { return world.service<eng::Input>(); }
 
 }  // namespace
@@ -53,7 +48,7 @@ void KeyboardEntry::reflect(eng::Reflector<KeyboardEntry>& r) {
 // --- login screens -------------------------------------------------------------------
 
 void LoginScreen::start() {
-  hud_on(gm->game_object()).onhideControl();
+  eng::require<HUD_PopupManager>(gm).onhideControl();
   textshow->text = temp;
 }
 
@@ -111,7 +106,7 @@ void mailbox::mails() {
 
 void mailbox::close() {
   emailbox->set_active(false);
-  hud_on(*gm).onshowcontrol();
+  eng::require<HUD_PopupManager>(gm).onshowcontrol();
 }
 
 void mailbox::reflect(eng::Reflector<mailbox>& r) {

@@ -5,10 +5,13 @@
 
 #include "engine/core/world.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "engine/scene/scene_manager.hpp"
 #include "engine/ui/graphic.hpp"
 
 #include <memory>
+
+namespace eng {
+class AsyncSceneLoad;  // engine/scene/scene_manager.hpp
+}  // namespace eng
 
 namespace game {
 

@@ -9,32 +9,21 @@
 
 namespace game {
 
-using frontend_detail::entry;
 using frontend_detail::load_scene;
 using frontend_detail::prefs;
 using frontend_detail::put_material;
 
 namespace {
 
-// The animator on `object` (or below it); a missing one ends the step.
-eng::Animator& animator_of(eng::GameObject& object) {
-  return *eng::Ref<eng::Animator>(object.get_component_in_children<eng::Animator>(true));
-}
-
-eng::Renderer& renderer_of(eng::GameObject& object) {
-  return *eng::Ref<eng::Renderer>(object.get_component<eng::Renderer>());
-}
-
-HUD_PopupManager& hud_on(eng::GameObject& manager) {
-  return *eng::Ref<HUD_PopupManager>(manager.get_component<HUD_PopupManager>());
-}
+const eng::AnimParam kBoy("boy");
+const eng::AnimParam kGirl("girl");
 
 HUD_PopupManager& hud_instance() { return *HUD_PopupManager::Instance; }
 
 }  // namespace
 
 void frontend_detail::put_material(ObjectRefs& objects, eng::Ref<eng::Material>& material) {
-  for (auto& o : objects) renderer_of(*o).set_shared_material(material.get());
+  for (auto& o : objects) eng::require<eng::Renderer>(o).set_shared_material(material.get());
 }
 
 // --- character choice -------------------------------------------------------------------
@@ -60,7 +49,6 @@ void charswap::reflect(eng::Reflector<charswap>& r) {
 }
 
 void charcam::camboy() {
-  static const int kBoy = eng::Animator::parameter_id("boy");
   boydummy->set_trigger(kBoy);
   boycam->set_active(true);
   boybtn->set_active(true);
@@ -68,7 +56,6 @@ void charcam::camboy() {
   girlbtn->set_active(false);
 }
 void charcam::camgirl() {
-  static const int kGirl = eng::Animator::parameter_id("girl");
   girldummy->set_trigger(kGirl);
   girlcam->set_active(true);
   girlbtn->set_active(true);
@@ -92,23 +79,23 @@ void charcam::reflect(eng::Reflector<charcam>& r) {
 
 void characterselection::awake() {
   if (UseMyKey) {
-    entry(players, key, "players")->set_active(true);
+    eng::entry(players, key)->set_active(true);
     return;
   }
   const int chosen = prefs().get_int(keys::character);
-  eng::GameObject& shown = *entry(players, chosen, "players");
+  eng::GameObject& shown = *eng::entry(players, chosen);
   shown.set_active(true);
   eng::Log::info("{}", shown.name);
   if (chosen == 0) {
-    animator_of(*character).set_avatar(boy.get());
-    animator_of(*aicharacter).set_avatar(girl.get());
-    entry(players, 3, "players")->set_active(true);
-    entry(players, 2, "players")->set_active(false);
+    eng::require_in_children<eng::Animator>(character).set_avatar(boy.get());
+    eng::require_in_children<eng::Animator>(aicharacter).set_avatar(girl.get());
+    eng::entry(players, 3)->set_active(true);
+    eng::entry(players, 2)->set_active(false);
   } else if (chosen == 1) {
-    animator_of(*character).set_avatar(girl.get());
-    animator_of(*aicharacter).set_avatar(boy.get());
-    entry(players, 2, "players")->set_active(true);
-    entry(players, 3, "players")->set_active(false);
+    eng::require_in_children<eng::Animator>(character).set_avatar(girl.get());
+    eng::require_in_children<eng::Animator>(aicharacter).set_avatar(boy.get());
+    eng::entry(players, 2)->set_active(true);
+    eng::entry(players, 3)->set_active(false);
   }
 }
 void characterselection::reflect(eng::Reflector<characterselection>& r) {
@@ -123,8 +110,8 @@ void characterselection::reflect(eng::Reflector<characterselection>& r) {
 
 void playerSelect::start() {
   const int model = levelmanager::GetLevel() == 1 ? 0 : 1;
-  entry(player, model, "player")->set_active(true);
-  animator_of(*character).set_avatar(entry(playervatar, model, "playervatar").get());
+  eng::entry(player, model)->set_active(true);
+  eng::require_in_children<eng::Animator>(character).set_avatar(eng::entry(playervatar, model).get());
 }
 void playerSelect::reflect(eng::Reflector<playerSelect>& r) {
   r.field<&playerSelect::player>("player")
@@ -138,7 +125,7 @@ void uniformselection::start() {
   a = 0;
   prefs().set_int(keys::uniform, 0);
   renderers_.clear();
-  for (auto& o : PlayerMaterial) renderers_.emplace_back(&renderer_of(*o));
+  for (auto& o : PlayerMaterial) renderers_.emplace_back(&eng::require<eng::Renderer>(o));
 }
 
 void uniformselection::update() {
@@ -238,7 +225,7 @@ void charactercanvon::reflect(eng::Reflector<charactercanvon>& r) {
 // --- boards --------------------------------------------------------------------------------------
 
 void skateboardselection::start() {
-  hud_on(*gm).onhideControl();
+  eng::require<HUD_PopupManager>(gm).onhideControl();
   skatecanvas->set_active(true);
   skatecam->set_active(true);
   skateshow->set_active(true);
@@ -251,7 +238,7 @@ void skateboardselection::choose(ObjectRefs& renderers, eng::Ref<eng::Material>&
   skatecanvas->set_active(false);
   skatecam->set_active(false);
   skateshow->set_active(false);
-  hud_on(*gm).onshowcontrol();
+  eng::require<HUD_PopupManager>(gm).onshowcontrol();
 }
 void skateboardselection::skate1() { choose(PlayerMaterial, ChanegMaterial, skates1); }
 void skateboardselection::skate2() { choose(PlayerMaterial2, ChanegMaterial2, skates2); }
@@ -279,7 +266,7 @@ void skateboardselection::reflect(eng::Reflector<skateboardselection>& r) {
 // --- material switch -----------------------------------------------------------------------------
 
 void MaterialChange::put(std::size_t i) {
-  renderer_of(game_object()).set_shared_material(entry(mats, static_cast<long long>(i), "mats").get());
+  eng::require<eng::Renderer>(game_object()).set_shared_material(eng::entry(mats, static_cast<long long>(i)).get());
 }
 void MaterialChange::startbtn() { put(static_cast<std::size_t>(index < 0 ? mats.size() : index)); }
 void MaterialChange::custom() { put(0); }
@@ -358,7 +345,7 @@ void texturechange::reflect(eng::Reflector<texturechange>& r) {
 // --- boss swap, money display, developer keys -----------------------------------------------------
 
 void avatarswap::on_trigger_enter(eng::Collider&) {
-  animator_of(*character).set_avatar(boss.get());
+  eng::require_in_children<eng::Animator>(character).set_avatar(boss.get());
   thug->set_active(false);
   dboss->set_active(true);
 }

@@ -9,7 +9,6 @@
 
 namespace game {
 
-using frontend_detail::entry;
 using frontend_detail::prefs;
 
 namespace {
@@ -33,7 +32,7 @@ void TextureSelection::start() {
   show_price(0);
   hide_all(BuyButton);
   hide_all(ok);
-  entry(ok, 0, "ok")->set_active(true);
+  eng::entry(ok, 0)->set_active(true);
 }
 
 void TextureSelection::update() {
@@ -65,25 +64,25 @@ void TextureSelection::show_set(int s) {
     apply_textures(0);
     hide_all(BuyButton);
     hide_all(ok);
-    entry(ok, 0, "ok")->set_active(true);
+    eng::entry(ok, 0)->set_active(true);
     return;
   }
   if (owned(s)) {
     apply_textures(s);
     hide_all(BuyButton);
     hide_all(ok);
-    entry(ok, s, "ok")->set_active(true);
+    eng::entry(ok, s)->set_active(true);
     show_price(0);
     return;
   }
   const int price = kPrices[static_cast<std::size_t>(s)];
   show_price(price);
   hide_all(BuyButton);
-  eng::GameObject& buy = *entry(BuyButton, s - 1, "BuyButton");
+  eng::GameObject& buy = *eng::entry(BuyButton, s - 1);
   buy.set_active(true);
   // Only ever switched on here; PurchasedSet checks the balance itself.
   if (prefs().get_int(keys::Coins) > price - 1)
-    eng::Ref<eng::ui::Button>(buy.get_component<eng::ui::Button>())->interactable = true;
+    eng::require<eng::ui::Button>(buy).interactable = true;
   hide_all(ok);
   apply_textures(s);
 }
@@ -103,7 +102,7 @@ void TextureSelection::PurchasedSet(int index) {
   show_price(0);
   hide_all(BuyButton);
   hide_all(ok);
-  entry(ok, index, "ok")->set_active(true);
+  eng::entry(ok, index)->set_active(true);
 }
 
 void TextureSelection::SetTexture(int index) {
@@ -116,10 +115,10 @@ void TextureSelection::SetTexture(int index) {
 }
 
 void TextureSelection::apply_textures(int s) {
-  hairmaterial->mainTexture = entry(hair, s, "hair");
-  skinmaterial->mainTexture = entry(skin, s, "skin");
-  shortsmaterial->mainTexture = entry(shorts, s, "shorts");
-  baordmaterial->mainTexture = entry(board, s, "board");
+  hairmaterial->mainTexture = eng::entry(hair, s);
+  skinmaterial->mainTexture = eng::entry(skin, s);
+  shortsmaterial->mainTexture = eng::entry(shorts, s);
+  baordmaterial->mainTexture = eng::entry(board, s);
 }
 
 void TextureSelection::hide_all(std::vector<eng::Ref<eng::GameObject>>& buttons) {

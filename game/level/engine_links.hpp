@@ -7,11 +7,13 @@
 #include "engine/platform/minimap.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/scene/assets.hpp"
-#include "engine/scene/scene_manager.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/platform/ads.hpp"
 #include "engine/platform/screen.hpp"
+
+namespace eng {
+class Template;  // engine/scene/assets.hpp, where a template is instantiated
+}  // namespace eng
 
 namespace game {
 

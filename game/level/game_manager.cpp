@@ -1,6 +1,7 @@
 #include "game/level/game_manager.hpp"
 
 #include "engine/prefs/prefs.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "game/frontend/progress.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
@@ -26,7 +27,7 @@ void GameManager::start() {
   player = world().find_with_tag(player_tag());
   cablestart = world().find_with_tag(cablestart_tag());
   hudPopupManager->CoinsText->text = fmt::format("{}", eng::PlayerPrefs::current().get_int(keys::Coins));
-  eng::Ref<MeshRenderer>(cablestart->get_component<MeshRenderer>())->set_enabled(false);
+  eng::require<MeshRenderer>(cablestart).set_enabled(false);
   if (Ads* ads = world().service<Ads>()) {
     ads->load_rewarded_video();
     ads->load_interstitial();

@@ -24,8 +24,7 @@ void HUD_PopupManager::start() {
 bool HUD_PopupManager::on_foot() const {
   // The player state lives with the level manager that the game manager on
   // this object references.
-  eng::Ref<GameManager> gm = get_component<GameManager>();
-  return gm->levelManager->PlayerCurrentState == PlayerState::onFoot;
+  return eng::require<GameManager>(game_object()).levelManager->PlayerCurrentState == PlayerState::onFoot;
 }
 
 void HUD_PopupManager::simulate_mouse_with_touches() {
@@ -45,9 +44,9 @@ void HUD_PopupManager::onShowHUD() {
 void HUD_PopupManager::onhideControl() {
   PauseButton->game_object().set_active(false);
   PlayerControls->set_enabled(false);
-  eng::Ref<Joystick> stick = controlss->get_component<Joystick>();
-  stick->domove = true;
-  stick->abc();
+  Joystick& stick = eng::require<Joystick>(controlss);
+  stick.domove = true;
+  stick.abc();
   PlayerControls->set_enabled(false);
   simulate_mouse_with_touches();
 }
@@ -58,7 +57,7 @@ void HUD_PopupManager::onshowcontrol() {
   PlayerControls->set_enabled(true);
   PlayerControls->set_enabled(true);
   simulate_mouse_with_touches();
-  eng::Ref<Joystick>(controlss->get_component<Joystick>())->domove = false;
+  eng::require<Joystick>(controlss).domove = false;
   PlayerControls->game_object().set_active(true);
 }
 

@@ -41,7 +41,7 @@ void LevelStartCutscene::start() {
   if (UsePlayerTarget) {
     if (eng::GameObject* p = world().find_with_tag(player_tag())) Target = &p->transform();
   }
-  if (cutSceneType == CutSceneType::Animated) eng::Ref<Animator>(get_component<Animator>())->set_enabled(true);
+  if (cutSceneType == CutSceneType::Animated) eng::require<Animator>(game_object()).set_enabled(true);
 }
 
 void LevelStartCutscene::update() {

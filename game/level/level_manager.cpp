@@ -69,9 +69,9 @@ void LevelManager::SetPlayerStartState() {
     Player->transform().set_position_and_rotation(at.position(), at.rotation());
   }
   PlayerCurrentState = PlayerState::onFoot;
-  eng::Ref<MinimapNavigation> minimap = hudPopupManager->Minimap->get_component<MinimapNavigation>();
-  minimap->PlayerCamera = PlayerCamera->get_component_in_children<Camera>(true);
-  minimap->PlayerTransform = &PlayerCamera->transform();
+  MinimapNavigation& minimap = eng::require<MinimapNavigation>(hudPopupManager->Minimap);
+  minimap.PlayerCamera = PlayerCamera->get_component_in_children<Camera>(true);
+  minimap.PlayerTransform = &PlayerCamera->transform();
 }
 
 void LevelManager::GetObjective() {
@@ -158,9 +158,7 @@ eng::Routine LevelManager::StartCutscene(float time) {
     eng::ui::Button& skip = *hud.CutSceneSkip;
     skip.game_object().set_active(true);
     if (skip_listener_ == 0) {
-      skip_listener_ = skip.onClick.add_listener([self = eng::Ref<LevelManager>(this)] {
-        if (LevelManager* lm = self.get()) lm->world().guarded(lm, "skip button", [lm] { lm->EndCutscene(); });
-      });
+      skip_listener_ = skip.onClick.add_listener(*this, [this] { EndCutscene(); }, "skip button");
     }
   }
   const std::string& own_name = game_object().name;
@@ -192,8 +190,8 @@ void LevelManager::EndCutscene() {
   }
   const std::string& own_name = game_object().name;
   if (own_name == "LEVEL-1") {
-    character.at(0)->set_active(true);
-    character.at(1)->set_active(true);
+    eng::entry(character, 0)->set_active(true);
+    eng::entry(character, 1)->set_active(true);
   } else if (own_name == "LEVEL-3") {
     for (auto& c : character) c->set_active(true);
   }

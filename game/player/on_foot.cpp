@@ -19,20 +19,14 @@ eng::Input& input_of(const eng::Behaviour& b) {
 using player_detail::input_of;
 
 namespace {
-struct AnimIds {
-  int inputH = eng::Animator::parameter_id("inputH");
-  int inputV = eng::Animator::parameter_id("inputV");
-  int run = eng::Animator::parameter_id("run");
-  int idle = eng::Animator::state_id("idle");
-  int turn = eng::Animator::parameter_id("Turn");
-  int skate_forward = eng::Animator::parameter_id("SkateForward");
-  int forward_velocity = eng::Animator::parameter_id("ForwardVelocity");
-  int brake = eng::Animator::parameter_id("Brake");
-};
-const AnimIds& ids() {
-  static const AnimIds a;
-  return a;
-}
+const eng::AnimParam kInputH("inputH");
+const eng::AnimParam kInputV("inputV");
+const eng::AnimParam kRun("run");
+const eng::AnimParam kIdle("idle");  // a state
+const eng::AnimParam kTurn("Turn");
+const eng::AnimParam kSkateForward("SkateForward");
+const eng::AnimParam kForwardVelocity("ForwardVelocity");
+const eng::AnimParam kBrake("Brake");
 }  // namespace
 
 // --- Player -------------------------------------------------------------------------
@@ -47,14 +41,14 @@ void Player::start() {
 
 void Player::update() {
   eng::Input& input = input_of(*this);
-  if (input.key_down(eng::Key::Alpha1)) anim->play(ids().idle, -1, 0.0f);
+  if (input.key_down(eng::Key::Alpha1)) anim->play(kIdle, -1, 0.0f);
   const eng::TouchControls& tc = input.controls();
   run = input.key(eng::Key::LeftShift);
   inputH = tc.axis(horizontal_);
   inputV = tc.axis(vertical_);
-  anim->set_float(ids().inputH, inputH);
-  anim->set_float(ids().inputV, inputV);
-  anim->set_bool(ids().run, run);
+  anim->set_float(kInputH, inputH);
+  anim->set_float(kInputV, inputV);
+  anim->set_bool(kRun, run);
 
   const float dt = delta_time();
   float forward = inputV * 50.0f * dt;
@@ -185,10 +179,10 @@ void RollerBladeScript::update() {
   if (cc.is_grounded()) {
     const float h = tc.axis(horizontal_);
     const float v = tc.axis(vertical_);
-    animator->set_float(ids().turn, h);
-    animator->set_float(ids().skate_forward, v);
-    animator->set_float(ids().forward_velocity, forwardVelocity);
-    animator->set_bool(ids().brake, v < 0.0f && tc.button(vertical_));
+    animator->set_float(kTurn, h);
+    animator->set_float(kSkateForward, v);
+    animator->set_float(kForwardVelocity, forwardVelocity);
+    animator->set_bool(kBrake, v < 0.0f && tc.button(vertical_));
 
     const bool pushed = tc.button_down(vertical_);
     if (pushed || forwardVelocity < speed) {

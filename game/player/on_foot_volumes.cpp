@@ -7,12 +7,6 @@ namespace game {
 
 using player_detail::is_player;
 
-namespace {
-eng::Animator& animator_on(const eng::Ref<eng::GameObject>& object) {
-  return *eng::Ref<eng::Animator>(object->get_component<eng::Animator>());
-}
-}  // namespace
-
 namespace player_detail {
 
 void ControllerSwitchVolume::on_trigger_enter(eng::Collider& other) {
@@ -22,19 +16,19 @@ void ControllerSwitchVolume::on_trigger_enter(eng::Collider& other) {
     manager->set_enabled(enable_);
 }
 
-CrouchVolume::CrouchVolume(const char* trigger) : trigger_(eng::Animator::parameter_id(trigger)) {}
+CrouchVolume::CrouchVolume(const char* trigger) : trigger_(trigger) {}
 
 void CrouchVolume::on_trigger_enter(eng::Collider& other) {
   if (!is_player(other)) return;
-  animator_on(player).set_trigger(trigger_);
+  eng::require<eng::Animator>(player).set_trigger(trigger_);
 }
 
 void CrouchVolume::reflect(eng::Reflector<CrouchVolume>& r) { r.field<&CrouchVolume::player>("player"); }
 
-SwimVolume::SwimVolume(const char* trigger) : trigger_(eng::Animator::parameter_id(trigger)) {}
+SwimVolume::SwimVolume(const char* trigger) : trigger_(trigger) {}
 
 void SwimVolume::on_trigger_enter(eng::Collider&) {
-  animator_on(player).set_trigger(trigger_);
+  eng::require<eng::Animator>(player).set_trigger(trigger_);
   swimcontrols->set_active(false);
 }
 
@@ -63,7 +57,7 @@ void changeposition::reflect(eng::Reflector<changeposition>& r) {
 void Playerposition::on_trigger_enter(eng::Collider& other) {
   if (!is_player(other)) return;
   player->transform().set_position_and_rotation(newposition->position(), newposition->rotation());
-  animator_on(player).set_avatar(switchcaharacteravatar.get());
+  eng::require<eng::Animator>(player).set_avatar(switchcaharacteravatar.get());
   switchcaharacter->set_active(true);
   character1->set_active(false);
 }

@@ -36,7 +36,7 @@ class CrouchVolume : public eng::Behaviour {
   explicit CrouchVolume(const char* trigger);
 
  private:
-  int trigger_;
+  eng::AnimParam trigger_;
 };
 
 // Sets one animator trigger on `player` and hides the swim controls when
@@ -52,7 +52,7 @@ class SwimVolume : public eng::Behaviour {
   explicit SwimVolume(const char* trigger);
 
  private:
-  int trigger_;
+  eng::AnimParam trigger_;
 };
 
 }  // namespace player_detail

@@ -34,7 +34,7 @@ void lifeactivator::reflect(eng::Reflector<lifeactivator>& r) {
 
 void doorbtnoff::on_trigger_enter(eng::Collider& other) {
   if (!is_vehicle(other)) return;
-  eng::Ref<eng::ui::Image>(door->get_component<eng::ui::Image>())->set_enabled(false);
+  eng::require<eng::ui::Image>(door).set_enabled(false);
 }
 
 void doorbtnoff::reflect(eng::Reflector<doorbtnoff>& r) { r.field<&doorbtnoff::door>("door"); }

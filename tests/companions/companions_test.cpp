@@ -87,8 +87,8 @@ TEST_F(Companions, CheckpointsScriptActivatesTheSameEntryAtStartAndOnActiveCP) {
   EXPECT_EQ(s->index, 1);
 
   s->index = 2;  // outside the list: reported, nothing switched
-  s->ActiveCP();
-  EXPECT_TRUE(log.contains("index 2 is outside its 2 checkpoints"));
+  world.guarded(s, "ActiveCP", [&] { s->ActiveCP(); });
+  EXPECT_TRUE(log.contains("field 'checkpoints' has no entry 2 (it has 2)"));
 }
 
 TEST_F(Companions, TaskHintTimersOverlap) {

@@ -142,7 +142,7 @@ TEST_F(LevelSelectTest, MissingLockPictureEndsTheStartWithAClearError) {
   auto* lm = world.find("LevelSelection")->get_component<game::levelmanager>();
   lm->lockImage.pop_back();
   frames(1);
-  EXPECT_TRUE(log.contains("lockImage has no entry 2 (it has 2)")) << log.lines().back().text;
+  EXPECT_TRUE(log.contains("field 'lockImage' has no entry 2 (it has 2)")) << log.lines().back().text;
 }
 
 // --- carousel --------------------------------------------------------------------------
@@ -206,7 +206,7 @@ TEST_F(CarouselTest, LevelBeyondThePagesShowsNone) {
   auto* c = carousel(12);
   frames(1);
   EXPECT_EQ(shown(c->playbutton), std::vector<bool>(10, false));
-  EXPECT_TRUE(log.contains("playbutton has no entry 11"));
+  EXPECT_TRUE(log.contains("field 'playbutton' has no entry 11"));
 }
 
 TEST_F(CarouselTest, TwoPageListShowsTheSecondPage) {
@@ -278,7 +278,7 @@ TEST_F(LevelContentTest, LevelWithoutRootShowsNone) {
   l->lvls = objects(2, false, "Level");
   o->set_active(true);
   EXPECT_EQ(shown(l->lvls), (std::vector<bool>{false, false}));
-  EXPECT_TRUE(log.contains("lvls has no entry -1"));
+  EXPECT_TRUE(log.contains("field 'lvls' has no entry -1"));
 }
 
 }  // namespace

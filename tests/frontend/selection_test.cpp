@@ -69,7 +69,7 @@ TEST_F(SelectionTest, UnknownCharacterStopsTheSelector) {
   cs->players = objects(4, false, "player");
   o->set_active(true);
   EXPECT_EQ(shown(cs->players), std::vector<bool>(4, false));
-  EXPECT_TRUE(log.contains("players has no entry 7"));
+  EXPECT_TRUE(log.contains("field 'players' has no entry 7"));
 }
 
 TEST_F(SelectionTest, PlayerModelByLevel) {

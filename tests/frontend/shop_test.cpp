@@ -186,7 +186,7 @@ TEST_F(ShopTest, StoredSetOutsideTheSetsLeavesTheTextures) {
   hairm.mainTexture = hair[0].get();
   open_shop();
   EXPECT_EQ(hairm.mainTexture->name, "set0");
-  EXPECT_TRUE(log.contains("hair has no entry 9"));
+  EXPECT_TRUE(log.contains("field 'hair' has no entry 9"));
 }
 
 TEST_F(ShopTest, BackKeyGoesToTheMenu) {
