@@ -1,7 +1,8 @@
 #include "game/registry.hpp"
 
 #include "engine/platform/runtime.hpp"
-#include "game/checkpoints/companions_register.hpp"
+#include "game/action/register.hpp"
+#include "game/activities/register.hpp"
 #include "game/checkpoints/register.hpp"
 #include "game/frontend/frontend.hpp"
 #include "game/level/register.hpp"
@@ -14,12 +15,14 @@ void register_all_classes() {
   // the third-person controller and the platform stand-ins).
   eng::register_engine_classes();
 
-  // The game's own classes, one line each (no static self-registration).
+  // The game's own classes: one list per subsystem folder, one line per class
+  // in each (no static self-registration).
   register_frontend_classes();
   register_level_classes();
   register_checkpoint_classes();
   register_player_classes();
-  register_companion_classes();
+  register_activity_classes();
+  register_action_classes();
 }
 
 }  // namespace game

@@ -2,8 +2,8 @@
 // hand-over to the next checkpoint. The actions are in checkpoint_actions.cpp.
 #include "game/checkpoints/checkpoint_system.hpp"
 
+#include "engine/scene/scene_manager.hpp"
 #include "game/checkpoints/move_speeds.hpp"
-#include "game/checkpoints/register.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
 #include "game/tags.hpp"
@@ -151,11 +151,8 @@ void CheckPointSystem::offer_button() {
   if (click_listener_ != 0 && click_button_ == &button) return;
   withdraw_click();
   click_button_ = &button;
-  click_listener_ = button.onClick.add_listener([self = eng::Ref<CheckPointSystem>(this)] {
-    // A click action whose checkpoint is gone does nothing.
-    if (CheckPointSystem* cp = self.get())
-      cp->world().guarded(cp, "action button", [cp] { cp->PerformAction(); });
-  });
+  // A click action whose checkpoint is gone does nothing.
+  click_listener_ = button.onClick.add_listener(*this, [this] { PerformAction(); }, "action button");
 }
 
 void CheckPointSystem::withdraw_click() {
@@ -309,12 +306,6 @@ void CheckPointSystem::reflect(eng::Reflector<CheckPointSystem>& r) {
       .op<&C::changescene>("changescene")
       .op<&C::function1>("function1")
       .op<&C::btnskip>("btnskip");
-}
-
-void register_checkpoint_classes() {
-  eng::Registry& r = eng::Registry::global();
-  r.add<MapMarker>();
-  r.add<CheckPointSystem>();
 }
 
 }  // namespace game

@@ -1,14 +1,18 @@
-#include "game/checkpoints/companions_register.hpp"
+#include "game/checkpoints/register.hpp"
 
-#include "game/action/inventory.hpp"
+#include "game/checkpoints/checkpoint_system.hpp"
 #include "game/checkpoints/companions.hpp"
 #include "game/checkpoints/dialogue.hpp"
 #include "game/checkpoints/doors.hpp"
 
 namespace game {
 
-void register_companion_classes() {
+void register_checkpoint_classes() {
   eng::Registry& r = eng::Registry::global();
+  // The chain.
+  r.add<MapMarker>();
+  r.add<CheckPointSystem>();
+  // Companions.
   r.add<ArrowPointer>();
   r.add<directionarrow>();
   r.add<arrowscript>();
@@ -19,10 +23,12 @@ void register_companion_classes() {
   r.add<failtrig>();
   r.add<ObjectiveComplete>();
   r.add<SimpleCheckpoint>();
+  // Dialogue boxes.
   r.add<newdialogue>();
   r.add<typewriter>();
   r.add<talktrigger>();
   r.add<scriptext>();
+  // Doors, gates and switches.
   r.add<GarageDoorController>();
   r.add<dooropentrig>();
   r.add<dooropening>();
@@ -30,8 +36,6 @@ void register_companion_classes() {
   r.add<doorclosetrig>();
   r.add<lockeddoor>();
   r.add<doorbreakcrowbarr>();
-  // Until the action subsystem has its own list.
-  r.add<inventory>();
 }
 
 }  // namespace game

@@ -2,7 +2,8 @@
 
 namespace game {
 
-// Registers the checkpoint classes with the class registry.
+// Registers the checkpoint chain, its companions, the dialogue boxes and the
+// doors with the class registry.
 void register_checkpoint_classes();
 
 }  // namespace game

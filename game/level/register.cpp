@@ -7,7 +7,6 @@
 #include "game/level/level_components.hpp"
 #include "game/level/level_manager.hpp"
 #include "game/level/objectives.hpp"
-#include "game/player/joystick.hpp"
 
 namespace game {
 
@@ -27,7 +26,6 @@ void register_level_classes() {
   r.add<CutSceneManager>();
   r.add<DialogueManager>();
   r.add<Level1>();
-  r.add<Joystick>();
 }
 
 }  // namespace game

@@ -2,7 +2,7 @@
 
 namespace game {
 
-// Registers the level-flow classes and the on-screen stick with the class registry.
+// Registers the level-flow classes with the class registry.
 void register_level_classes();
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/player/register.hpp"
 
 #include "game/player/cameras.hpp"
+#include "game/player/joystick.hpp"
 #include "game/player/on_foot.hpp"
 #include "game/player/on_foot_volumes.hpp"
 #include "game/player/vehicle.hpp"
@@ -11,6 +12,7 @@ namespace game {
 void register_player_classes() {
   eng::Registry& r = eng::Registry::global();
   // On foot.
+  r.add<Joystick>();
   r.add<Player>();
   r.add<CharacterMove>();
   r.add<CharacterSimpleMove>();

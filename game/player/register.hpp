@@ -2,9 +2,8 @@
 
 namespace game {
 
-// Registers the on-foot movers and volumes, the vehicle components and the
-// camera behaviours with the class registry (the on-screen stick is
-// registered with the level-flow classes).
+// Registers the on-screen stick, the on-foot movers and volumes, the vehicle
+// components and the camera behaviours with the class registry.
 void register_player_classes();
 
 }  // namespace game

@@ -1,0 +1,14 @@
+#include "game/action/register.hpp"
+
+#include "engine/reflect/reflect.hpp"
+#include "game/action/inventory.hpp"
+
+namespace game {
+
+void register_action_classes() {
+  eng::Registry& r = eng::Registry::global();
+  // The horror level's item chain.
+  r.add<inventory>();
+}
+
+}  // namespace game
