@@ -25,12 +25,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace eng {
 
 struct EngineSetup {
-  // The scene build list; empty: no scene manager.
+  // The scene build list; empty: no scene manager, unless `scene_list` is set.
   std::filesystem::path build_list;
+  // A build list made in code (tests), used when `build_list` is empty.
+  std::optional<BuildList> scene_list;
   InputConfig input;
   std::unique_ptr<AudioBackend> audio;        // null: headless (records what plays)
   std::unique_ptr<AdProvider> ads;            // null: the local placeholder ads
@@ -50,7 +53,7 @@ struct Engine {
   Ads& ads;
   UrlOpener& urls;
   Activity& activity;
-  SceneManager* scenes;  // null without a build list
+  SceneManager* scenes;  // null without a build list or scene list
 };
 
 // Adds every engine service to `world` (once per world) and returns them.

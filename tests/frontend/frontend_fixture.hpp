@@ -1,17 +1,17 @@
-// A world for the front-end screens: input, the event system, the phone
-// service stand-ins, and a scene manager whose scenes are all empty (so a
+// A world for the front-end screens: the engine's services installed as the
+// game installs them (eng::install_engine), with a URL launcher that only
+// records, and on request a scene manager whose scenes are all empty (so a
 // test sees which scene a screen asked for without building real scenes).
 #pragma once
 
-#include "engine/input/input.hpp"
 #include "engine/platform/platform.hpp"
-#include "engine/scene/scene_manager.hpp"
-#include "engine/ui/input_pointer.hpp"
+#include "engine/platform/runtime.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/frontend/progress.hpp"
 #include "game/frontend/scene_names.hpp"
 #include "game/registry.hpp"
 #include "tests/support/fixture.hpp"
+#include "tests/support/recording_launcher.hpp"
 
 #include <cstdio>
 #include <initializer_list>
@@ -28,30 +28,24 @@ inline eng::BuildList empty_scenes() {
   return list;
 }
 
-// Records what the URL opener would start instead of starting it.
-struct RecordingLauncher : eng::ProcessLauncher {
-  bool launch(const std::vector<std::string>& argv) override {
-    launched.push_back(argv);
-    return true;
-  }
-  std::vector<std::vector<std::string>> launched;
-};
-
 class FrontendFixture : public WorldFixture {
  protected:
   FrontendFixture() {
     game::register_all_classes();
-    input = &world.add_service<eng::Input>(world);
-    es = &eng::ui::event_system(world);
-    eng::ui::connect_input(*es, *input);
+    eng::EngineSetup setup;
     auto provider = std::make_unique<eng::LocalAds>();
     local_ads = provider.get();
-    ads = &world.add_service<eng::Ads>(world, std::move(provider));
-    screen = &world.add_service<eng::Screen>(world);
+    setup.ads = std::move(provider);
     auto launcher = std::make_unique<RecordingLauncher>();
     launched = &launcher->launched;
-    opener = &world.add_service<eng::UrlOpener>(std::move(launcher));
-    activity = &world.add_service<eng::Activity>();
+    setup.launcher = std::move(launcher);
+    eng::Engine& engine = eng::install_engine(world, std::move(setup));
+    input = &engine.input;
+    es = &engine.events;
+    ads = &engine.ads;
+    screen = &engine.screen;
+    opener = &engine.urls;
+    activity = &engine.activity;
   }
 
   // A failed test shows the engine log, which names what went wrong.
@@ -60,7 +54,8 @@ class FrontendFixture : public WorldFixture {
     for (const auto& line : log.lines()) std::fprintf(stderr, "  log: [%s] %s\n", eng::to_string(line.level), line.text.c_str());
   }
 
-  // Scene loads go to empty scenes named as the game's.
+  // Scene loads go to empty scenes named as the game's (the scene manager
+  // comes last in the frame, as install_engine adds it).
   eng::SceneManager& with_empty_scenes() {
     scenes = &world.add_service<eng::SceneManager>(world, empty_scenes());
     return *scenes;

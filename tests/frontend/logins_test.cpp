@@ -214,7 +214,6 @@ TEST_F(HudTest, InLevelShopFreezesTheLevel) {
 
 // Walking into a volume opens the login panel; the boss swap works alike.
 TEST_F(LoginTest, WalkingIntoTheVolumeOpensTheLogin) {
-  world.add_service<eng::PhysicsWorld>(world);
   eng::GameObject* volume = make("LoginVolume");
   volume->add_component<eng::BoxCollider>()->is_trigger = true;
   auto* activate = volume->add_component<game::loginactivate>();

@@ -1,15 +1,15 @@
-// A bare world for the player, vehicle and camera behaviours: input with a
-// live source (keys, pointer, wheel), physics, animation, the class registry,
+// A world for the player, vehicle and camera behaviours: the engine's services
+// installed as the game installs them (eng::install_engine), input with a live
+// source (keys, pointer, wheel), the class registry,
 // and helpers that take an object into and out of a trigger volume through
 // the real physics step.
 #pragma once
 
-#include "engine/anim/animator.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics.hpp"
+#include "engine/platform/runtime.hpp"
 #include "game/registry.hpp"
 #include "tests/support/fixture.hpp"
 #include "tests/support/physics_helpers.hpp"
+#include "tests/support/recording_launcher.hpp"
 
 #include <cmath>
 #include <string>
@@ -20,10 +20,12 @@ class PlayerFixture : public WorldFixture {
  protected:
   PlayerFixture() {
     game::register_all_classes();
-    input = &world.add_service<eng::Input>(world);
+    eng::EngineSetup setup;
+    setup.launcher = std::make_unique<RecordingLauncher>();
+    eng::Engine& engine = eng::install_engine(world, std::move(setup));
+    input = &engine.input;
     live = &input->add_source<eng::LiveInputSource>();
-    physics = &physics_of(world);
-    world.add_service<eng::AnimationSystem>(world);
+    physics = &engine.physics;
   }
 
   eng::TouchControls& tc() { return input->controls(); }

@@ -1,22 +1,19 @@
 // A world that plays the level test scenes of scenes/tests through the scene
-// manager: the input, physics, animation, the user-interface event system,
-// headless audio, the local ad placeholder (closing at the next frame) and the
-// screen settings, with an in-memory preference store in which level 4 is
-// selected and is the highest level unlocked. The menus a level's buttons load
-// are stubs. Fixtures of the level, checkpoint and door tests derive from it.
+// manager, with the engine's services installed as the game installs them
+// (eng::install_engine): headless audio, the local ad placeholder (closing at
+// the next frame), a URL launcher that only records, and an in-memory
+// preference store in which level 4 is selected and is the highest level
+// unlocked. The tests tap the event system directly. The menus a level's
+// buttons load are stubs. Fixtures of the level, checkpoint and door tests
+// derive from it.
 #pragma once
 
-#include "engine/anim/animator.hpp"
-#include "engine/audio/audio.hpp"
-#include "engine/input/input.hpp"
-#include "engine/physics/physics.hpp"
-#include "engine/platform/ads.hpp"
-#include "engine/platform/screen.hpp"
-#include "engine/scene/scene_manager.hpp"
+#include "engine/platform/runtime.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/registry.hpp"
 #include "tests/support/fixture.hpp"
 #include "tests/support/physics_helpers.hpp"
+#include "tests/support/recording_launcher.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -36,24 +33,31 @@ class LevelSceneFixture : public WorldFixture {
   // `level_scenes`: scene names and their files under scenes/tests.
   explicit LevelSceneFixture(SceneFiles level_scenes) {
     game::register_all_classes();
-    input = &world.add_service<eng::Input>(world);
-    physics = &physics_of(world);
-    world.add_service<eng::AnimationSystem>(world);
-    es = &eng::ui::event_system(world);
-    audio = world.add_service<eng::Audio>(world).headless();
+    eng::EngineSetup setup;
     eng::LocalAdSettings settings;
     settings.display_seconds = 0.0f;  // a shown advertisement closes at the next frame
     settings.require_load = false;
     settings.rewarded_available = false;
     auto provider = std::make_unique<eng::LocalAds>(settings);
     local_ads = provider.get();
-    ads = &world.add_service<eng::Ads>(world, std::move(provider));
-    screen = &world.add_service<eng::Screen>(world);
+    setup.ads = std::move(provider);
+    setup.launcher = std::make_unique<RecordingLauncher>();
     eng::BuildList list;
     for (const auto& [name, file] : level_scenes) list.add(name, test_scene_dir() / file);
     for (const char* name : {"Menu", "levelselecion", "characterselection", "select_map"})
       list.add(name, test_scene_dir() / "stub.scene.json");
-    scenes = &world.add_service<eng::SceneManager>(world, std::move(list));
+    setup.scene_list = std::move(list);
+    eng::Engine& engine = eng::install_engine(world, std::move(setup));
+    input = &engine.input;
+    physics = &engine.physics;
+    es = &engine.events;
+    // The tests press and drag through the event system itself (press() and
+    // the stick helpers), so it does not also sample the input's pointer.
+    es->own_pointer_source(nullptr);
+    audio = engine.audio.headless();
+    ads = &engine.ads;
+    screen = &engine.screen;
+    scenes = engine.scenes;
     prefs.prefs().set_int("openlevel", 4);
     prefs.prefs().set_int("key", 4);
   }

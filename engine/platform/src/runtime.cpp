@@ -33,7 +33,11 @@ Engine& install_engine(World& world, EngineSetup setup) {
   auto& urls = world.add_service<UrlOpener>(std::move(setup.launcher));
   auto& activity = world.add_service<Activity>();
   SceneManager* scenes = nullptr;
-  if (!setup.build_list.empty()) scenes = &world.add_service<SceneManager>(world, setup.build_list);
+  if (!setup.build_list.empty()) {
+    scenes = &world.add_service<SceneManager>(world, setup.build_list);
+  } else if (setup.scene_list) {
+    scenes = &world.add_service<SceneManager>(world, std::move(*setup.scene_list));
+  }
   Engine e{input, events, physics, animation, audio, render, screen, camera_effects, ads, urls, activity, scenes};
   return world.add_service<EngineServices>(e).engine;
 }
