@@ -156,14 +156,14 @@ eng::Routine CheckPointSystem::onanimplay() {
 
 // fader: the stick frozen while the screen goes to the fader's colour and back.
 eng::Routine CheckPointSystem::fade() {
-  eng::Ref<Joystick> stick = HUD_PopupManager::Instance->controlss->get_component<Joystick>();
-  stick->domove = true;
-  stick->abc();
+  Joystick& stick = eng::require<Joystick>(HUD_PopupManager::Instance->controlss);
+  stick.domove = true;
+  stick.abc();
   LM->hudPopupManager->fader->fade_in(1.0f);
   co_await eng::wait_seconds(1.0f);
   LM->hudPopupManager->fader->fade_out(1.0f);
-  stick = HUD_PopupManager::Instance->controlss->get_component<Joystick>();
-  stick->domove = false;
+  // Found again: the stick may have gone during the wait.
+  eng::require<Joystick>(HUD_PopupManager::Instance->controlss).domove = false;
   ActivateNextCheckPoint();
 }
 
