@@ -174,11 +174,9 @@ class Animator final : public Behaviour {
   // One warning per animator and key.
   void warn_once(int key, const std::string& text) const;
   int find_layer_for(int state_hash, int layer, std::string_view name) const;
-  int find_state(std::string_view name, int hash, int& layer) const;
   void start_state(int layer, int state, double normalized_time);
   void start_transition(int layer, int to, float seconds, double offset);
   void advance(int layer, float dt);
-  void evaluate_transitions(int layer);
   void queue_events(int layer, int state, double from, double to);
   void dispatch_events();
   void reset_state() const;

@@ -62,7 +62,6 @@ class HUD_PopupManager : public eng::Behaviour {
  private:
   bool on_foot() const;
   void simulate_mouse_with_touches();
-  void set_stick_frozen(bool frozen, bool recentre);
 };
 
 // On an objective popup: keeps the objective list open while the popup is up.
