@@ -156,7 +156,9 @@ TEST_F(CameraTest, DynamicLightsActivatorSwitchesItsLightsOn) {
 }
 
 TEST_F(CameraTest, LightActivatorHoldsItsAnimatorOffUntilSomethingEntersItsVolume) {
-  world.add_service<eng::PhysicsWorld>(world);
+  eng::EngineSetup setup;
+  setup.launcher = std::make_unique<test::RecordingLauncher>();
+  eng::install_engine(world, std::move(setup));
   eng::GameObject* lamp = make("lamp");
   auto* anim = lamp->add_component<game::Animator>();
   eng::GameObject* volume = make("volume");

@@ -14,9 +14,11 @@ class ProgressTest : public test::WorldFixture {
  protected:
   ProgressTest() {
     game::register_all_classes();
-    eng::BuildList list;
-    list.add("characterselection", test::test_scene_dir() / "stub.scene.json");
-    scenes = &world.add_service<eng::SceneManager>(world, std::move(list));
+    eng::EngineSetup setup;
+    setup.launcher = std::make_unique<test::RecordingLauncher>();
+    setup.scene_list.emplace();
+    setup.scene_list->add("characterselection", test::test_scene_dir() / "stub.scene.json");
+    scenes = eng::install_engine(world, std::move(setup)).scenes;
   }
   eng::PlayerPrefs& store() { return prefs.prefs(); }
   eng::SceneManager* scenes = nullptr;
