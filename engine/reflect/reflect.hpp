@@ -272,8 +272,8 @@ class CallList {
   struct Entry {
     int id;
     Listener fn;
-    Ref<Component> owner;        // empty for listeners without an owner
-    const char* step = nullptr;  // set with an owner
+    Ref<Component> owner;  // no handle for listeners without an owner
+    const char* step;      // the step an owner's error line names
     // Removed while the list was being invoked (a running listener may
     // remove itself, so its function is kept until the invoke ends).
     bool removed = false;

@@ -196,9 +196,9 @@ void CallList::invoke(const OpArg* dynamic, const char* step) const {
   for (std::size_t i = 0; i < n; ++i) {
     const Entry& l = listeners_[i];
     if (l.removed) continue;
-    if (l.step) {
+    if (l.owner.handle()) {
       // A listener whose owner is gone is skipped.
-      if (Component* owner = l.owner.get()) owner->world().guarded(owner, l.step, l.fn);
+      if (Component* owner = l.owner.get()) owner->world().guarded(owner, l.step ? l.step : step, l.fn);
       continue;
     }
     try {
