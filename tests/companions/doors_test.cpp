@@ -168,6 +168,25 @@ TEST_F(DoorLevel, CrowbarDoorOpensOnThe19thPressAtSixtyFramesASecond) {
   EXPECT_TRUE(controls_shown());
 }
 
+TEST_F(DoorLevel, APauseHoldsTheCrowbarBar) {
+  start_level();
+  eng::ui::Image& bar = *obj("CrowbarBar")->get_component<eng::ui::Image>();
+  enter("CrowbarVolume");
+  press("HitButton");
+  world.step();
+  const float before = bar.fill_amount();
+  world.time().time_scale = 0.0f;
+  for (int i = 0; i < 30; ++i) {
+    press("HitButton");  // still logged and animated, but the bar holds
+    world.step();
+  }
+  EXPECT_EQ(bar.fill_amount(), before);
+  EXPECT_TRUE(active("BreakInScreen"));
+  world.time().time_scale = 1.0f;
+  press("HitButton");
+  EXPECT_GT(bar.fill_amount(), before);
+}
+
 // --- Goal, fail and assignment volumes on the level ---------------------------------------------------
 
 TEST_F(DoorLevel, GoalReportsTwiceForTheCarThenThePlayerOnFoot) {
