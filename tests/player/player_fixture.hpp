@@ -1,8 +1,7 @@
 // A world for the player, vehicle and camera behaviours: the engine's services
 // installed as the game installs them (eng::install_engine), input with a live
-// source (keys, pointer, wheel), the class registry,
-// and helpers that take an object into and out of a trigger volume through
-// the real physics step.
+// source (keys, pointer, wheel), the class registry, and helpers that take an
+// object into and out of a trigger volume through the real physics step.
 #pragma once
 
 #include "engine/platform/runtime.hpp"
