@@ -70,6 +70,9 @@ class ReadContext {
   }
   // The asset of this name and type; null when missing.
   virtual Asset* asset_by_name(std::string_view name, const TypeInfo& type) = 0;
+  // The names of the assets that a reference of this type can hold (for the
+  // "did you mean" of an unknown name).
+  virtual std::vector<std::string> asset_names(const TypeInfo&) { return {}; }
   void fault(std::string path, std::string message) { faults.push_back({std::move(path), std::move(message)}); }
   std::vector<Fault> faults;
 };
@@ -90,6 +93,10 @@ struct FieldInfo {
   std::string name;
   const TypeInfo* type = nullptr;
   void* (*address)(void* owner) = nullptr;  // owner: Component* for classes, the struct for records
+  // What a string field's value names outside the registry ("objective": the
+  // name of a level objective that the class reports), so that checks can
+  // look the value up; null for none. Set with `.names("objective")`.
+  const char* names = nullptr;
 };
 
 struct TypeInfo {
@@ -117,6 +124,7 @@ struct TypeInfo {
   void (*set_bool_at)(void* value, std::size_t i, bool b) = nullptr;
   // Records
   std::vector<FieldInfo> fields;
+  std::shared_ptr<void> (*make_default)() = nullptr;  // a default-constructed record (for describe)
   // Scalars: read and write through these.
   void (*read_scalar)(void* value, const Json& j, const std::string& path, ReadContext& ctx) = nullptr;
   Json (*write_scalar)(const void* value) = nullptr;
@@ -196,6 +204,8 @@ class Registry {
   const ClassInfo* of(ClassId id) const { return id < by_id_.size() ? by_id_[id] : nullptr; }
   const ClassInfo* of(const Component& c) const { return of(c.class_id()); }
   const std::vector<const ClassInfo*>& classes() const { return ordered_; }
+  // Every class name (for "did you mean").
+  std::vector<std::string_view> class_names() const;
   // Operations on GameObject itself ("SetActive").
   const OpInfo* object_op(std::string_view name) const;
   // Operations every behaviour has ("enabled").
@@ -343,6 +353,7 @@ const TypeInfo* builtin_color();
 const TypeInfo* builtin_calls();
 void read_enum(void* value, const Json& j, const std::string& path, ReadContext& ctx, const TypeInfo& type);
 std::string short_name(std::string_view pretty_type);
+void mark_field(ClassInfo& info, const char* field, const char* what);
 
 template <typename T> const TypeInfo* type_of();
 
@@ -548,7 +559,15 @@ class Reflector {
       auto* c = static_cast<typename Tr::owner*>(static_cast<Component*>(owner));
       return &(c->*M);
     };
+    last_field_ = name;
     add_field(std::move(f));
+    return *this;
+  }
+
+  // Marks the field declared last as naming something outside the registry
+  // (see FieldInfo::names): `.field<&Door::ObjectiveName>("ObjectiveName").names("objective")`.
+  Reflector& names(const char* what) {
+    detail::mark_field(info_, last_field_, what);
     return *this;
   }
 
@@ -582,6 +601,7 @@ class Reflector {
   void add_field(FieldInfo f);
   void add_op(OpInfo o);
   ClassInfo& info_;
+  const char* last_field_ = nullptr;
 };
 
 template <typename R>
@@ -598,6 +618,11 @@ class RecordReflector {
     info_.fields.push_back(std::move(f));
     return *this;
   }
+  // As Reflector::names, for the record's field declared last.
+  RecordReflector& names(const char* what) {
+    if (!info_.fields.empty()) info_.fields.back().names = what;
+    return *this;
+  }
 
  private:
   TypeInfo& info_;
@@ -608,6 +633,7 @@ template <typename R>
 const TypeInfo* record_type() {
   static const TypeInfo info = [] {
     TypeInfo t{TypeKind::Record, class_name_of<R>()};
+    t.make_default = []() -> std::shared_ptr<void> { return std::make_shared<R>(); };
     RecordReflector<R> r(t);
     R::reflect(r);
     return t;

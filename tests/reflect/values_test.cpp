@@ -145,7 +145,7 @@ TEST_F(ValuesTest, EnumerationsByNameAndByValue) {
       {"\"Sleepy\"", rt::Mood::Sleepy, ""},
       {"3", rt::Mood::Angry, ""},
       {"7", rt::Mood::Sleepy, ""},
-      {"\"calm\"", rt::Mood::Angry, "mood: unknown Mood value \"calm\" (one of: Calm, Angry, Sleepy)\n"},
+      {"\"calm\"", rt::Mood::Angry, "mood: unknown Mood value \"calm\" (one of: Calm, Angry, Sleepy); did you mean \"Calm\"?\n"},
       {"5", rt::Mood::Angry, "mood: Mood has no value 5\n"},
       {"4294967299", rt::Mood::Angry, "mood: Mood has no value 4294967299\n"},
       {"true", rt::Mood::Angry, "mood: expected an enumeration name or value, got a boolean\n"},
@@ -187,7 +187,7 @@ TEST_F(ValuesTest, FaultsNameThePathAndWhatIsWrong) {
       {"floats", "{}", "floats: expected an array, got an object"},
       {"bools", "[true,0]", "bools[1]: expected a boolean, got an integer"},
       {"stops", "[{},{\"wait\":\"long\"}]", "stops[1].wait: expected a number, got a string"},
-      {"stop", "{\"lable\":\"x\"}", "stop.lable: unknown field \"lable\" of Stop"},
+      {"stop", "{\"lable\":\"x\"}", "stop.lable: unknown field \"lable\" of Stop; did you mean \"label\"?"},
       {"stop", "{\"codes\":[1,2,\"3\"]}", "stop.codes[2]: expected an integer, got a string"},
   };
   for (const Case& c : cases) {

@@ -46,6 +46,11 @@ void add_field_to(ClassInfo& info, FieldInfo f) {
   info.fields.push_back(std::move(f));
 }
 
+void mark_field(ClassInfo& info, const char* field, const char* what) {
+  auto it = field ? info.field_index_.find(field) : info.field_index_.end();
+  if (it != info.field_index_.end()) info.fields[it->second].names = what;
+}
+
 void add_op_to(ClassInfo& info, OpInfo o) {
   if (info.op(o.name)) {
     for (auto& existing : info.ops)
@@ -98,6 +103,13 @@ ClassInfo& Registry::insert(std::unique_ptr<ClassInfo> info) {
 const ClassInfo* Registry::find(std::string_view name) const {
   auto it = by_name_.find(std::string(name));
   return it == by_name_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string_view> Registry::class_names() const {
+  std::vector<std::string_view> out;
+  out.reserve(ordered_.size());
+  for (const ClassInfo* c : ordered_) out.push_back(c->name);
+  return out;
 }
 
 const AssetClassInfo* Registry::find_asset(std::string_view name) const {

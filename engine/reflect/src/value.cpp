@@ -1,5 +1,7 @@
 #include "engine/reflect/reflect.hpp"
 
+#include "engine/reflect/names.hpp"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,19 @@ std::string element_path(const std::string& path, std::size_t i) {
   std::string out;
   out.reserve(path.size() + static_cast<std::size_t>(n));
   out.append(path).append(digits, static_cast<std::size_t>(n));
+  return out;
+}
+
+std::vector<std::string_view> op_names(const ClassInfo& info) {
+  std::vector<std::string_view> out;
+  for (const OpInfo& o : info.ops) out.push_back(o.name);
+  if (info.is_behaviour) out.push_back("enabled");
+  return out;
+}
+
+std::vector<std::string_view> field_names(const std::vector<FieldInfo>& fields) {
+  std::vector<std::string_view> out;
+  for (const FieldInfo& f : fields) out.push_back(f.name);
   return out;
 }
 
@@ -239,7 +254,8 @@ void read_call(BoundCall& call, const Json& j, const std::string& path, ReadCont
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& k = it.key();
     if (k != "target" && k != "component" && k != "index" && k != "op" && k != "arg")
-      ctx.fault(path + "." + k, fmt::format("unknown key \"{}\" in a call", k));
+      ctx.fault(path + "." + k, fmt::format("unknown key \"{}\" in a call{}", k,
+                                           did_you_mean(k, {"target", "component", "index", "op", "arg"})));
   }
   if (!j.contains("op") || !j["op"].is_string()) return ctx.fault(path + ".op", "a call needs an operation name");
   std::string op_name = j["op"].get<std::string>();
@@ -260,16 +276,20 @@ void read_call(BoundCall& call, const Json& j, const std::string& path, ReadCont
   const OpInfo* op = nullptr;
   if (!j.contains("component") || j["component"].is_null()) {
     op = reg.object_op(op_name);
-    if (!op) return ctx.fault(path + ".op", fmt::format("unknown operation \"{}\" on an object (objects have: SetActive)", op_name));
+    if (!op) return ctx.fault(path + ".op", fmt::format("unknown operation \"{}\" on an object (objects have: SetActive){}",
+                                                  op_name, did_you_mean(op_name, {"SetActive"})));
     call.object = target;
   } else {
     if (!j["component"].is_string()) return wrong(ctx, path + ".component", "a class name", j["component"]);
     std::string cls = j["component"].get<std::string>();
     const ClassInfo* info = reg.find(cls);
-    if (!info) return ctx.fault(path + ".component", fmt::format("unknown class \"{}\"", cls));
+    if (!info)
+      return ctx.fault(path + ".component", fmt::format("unknown class \"{}\"{}", cls, did_you_mean(cls, reg.class_names())));
     op = info->op(op_name);
     if (!op && info->is_behaviour) op = reg.behaviour_op(op_name);
-    if (!op) return ctx.fault(path + ".op", fmt::format("unknown operation \"{}\" of {}", op_name, cls));
+    if (!op)
+      return ctx.fault(path + ".op",
+                       fmt::format("unknown operation \"{}\" of {}{}", op_name, cls, did_you_mean(op_name, op_names(*info))));
     call.target_class = info;
     if (target) {
       int index = 0;
@@ -404,8 +424,12 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
             return;
           }
         std::string names;
-        for (const EnumValue& e : type.enum_values) names += (names.empty() ? "" : ", ") + e.name;
-        return ctx.fault(path, fmt::format("unknown {} value \"{}\" (one of: {})", type.name, s, names));
+        std::vector<std::string_view> known;
+        for (const EnumValue& e : type.enum_values) {
+          names += (names.empty() ? "" : ", ") + e.name;
+          known.push_back(e.name);
+        }
+        return ctx.fault(path, fmt::format("unknown {} value \"{}\" (one of: {}){}", type.name, s, names, did_you_mean(s, known)));
       }
       if (j.is_number_integer()) {
         std::int64_t wide = j.get<std::int64_t>();
@@ -468,7 +492,11 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
       if (!j.is_string()) return wrong(ctx, path, "an asset name or null", j);
       std::string name = j.get<std::string>();
       Asset* a = ctx.asset_by_name(name, type);
-      if (!a) return ctx.fault(path, fmt::format("unknown {} asset \"{}\"", type.name, name));
+      if (!a) {
+        std::vector<std::string> names = ctx.asset_names(type);
+        return ctx.fault(path, fmt::format("unknown {} asset \"{}\"{}", type.name, name,
+                                           did_you_mean(name, {names.begin(), names.end()})));
+      }
       if (!type.set_ref(value, a)) return ctx.fault(path, fmt::format("asset \"{}\" is not a {}", name, type.name));
       return;
     }
@@ -496,7 +524,8 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
         for (const FieldInfo& cand : type.fields)
           if (cand.name == it.key()) f = &cand;
         if (!f) {
-          ctx.fault(path + "." + it.key(), fmt::format("unknown field \"{}\" of {}", it.key(), type.name));
+          ctx.fault(path + "." + it.key(), fmt::format("unknown field \"{}\" of {}{}", it.key(), type.name,
+                                                     did_you_mean(it.key(), field_names(type.fields))));
           continue;
         }
         read_value(*f->type, f->address(value), it.value(), path + "." + it.key(), ctx);
