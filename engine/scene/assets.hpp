@@ -47,6 +47,9 @@ class AssetLibrary {
   Asset* find(std::string_view name, const TypeInfo& ref_type) const;
   // The asset of this name and class.
   Asset* find(std::string_view name, const AssetClassInfo& cls) const;
+  // The names of the assets here and in the parents that a reference of
+  // type `ref_type` can hold (for "did you mean").
+  std::vector<std::string> names(const TypeInfo& ref_type) const;
   template <typename T> T* get(std::string_view name) const {
     return static_cast<T*>(find(name, *detail::type_of<Ref<T>>()));
   }

@@ -25,6 +25,14 @@ using IncludedFiles = std::map<std::string, Json>;
 // `including_file` gives its file: relative to the including file's folder.
 std::string include_key(const std::string& including_file, const std::string& name);
 
+// Where a built object is defined: its file, its JSON path there
+// ("objects[3]") and its definition.
+struct ObjectSource {
+  std::string file;
+  std::string path;
+  const Json* json = nullptr;
+};
+
 struct BuildOptions {
   std::string file;                  // named in faults
   std::string path = "objects";      // JSON path of the objects array
@@ -68,6 +76,8 @@ class SceneBuilder {
   // Objects of the file itself without a parent in the data, in file order
   // (an included root where the include stands).
   std::vector<GameObject*> roots() const;
+  // Where objects()[i] is defined.
+  ObjectSource source_of(std::size_t i) const;
 
  private:
   enum class Phase { Index, Create, Components, Fields, Done };

@@ -1,21 +1,63 @@
-// Checking scene data without running it: scene files, asset files and build lists.
+// Checking scene data without running it: scene files, asset files and build
+// lists; and the checks that the game adds over a built scene (its level logic).
 #pragma once
 
+#include "engine/scene/builder.hpp"
 #include "engine/scene/fault.hpp"
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
+
+struct SceneData;
 
 struct CheckResult {
   SceneReport report;
   std::size_t files = 0;  // files checked
 };
 
+// A scene file that passed validation, built on inactive objects in a scratch
+// world (no behaviour sees a callback), for checks that look at what the
+// objects hold. Faults name the definition of the object they are about.
+class BuiltScene {
+ public:
+  BuiltScene(const SceneData& data, SceneReport& report) : data_(data), report_(report) {}
+  const SceneData& data() const { return data_; }
+  // The objects without a parent in the data, in file order.
+  const std::vector<GameObject*>& roots() const { return roots_; }
+
+  // A fault at the object's definition, or at one of its components' fields
+  // (empty `field`: at the component).
+  void fault(const GameObject& object, std::string message);
+  void fault(const Component& component, std::string_view field, std::string message);
+
+  // Where an object was defined (filled by the build).
+  void add_object(const GameObject& object, ObjectSource source) { sources_[&object] = std::move(source); }
+  void set_roots(std::vector<GameObject*> roots) { roots_ = std::move(roots); }
+
+ private:
+  const SceneData& data_;
+  SceneReport& report_;
+  std::vector<GameObject*> roots_;
+  std::unordered_map<const GameObject*, ObjectSource> sources_;
+};
+
+// A check over a built scene; it adds faults through the BuiltScene.
+using SceneCheck = std::function<void(BuiltScene&)>;
+// Adds a check that check_scene_paths runs on every scene file that passed
+// validation (the game adds its level-logic checks this way).
+void add_scene_check(SceneCheck check);
+
 // Validates each path: a folder is searched (recursively) for *.scene.json,
 // *.assets.json and build_list.json; a file is taken by its name (a build
 // list, an asset file, or else a scene file). Every class must be registered.
+// Sound scene files then go through the added scene checks. The faults are
+// located (line, column, object).
 CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths);
 
 }  // namespace eng

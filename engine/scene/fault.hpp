@@ -1,12 +1,15 @@
 // Faults found in scene data: the file, the place in it (a JSON path such as
-// objects[3].components[0].fields.speed) and what is wrong.
+// objects[3].components[0].fields.speed) and what is wrong. Located faults
+// also give the line and column and the object the path runs through.
 #pragma once
 
 #include "engine/reflect/reflect.hpp"
 
 #include <nlohmann/json.hpp>  // scene code reads and writes the documents
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +21,14 @@ struct SceneFault {
   std::string file;
   std::string path;     // JSON path; empty for faults of the whole file
   std::string message;
-  int line = 0;         // malformed JSON only (1-based)
+  int line = 0;         // 1-based; malformed JSON, and faults located by locate_faults()
   int column = 0;
-  // "scenes/Menu.scene.json: objects[2].name: expected a string, got an integer"
+  // The object whose definition the path runs through (objects[3]: its id and
+  // name), once located; 0 and "" for none.
+  std::uint64_t object_id = 0;
+  std::string object_name = {};
+  // "scenes/Menu.scene.json: objects[2].name: expected a string, got an integer", located:
+  // "scenes/Menu.scene.json:14:7: objects[2].name (object 5 "Gate"): expected a string, got an integer"
   std::string to_string() const;
 };
 
@@ -43,6 +51,13 @@ class SceneReport {
 std::optional<Json> parse_json(std::string_view text, const std::string& file, SceneReport& report);
 // Reads and parses a file; an unreadable file is a fault too.
 std::optional<Json> read_json_file(const std::filesystem::path& path, SceneReport& report);
+
+// Gives every fault with a JSON path and no line yet the line and column of
+// that place in its file, and the id and name of the object it runs through.
+// Each file is read once; `texts` holds the ones that are not on disk (scene
+// text read from memory), by file name. A path that the text does not hold in
+// full is located at its deepest part that it does.
+void locate_faults(SceneReport& report, const std::map<std::string, std::string_view>& texts = {});
 
 // Helpers for validating keys of JSON objects.
 namespace scene_detail {

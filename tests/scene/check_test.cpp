@@ -2,6 +2,8 @@
 #include "engine/scene/check.hpp"
 #include "tests/scene/classes.hpp"
 
+#include <fmt/format.h>
+
 namespace {
 
 class CheckTest : public ::testing::Test {
@@ -28,14 +30,38 @@ TEST_F(CheckTest, EveryFaultyFileIsReportedOnce) {
   eng::CheckResult r = eng::check_scene_paths({dir.path()});
   std::string bad = (dir.path() / "bad.assets.json").string();
   EXPECT_EQ(r.files, 3u);
-  // Reached from two scenes and checked on its own: reported once. The second
-  // scene's objects are not checked against a faulty asset file.
-  EXPECT_EQ(r.report.to_string(), bad + ": assets[0].fields.width: expected an integer, got a string\n");
+  // Reached from two scenes and checked on its own: reported once, at its
+  // line and column. The second scene's objects are not checked against a
+  // faulty asset file.
+  EXPECT_EQ(r.report.to_string(), bad + ":1:57: assets[0].fields.width: expected an integer, got a string\n");
 }
 
 TEST_F(CheckTest, MissingPathsAreFaults) {
   eng::CheckResult r = eng::check_scene_paths({dir.path() / "nope.scene.json"});
   EXPECT_EQ(r.report.to_string(), (dir.path() / "nope.scene.json").string() + ": no such file or folder\n");
+}
+
+TEST_F(CheckTest, AddedChecksSeeTheBuiltSceneAndFaultAtTheDefinition) {
+  // Faults only in scenes with an object named "Flagged", so that the other
+  // tests of this binary are not touched.
+  static bool added = false;
+  if (!added) {
+    added = true;
+    eng::add_scene_check([](eng::BuiltScene& scene) {
+      for (eng::GameObject* root : scene.roots())
+        for (eng::Transform* child : root->transform().children())
+          if (child->game_object().name == "Flagged")
+            if (auto* r = child->game_object().get_component<st::Recorder>())
+              scene.fault(*r, "value", fmt::format("value {} is flagged", r->value));
+    });
+  }
+  dir.write("A.scene.json", "{\"objects\": [\n  {\"id\": 1, \"name\": \"root\"},\n"
+                            "  {\"id\": 2, \"name\": \"Flagged\", \"parent\": 1, \"components\": [{\"type\": \"Marker\"}, "
+                            "{\"type\": \"Recorder\", \"fields\": {\"value\": 7}}]}\n]}\n");
+  eng::CheckResult r = eng::check_scene_paths({dir.path() / "A.scene.json"});
+  EXPECT_EQ(r.report.to_string(), (dir.path() / "A.scene.json").string() +
+                                      ":3:112: objects[1].components[1].fields.value (object 2 \"Flagged\"): value 7 is "
+                                      "flagged\n");
 }
 
 TEST_F(CheckTest, TheSampleSceneIsSound) {

@@ -47,7 +47,7 @@ TEST_F(FaultsTest, EachFaultIsReportedWithFilePathAndMessage) {
       {"component without type", st::scene_text(R"([{"id": 1, "components": [{"fields": {}}]}])"),
        f + "objects[0].components[0].type: a component needs a type (a class name)\n"},
       {"unknown field", recorder_with(R"({"valeu": 3})"),
-       f + "objects[0].components[0].fields.valeu: unknown field \"valeu\" of Recorder\n"},
+       f + "objects[0].components[0].fields.valeu: unknown field \"valeu\" of Recorder; did you mean \"value\"?\n"},
       {"wrong value type", recorder_with(R"({"value": "three"})"),
        f + "objects[0].components[0].fields.value: expected an integer, got a string\n"},
       {"wrong element type", recorder_with(R"({"list": [2, "b"]})"),
@@ -59,7 +59,7 @@ TEST_F(FaultsTest, EachFaultIsReportedWithFilePathAndMessage) {
       {"unknown asset", recorder_with(R"({"picture": "sky"})"),
        f + "objects[0].components[0].fields.picture: unknown Picture asset \"sky\"\n"},
       {"unknown operation", recorder_with(R"({"onClick": [{"target": 1, "component": "Recorder", "op": "jump"}]})"),
-       f + "objects[0].components[0].fields.onClick[0].op: unknown operation \"jump\" of Recorder\n"},
+       f + "objects[0].components[0].fields.onClick[0].op: unknown operation \"jump\" of Recorder; did you mean \"bump\"?\n"},
       {"unknown object operation", recorder_with(R"({"onClick": [{"target": 2, "op": "Destroy"}]})"),
        f + "objects[0].components[0].fields.onClick[0].op: unknown operation \"Destroy\" on an object (objects have: SetActive)\n"},
       {"dangling call target", recorder_with(R"({"onClick": [{"target": 5, "component": "Recorder", "op": "bump"}]})"),
@@ -95,6 +95,77 @@ TEST_F(FaultsTest, EachFaultIsReportedWithFilePathAndMessage) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(faults_of(c.text), c.report);
   }
+}
+
+TEST_F(FaultsTest, UnknownNamesGetTheClosestKnownOne) {
+  const std::string f = "bad.scene.json: ";
+  const std::string picture = R"([{"type": "Picture", "name": "sunset"}])";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"class", st::scene_text(R"([{"id": 1, "components": [{"type": "Recordr"}]}])"),
+       f + "objects[0].components[0].type: unknown class \"Recordr\"; did you mean \"Recorder\"?\n"},
+      {"class, case only", st::scene_text(R"([{"id": 1, "components": [{"type": "recorder"}]}])"),
+       f + "objects[0].components[0].type: unknown class \"recorder\"; did you mean \"Recorder\"?\n"},
+      {"object key", st::scene_text(R"([{"id": 1, "nmae": "x"}])"),
+       f + "objects[0].nmae: unknown key \"nmae\" in an object (known: id, name, tag, layer, active, parent, position, "
+           "rotation, scale, components); did you mean \"name\"?\n"},
+      {"component key", st::scene_text(R"([{"id": 1, "components": [{"type": "Recorder", "feilds": {}}]}])"),
+       f + "objects[0].components[0].feilds: unknown key \"feilds\" in a component (known: type, enabled, fields); did "
+           "you mean \"fields\"?\n"},
+      {"asset", st::scene_text(R"([{"id": 1, "components": [{"type": "Recorder", "fields": {"picture": "sunst"}}]}])",
+                               picture),
+       f + "objects[0].components[0].fields.picture: unknown Picture asset \"sunst\"; did you mean \"sunset\"?\n"},
+      {"asset class", st::scene_text("[]", R"([{"type": "Pictre", "name": "m"}])"),
+       f + "assets[0].type: unknown asset class \"Pictre\"; did you mean \"Picture\"?\n"},
+      {"call's class", recorder_with(R"({"onClick": [{"target": 1, "component": "Recoder", "op": "bump"}]})"),
+       f + "objects[0].components[0].fields.onClick[0].component: unknown class \"Recoder\"; did you mean \"Recorder\"?\n"},
+      {"object operation", recorder_with(R"({"onClick": [{"target": 2, "op": "setActive"}]})"),
+       f + "objects[0].components[0].fields.onClick[0].op: unknown operation \"setActive\" on an object (objects have: "
+           "SetActive); did you mean \"SetActive\"?\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(faults_of(c.text), c.report);
+  }
+}
+
+TEST_F(FaultsTest, LocatedFaultsGiveTheLineTheColumnAndTheObject) {
+  const std::string text = R"({"assets": [
+  {"type": "Template", "name": "Coin", "objects": [
+    {"id": 7, "name": "Spin", "components": [{"type": "Recorder", "fields": {"vlue": 1}}]}]}
+], "objects": [
+  {"id": 3, "name": "Gate"},
+  {"id": 4, "name": "Lever \"L\"", "parent": 9,
+   "components": [{"type": "Recorder", "fields": {"note": "a, [b] {c}", "value": "high"}}]},
+  {"name": "nameless"}
+]})";
+  eng::SceneReport report;
+  EXPECT_FALSE(eng::read_scene_text(text, "bad.scene.json", shared, report));
+  eng::locate_faults(report, {{"bad.scene.json", text}});
+  EXPECT_EQ(report.to_string(),
+            // A template's object is named like a scene object.
+            "bad.scene.json:3:78: assets[0].objects[0].components[0].fields.vlue (object 7 \"Spin\"): unknown field "
+            "\"vlue\" of Recorder; did you mean \"value\"?\n");
+  report.faults.clear();
+  const std::string sound_assets = R"({"assets": [], "objects": [
+  {"id": 3, "name": "Gate"},
+  {"id": 4, "name": "Lever \"L\"", "parent": 9,
+   "components": [{"type": "Recorder", "fields": {"note": "a, [b] {c}", "value": "high"}}]},
+  {"name": "nameless"}
+]})";
+  EXPECT_FALSE(eng::read_scene_text(sound_assets, "bad.scene.json", shared, report));
+  eng::locate_faults(report, {{"bad.scene.json", sound_assets}});
+  EXPECT_EQ(report.to_string(),
+            // The path leads to the key of what is wrong, past strings that
+            // hold brackets and commas.
+            "bad.scene.json:5:3: objects[2].id (object \"nameless\"): an object needs an id (a positive integer)\n"
+            "bad.scene.json:3:36: objects[1].parent (object 4 \"Lever \\\"L\\\"\"): dangling reference: no object with id 9\n"
+            "bad.scene.json:4:73: objects[1].components[0].fields.value (object 4 \"Lever \\\"L\\\"\"): expected an "
+            "integer, got a string\n");
 }
 
 TEST_F(FaultsTest, EveryFaultOfAFileIsReportedNotJustTheFirst) {

@@ -118,7 +118,8 @@ TEST_F(SceneManagerTest, AFaultySceneIsRefusedWithItsReportAndTheCurrentSceneSta
   EXPECT_EQ(scenes->active_scene_name(), "Menu");
   EXPECT_EQ(names(), std::vector<std::string>{"m"});
   EXPECT_TRUE(take().empty());  // no disable, no destroy, nothing of the new scene
-  EXPECT_TRUE(log.contains("Broken.scene.json: objects[0].components[0].type: unknown class \"Ghost\""));
+  // The log line gives the place in the file and the object.
+  EXPECT_TRUE(log.contains("Broken.scene.json:1:67: objects[0].components[0].type (object 1 \"x\"): unknown class \"Ghost\""));
   EXPECT_TRUE(log.contains("Scene 'Broken' was not loaded: 1 fault; the current scene stays"));
 
   // A good load after a refused one in the same frame still happens.

@@ -2,6 +2,8 @@
 
 #include "engine/scene/builder.hpp"
 
+#include "engine/reflect/names.hpp"
+
 #include <fmt/format.h>
 
 namespace eng {
@@ -22,6 +24,14 @@ Asset* AssetLibrary::find(std::string_view name, const TypeInfo& ref_type) const
   for (const AssetLibrary* lib = this; lib; lib = lib->parent_)
     if (Asset* a = lib->find_here(name, ref_type.asset_matches)) return a;
   return nullptr;
+}
+
+std::vector<std::string> AssetLibrary::names(const TypeInfo& ref_type) const {
+  std::vector<std::string> out;
+  for (const AssetLibrary* lib = this; lib; lib = lib->parent_)
+    for (const auto& a : lib->owned_)
+      if (!ref_type.asset_matches || ref_type.asset_matches(a.get())) out.push_back(a->name);
+  return out;
 }
 
 Asset* AssetLibrary::find(std::string_view name, const AssetClassInfo& cls) const {
@@ -75,6 +85,7 @@ class AssetReadContext final : public ReadContext {
   explicit AssetReadContext(const AssetLibrary& lib) : lib_(lib) {}
   GameObject* object_by_id(std::uint64_t) override { return nullptr; }
   Asset* asset_by_name(std::string_view name, const TypeInfo& type) override { return lib_.find(name, type); }
+  std::vector<std::string> asset_names(const TypeInfo& type) override { return lib_.names(type); }
 
  private:
   const AssetLibrary& lib_;
@@ -126,7 +137,11 @@ bool AssetLibrary::load(const Json& assets, const std::string& file, const std::
     }
     const AssetClassInfo* cls = reg.find_asset(type->get<std::string_view>());
     if (!cls) {
-      report.add(file, apath + ".type", fmt::format("unknown asset class \"{}\"", type->get<std::string_view>()));
+      std::vector<std::string_view> known;
+      for (const AssetClassInfo* a : reg.asset_classes()) known.push_back(a->name);
+      report.add(file, apath + ".type",
+                 fmt::format("unknown asset class \"{}\"{}", type->get<std::string_view>(),
+                             did_you_mean(type->get<std::string_view>(), known)));
       continue;
     }
     auto name = def.find("name");

@@ -2,6 +2,8 @@
 
 #include "engine/scene/assets.hpp"
 
+#include "engine/reflect/names.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -24,6 +26,9 @@ class SceneBuilder::Context final : public ReadContext {
   }
   Asset* asset_by_name(std::string_view name, const TypeInfo& type) override {
     return b_.opt_.assets ? b_.opt_.assets->find(name, type) : nullptr;
+  }
+  std::vector<std::string> asset_names(const TypeInfo& type) override {
+    return b_.opt_.assets ? b_.opt_.assets->names(type) : std::vector<std::string>{};
   }
 
  private:
@@ -52,6 +57,13 @@ float SceneBuilder::progress() const {
     case Phase::Fields: return 0.7f + 0.3f * part(cursor_, pending_.size());
     default: return 1.0f;
   }
+}
+
+ObjectSource SceneBuilder::source_of(std::size_t i) const {
+  // An include entry stands for the included root: that one's definition.
+  const Entry& e = entries_[i];
+  const auto k = static_cast<std::uint32_t>(e.include && e.alias >= 0 ? e.alias : static_cast<int>(i));
+  return {file_of(k), entry_path(k), entries_[k].json};
 }
 
 std::vector<GameObject*> SceneBuilder::roots() const {
@@ -233,8 +245,10 @@ int SceneBuilder::index_scope(const Json& objects, std::string file, std::string
       if (!opt_.trusted)
         report_.add(f, entry_path(i) + "." + key,
                     fmt::format("unknown key \"{}\" in an object (known: id, name, tag, layer, active, parent, position, "
-                                "rotation, scale, components, include)",
-                                key));
+                                "rotation, scale, components, include){}",
+                                key,
+                                did_you_mean(key, {"id", "name", "tag", "layer", "active", "parent", "position", "rotation",
+                                                   "scale", "components", "include"})));
     }
     if (e.include && !opt_.trusted) {
       // An include stands for the included root: it says where, nothing else.
@@ -458,7 +472,8 @@ void SceneBuilder::add_components(std::uint32_t i) {
       else if (key == "enabled") enabled = &it.value();
       else if (!opt_.trusted)
         report_.add(file, path_of(k) + "." + key,
-                    fmt::format("unknown key \"{}\" in a component (known: type, enabled, fields)", key));
+                    fmt::format("unknown key \"{}\" in a component (known: type, enabled, fields){}", key,
+                                did_you_mean(key, {"type", "enabled", "fields"})));
     }
     if (!type) {
       report_.add(file, path_of(k) + ".type", "a component needs a type (a class name)");
@@ -471,7 +486,8 @@ void SceneBuilder::add_components(std::uint32_t i) {
     const std::string& cls = type->get_ref<const std::string&>();
     const ClassInfo* info = reg.find(cls);
     if (!info) {
-      report_.add(file, path_of(k) + ".type", fmt::format("unknown class \"{}\"", cls));
+      report_.add(file, path_of(k) + ".type",
+                  fmt::format("unknown class \"{}\"{}", cls, did_you_mean(cls, reg.class_names())));
       continue;
     }
     if (!info->create) {
@@ -507,7 +523,10 @@ void SceneBuilder::read_fields(const PendingFields& p) {
   for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
     const FieldInfo* f = p.info->field(it.key());
     if (!f) {
-      report_.add(file_of(p.entry), full_base() + it.key(), fmt::format("unknown field \"{}\" of {}", it.key(), p.info->name));
+      std::vector<std::string_view> known;
+      for (const FieldInfo& field : p.info->fields) known.push_back(field.name);
+      report_.add(file_of(p.entry), full_base() + it.key(),
+                  fmt::format("unknown field \"{}\" of {}{}", it.key(), p.info->name, did_you_mean(it.key(), known)));
       continue;
     }
     std::size_t before = ctx_->faults.size();

@@ -3,6 +3,9 @@
 #include "engine/scene/scene.hpp"
 #include "engine/scene/scene_manager.hpp"
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -10,7 +13,66 @@
 
 namespace eng {
 
+void BuiltScene::fault(const GameObject& object, std::string message) {
+  auto it = sources_.find(&object);
+  if (it == sources_.end()) {
+    report_.add(data_.file, {}, fmt::format("'{}': {}", object.path(), message));
+    return;
+  }
+  report_.add(it->second.file, it->second.path, std::move(message));
+}
+
+void BuiltScene::fault(const Component& component, std::string_view field, std::string message) {
+  const GameObject& object = component.game_object();
+  auto it = sources_.find(&object);
+  const ClassInfo* info = Registry::global().of(component);
+  if (it == sources_.end() || !info || !it->second.json) return fault(object, std::move(message));
+  // The component's entry: the n-th of its class on the object is the n-th
+  // entry of that type in the definition.
+  int nth = 0;
+  for (const Component* c : object.components()) {
+    if (c == &component) break;
+    if (c->class_id() == component.class_id()) ++nth;
+  }
+  std::string path = it->second.path;
+  auto list = it->second.json->find("components");
+  if (list != it->second.json->end() && list->is_array())
+    for (std::size_t k = 0; k < list->size(); ++k) {
+      const Json& c = (*list)[k];
+      auto type = c.find("type");
+      if (type == c.end() || !type->is_string() || type->get_ref<const std::string&>() != info->name || nth-- > 0) continue;
+      path += fmt::format(".components[{}]", k);
+      if (!field.empty()) path += fmt::format(".fields.{}", field);
+      break;
+    }
+  report_.add(it->second.file, std::move(path), std::move(message));
+}
+
 namespace {
+
+std::vector<SceneCheck>& scene_checks() {
+  static std::vector<SceneCheck> checks;
+  return checks;
+}
+
+// Builds a sound scene on inactive objects and runs the added checks over it.
+void run_scene_checks(const SceneData& data, SceneReport& report) {
+  World scratch;
+  BuildOptions o;
+  o.file = data.file;
+  o.assets = data.assets.get();
+  o.validate_only = true;
+  o.trusted = true;
+  o.includes = &data.includes;
+  SceneBuilder builder(scratch, data.objects(), std::move(o));
+  builder.run();
+  BuiltScene built(data, report);
+  const std::vector<GameObject*>& objects = builder.objects();
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    if (objects[i]) built.add_object(*objects[i], builder.source_of(i));
+  built.set_roots(builder.roots());
+  for (const SceneCheck& check : scene_checks()) check(built);
+}
 
 enum class Kind { Scene, Assets, BuildList, Other };
 
@@ -96,6 +158,8 @@ std::vector<std::filesystem::path> includers_of(const std::filesystem::path& fil
 
 }  // namespace
 
+void add_scene_check(SceneCheck check) { scene_checks().push_back(std::move(check)); }
+
 CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
   CheckResult result;
   std::vector<std::filesystem::path> files;
@@ -130,7 +194,8 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
   auto check_scene = [&](const std::filesystem::path& f) {
     if (!checked.insert(f).second) return;
     SceneReport r;
-    read_scene(f, shared, r);
+    if (std::unique_ptr<SceneData> data = read_scene(f, shared, r); data && !scene_checks().empty())
+      run_scene_checks(*data, r);
     merge(r);
   };
   for (const std::filesystem::path& f : files) {
@@ -149,6 +214,7 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
     }
     merge(r);
   }
+  locate_faults(result.report);
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/scene/fault.hpp"
 
+#include "engine/reflect/names.hpp"
+
 #include <fmt/format.h>
 
 #include <fstream>
@@ -8,9 +10,12 @@
 namespace eng {
 
 std::string SceneFault::to_string() const {
-  if (line > 0) return fmt::format("{}:{}:{}: {}", file, line, column, message);
-  if (path.empty()) return fmt::format("{}: {}", file, message);
-  return fmt::format("{}: {}: {}", file, path, message);
+  std::string where = line > 0 ? fmt::format("{}:{}:{}", file, line, column) : file;
+  if (path.empty()) return fmt::format("{}: {}", where, message);
+  if (object_id == 0 && object_name.empty()) return fmt::format("{}: {}: {}", where, path, message);
+  std::string object = object_id ? fmt::format("object {} \"{}\"", object_id, object_name)
+                                 : fmt::format("object \"{}\"", object_name);
+  return fmt::format("{}: {} ({}): {}", where, path, object, message);
 }
 
 void SceneReport::take(ReadContext& ctx, const std::string& file) {
@@ -54,7 +59,8 @@ void check_keys(const Json& j, std::initializer_list<std::string_view> allowed, 
     std::string names;
     for (std::string_view a : allowed) names += fmt::format("{}{}", names.empty() ? "" : ", ", a);
     report.add(file, path.empty() ? it.key() : path + "." + it.key(),
-               fmt::format("unknown key \"{}\" in {} (known: {})", it.key(), what, names));
+               fmt::format("unknown key \"{}\" in {} (known: {}){}", it.key(), what, names,
+                           did_you_mean(it.key(), std::vector<std::string_view>(allowed))));
   }
 }
 

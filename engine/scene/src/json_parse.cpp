@@ -9,6 +9,8 @@
 
 #include <charconv>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace eng {
 
@@ -295,6 +297,187 @@ void release_json(Json& j) {
   }
 }
 }  // namespace scene_detail
+
+namespace {
+
+// Finds the place of a JSON path ("objects[3].components[0].fields.speed") in
+// a text that parsed: walks the text to it, skipping what lies before without
+// building anything. Faults are rare; this runs only for them.
+class PathLocator {
+ public:
+  explicit PathLocator(std::string_view text) : text_(text) {}
+
+  struct Place {
+    std::size_t offset = 0;
+    std::uint64_t object_id = 0;
+    std::string object_name;
+  };
+
+  Place locate(std::string_view path) {
+    Place place;
+    std::size_t p = skip_space(0);
+    place.offset = p;
+    std::string_view last_key;
+    while (!path.empty()) {
+      if (path.front() == '.') path.remove_prefix(1);
+      if (path.empty()) break;
+      if (path.front() == '[') {
+        std::size_t close = path.find(']');
+        if (close == std::string_view::npos) break;
+        std::size_t index = 0;
+        std::from_chars(path.data() + 1, path.data() + close, index);
+        path.remove_prefix(close + 1);
+        std::optional<std::size_t> at = element(p, index);
+        if (!at) break;
+        p = *at;
+        place.offset = p;
+        if (last_key == "objects") name_object(p, place);
+        last_key = {};
+      } else {
+        std::size_t end = path.find_first_of(".[");
+        std::string_view key = path.substr(0, end);
+        path.remove_prefix(end == std::string_view::npos ? path.size() : end);
+        std::size_t key_at = 0;
+        std::optional<std::size_t> at = member(p, key, &key_at);
+        if (!at) break;
+        p = *at;
+        place.offset = key_at;  // a member is shown at its key
+        last_key = key;
+      }
+    }
+    return place;
+  }
+
+  // 1-based line and column (in bytes, as the reader counts them) of an offset.
+  std::pair<int, int> line_and_column(std::size_t offset) const {
+    int line = 1, column = 1;
+    for (std::size_t i = 0; i < offset && i < text_.size(); ++i) {
+      if (text_[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    return {line, column};
+  }
+
+ private:
+  std::size_t skip_space(std::size_t p) const {
+    while (p < text_.size() && (text_[p] == ' ' || text_[p] == '\n' || text_[p] == '\r' || text_[p] == '\t')) ++p;
+    return p;
+  }
+
+  // Past the string starting at p (its opening quote); the raw text between
+  // the quotes goes to `raw`.
+  std::size_t skip_string(std::size_t p, std::string_view* raw = nullptr) const {
+    std::size_t start = ++p;
+    while (p < text_.size() && text_[p] != '"') p += text_[p] == '\\' ? 2 : 1;
+    if (raw) *raw = text_.substr(start, std::min(p, text_.size()) - start);
+    return std::min(p + 1, text_.size());
+  }
+
+  std::size_t skip_value(std::size_t p) const {
+    int depth = 0;
+    while (p < text_.size()) {
+      char c = text_[p];
+      if (c == '"') {
+        p = skip_string(p);
+        if (depth == 0) return p;
+        continue;
+      }
+      if (c == '{' || c == '[') {
+        ++depth;
+      } else if (c == '}' || c == ']') {
+        if (depth == 0) return p;
+        if (--depth == 0) return p + 1;
+      } else if (depth == 0 && (c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t')) {
+        return p;
+      }
+      ++p;
+    }
+    return p;
+  }
+
+  // The value of member `key` of the object at p.
+  std::optional<std::size_t> member(std::size_t p, std::string_view key, std::size_t* key_at) const {
+    if (p >= text_.size() || text_[p] != '{') return std::nullopt;
+    p = skip_space(p + 1);
+    while (p < text_.size() && text_[p] == '"') {
+      std::size_t at = p;
+      std::string_view raw;
+      p = skip_space(skip_string(p, &raw));
+      if (p >= text_.size() || text_[p] != ':') return std::nullopt;
+      p = skip_space(p + 1);
+      if (raw == key) {
+        *key_at = at;
+        return p;
+      }
+      p = skip_space(skip_value(p));
+      if (p < text_.size() && text_[p] == ',') p = skip_space(p + 1);
+    }
+    return std::nullopt;
+  }
+
+  // Element `index` of the array at p.
+  std::optional<std::size_t> element(std::size_t p, std::size_t index) const {
+    if (p >= text_.size() || text_[p] != '[') return std::nullopt;
+    p = skip_space(p + 1);
+    for (std::size_t i = 0; p < text_.size() && text_[p] != ']'; ++i) {
+      if (i == index) return p;
+      p = skip_space(skip_value(p));
+      if (p < text_.size() && text_[p] == ',') p = skip_space(p + 1);
+    }
+    return std::nullopt;
+  }
+
+  // The id and name of the object definition at p.
+  void name_object(std::size_t p, Place& place) const {
+    std::size_t key_at = 0;
+    place.object_id = 0;
+    place.object_name.clear();
+    if (auto id = member(p, "id", &key_at)) {
+      std::uint64_t v = 0;
+      auto r = std::from_chars(text_.data() + *id, text_.data() + text_.size(), v);
+      if (r.ec == std::errc()) place.object_id = v;
+    }
+    if (auto name = member(p, "name", &key_at); name && text_[*name] == '"') {
+      std::string_view raw;
+      skip_string(*name, &raw);
+      place.object_name = raw;
+    }
+  }
+
+  std::string_view text_;
+};
+
+}  // namespace
+
+void locate_faults(SceneReport& report, const std::map<std::string, std::string_view>& texts) {
+  std::map<std::string, std::string> read;  // files read from disk
+  for (SceneFault& f : report.faults) {
+    if (f.line > 0 || f.path.empty()) continue;
+    std::string_view text;
+    if (auto it = texts.find(f.file); it != texts.end()) {
+      text = it->second;
+    } else {
+      auto [it2, fresh] = read.try_emplace(f.file);
+      if (fresh) {
+        std::ifstream in(f.file, std::ios::binary);
+        std::ostringstream buf;
+        if (in) buf << in.rdbuf();
+        it2->second = buf.str();
+      }
+      text = it2->second;
+    }
+    if (text.empty()) continue;
+    PathLocator locator(text);
+    PathLocator::Place place = locator.locate(f.path);
+    std::tie(f.line, f.column) = locator.line_and_column(place.offset);
+    f.object_id = place.object_id;
+    f.object_name = std::move(place.object_name);
+  }
+}
 
 std::optional<Json> parse_json(std::string_view text, const std::string& file, SceneReport& report) {
   const char* begin = text.data();

@@ -59,6 +59,7 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::load_scene_async(int build_index) 
 
 void SceneManager::refuse(AsyncSceneLoad& load) {
   load.report_ = load.prep_->report();
+  locate_faults(load.report_);
   load.prep_.reset();
   load.done_ = true;
   load.failed_ = true;
@@ -91,9 +92,11 @@ bool SceneManager::load_scene_now(std::string_view name, SceneReport* report) {
   ScenePreparation prep(entry->file, shared_);
   prep.step();
   if (!prep.ok()) {
-    prep.report().log();
-    Log::error("Scene '{}' was not loaded: {} fault(s); the current scene stays", entry->name, prep.report().faults.size());
-    if (report) report->faults.insert(report->faults.end(), prep.report().faults.begin(), prep.report().faults.end());
+    SceneReport faults = prep.report();
+    locate_faults(faults);
+    faults.log();
+    Log::error("Scene '{}' was not loaded: {} fault(s); the current scene stays", entry->name, faults.faults.size());
+    if (report) report->faults.insert(report->faults.end(), faults.faults.begin(), faults.faults.end());
     return false;
   }
   activate(prep.take(), *entry);
