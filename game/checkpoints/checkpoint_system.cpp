@@ -266,7 +266,7 @@ void CheckPointSystem::reflect(eng::Reflector<CheckPointSystem>& r) {
       .field<&C::AutoAction>("AutoAction")
       .field<&C::ActionTriggerButton>("ActionTriggerButton")
       .field<&C::LM>("LM")
-      .field<&C::ObjectiveName>("ObjectiveName")
+      .field<&C::ObjectiveName>("ObjectiveName").names("objective")
       .field<&C::objectiveTaskType>("objectiveTaskType")
       .field<&C::PostionToCheckpoint>("PostionToCheckpoint")
       .field<&C::RotationToCheckpoint>("RotationToCheckpoint")

@@ -171,7 +171,7 @@ void lockeddoor::reflect(eng::Reflector<lockeddoor>& r) {
       .field<&lockeddoor::keypanelbtn>("keypanelbtn")
       .field<&lockeddoor::dooropensound>("dooropensound")
       .field<&lockeddoor::key1>("key1")
-      .field<&lockeddoor::ObjectiveName>("ObjectiveName")
+      .field<&lockeddoor::ObjectiveName>("ObjectiveName").names("objective")
       .op<&lockeddoor::actionbtndoor>("actionbtndoor");
 }
 

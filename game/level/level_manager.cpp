@@ -119,7 +119,13 @@ void LevelManager::PlaySound(eng::Ref<AudioClip> game::AudioManager::*clip) {
 }
 
 void LevelManager::TaskCompleted(std::string TaskName) {
-  if (TaskName != ObjectiveName) return;
+  if (TaskName != ObjectiveName) {
+    // Only the current objective counts; a misspelt name or one done out of
+    // order would otherwise be lost without a trace.
+    eng::Log::warning("LevelManager.TaskCompleted(\"{}\") ignored: the current objective is \"{}\"", TaskName,
+                      ObjectiveName);
+    return;
+  }
   // Every objective is done: the level is won, later reports count for nothing.
   if (ObjectiveCompleted >= ObjectiveCount) return;
   ObjectiveCompleted += 1;

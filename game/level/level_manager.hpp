@@ -64,7 +64,8 @@ class LevelManager : public eng::Behaviour {
   static eng::Ref<LevelManager> Instance;
   std::string currentText;
 
-  // Completes the current objective when `TaskName` is its exact name.
+  // Completes the current objective when `TaskName` is its exact name; any
+  // other name writes a warning naming both and changes nothing.
   void TaskCompleted(std::string TaskName);
   // Fails the level now (timer off, fail sequence, the Lose clip).
   void Failed();

@@ -106,8 +106,12 @@ TEST_F(LevelFlowTest, DescriptionPanelTypesTheTextThenTheStartButtonHandsTheLeve
 TEST_F(LevelFlowTest, ObjectivesAdvanceByExactNameOnlyAndTheLastWinsOnce) {
   start_level();
   frames(1);
-  // Out of order, misspelt or differently cased: ignored.
+  // Out of order, misspelt or differently cased: ignored, with one warning
+  // each that names both.
+  const std::size_t warnings = log.count(eng::LogLevel::Warning);
   for (const char* wrong : {"LiftWeights", "reachgym", "ReachGym ", ""}) lm->TaskCompleted(wrong);
+  EXPECT_EQ(log.count(eng::LogLevel::Warning), warnings + 4);
+  EXPECT_TRUE(log.contains("TaskCompleted(\"reachgym\") ignored: the current objective is \"ReachGym\""));
   EXPECT_EQ(lm->ObjectiveCompleted, 0);
   EXPECT_EQ(lm->ObjectiveName, "ReachGym");
   EXPECT_EQ(objective_list().value(), 0);

@@ -57,4 +57,36 @@ TEST(MissionProcess, ErrorsExitWithTheErrorStatusAndKeepTheStore) {
   EXPECT_EQ(eng::PlayerPrefs::open(store)->get_int(game::keys::openlevel), 5);
 }
 
+TEST(MissionProcess, CheckRunsTheLevelChecksAndDescribeShowsRecordsAndEnumerations) {
+  TempDir dir;
+  const fs::path fixture = fs::path(MISSION_SOURCE_DIR) / "tests" / "level" / "data" / "misspelt_objective.scene.json";
+  EXPECT_EQ(mission_exe(dir, "check " + q(fixture)), 1);
+  const std::string out = read_file(dir / "out.txt");
+  EXPECT_NE(out.find(fixture.string() + ":7:264: objects[5].components[1].fields.ObjectiveName (object 13 \"Bench\"): "
+                                         "reports objective \"Fecth\""),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("1 file checked, 2 faults"), std::string::npos) << out;
+
+  ASSERT_EQ(mission_exe(dir, "describe Objectives"), 0);
+  EXPECT_NE(read_file(dir / "out.txt").find("Objectives (record, used by ObjectiveManager.objectives)\nfields:\n"
+                                            "  ObjectiveName         string  \"\"\n"),
+            std::string::npos)
+      << read_file(dir / "out.txt");
+  ASSERT_EQ(mission_exe(dir, "describe Trigger"), 0);
+  EXPECT_NE(read_file(dir / "out.txt").find("values:\n  Player   0\n  Vehicle  1\n"), std::string::npos)
+      << read_file(dir / "out.txt");
+  ASSERT_EQ(mission_exe(dir, "describe CheckPointSystem"), 0);
+  EXPECT_NE(read_file(dir / "out.txt").find("  SetActiveObjects: gameObject Ref<GameObject>, state bool\n"),
+            std::string::npos)
+      << read_file(dir / "out.txt");
+  EXPECT_NE(read_file(dir / "out.txt").find("  Trigger: Player = 0, Vehicle = 1\n"), std::string::npos);
+  EXPECT_NE(read_file(dir / "out.txt").find("[names: objective]"), std::string::npos);
+
+  EXPECT_EQ(mission_exe(dir, "describe Dilouge"), 1);
+  EXPECT_NE(read_file(dir / "err.txt").find("unknown class, record or enumeration 'Dilouge'; did you mean \"Dilouges\"?"),
+            std::string::npos)
+      << read_file(dir / "err.txt");
+}
+
 }  // namespace
