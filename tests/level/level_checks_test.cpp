@@ -19,14 +19,14 @@ class LevelChecksTest : public ::testing::Test {
     game::register_all_classes();
     game::register_level_checks();
   }
-  // The faults of one fixture, one per line, without the folder.
+  // The faults of one fixture, one per line, without the fixtures' folder.
   static std::string faults_of(const std::string& file) {
-    const std::filesystem::path path = kSource / "tests" / "level" / "data" / file;
-    eng::CheckResult r = eng::check_scene_paths({path});
+    const std::filesystem::path data = kSource / "tests" / "level" / "data";
+    eng::CheckResult r = eng::check_scene_paths({data / file});
     std::string out;
     for (const eng::SceneFault& f : r.report.faults) {
       std::string line = f.to_string();
-      const std::string folder = path.parent_path().string() + "/";
+      const std::string folder = data.string() + "/";
       if (line.rfind(folder, 0) == 0) line.erase(0, folder.size());
       out += line + "\n";
     }
@@ -106,6 +106,15 @@ TEST_F(LevelChecksTest, EachMistakeIsFoundAtItsPlace) {
       {"two_levels.scene.json",
        "two_levels.scene.json:14:241: objects[12].components[1].fields.ObjectiveName (object 211 \"Door\"): reports "
        "objective \"Leave\", which is not in the objective list of 'LevelB' (Arrive)\n"},
+      // The same with each level in a file of its own: the faults name the
+      // included file, its lines and its own ids.
+      {"included/main.scene.json",
+       "included/levels/level-b.scene.json:5:240: objects[3].components[1].fields.ObjectiveName (object 11 \"Step1\"): "
+       "reports objective \"Arive\", which is not in the objective list of 'LevelB' (Arrive, Park); did you mean "
+       "\"Arrive\"?\n"
+       "included/levels/level-b.scene.json:3:205: objects[1].components[1].fields.objectives[0].ObjectiveName (object 2 "
+       "\"LevelManager\"): nothing in 'LevelB' reports objective \"Arrive\" (a checkpoint, a door, a bound call): the "
+       "level cannot get past it (only the last objective may be left to an activity that ends the level)\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(faults_of(c.file), c.faults) << c.file;
 }
