@@ -112,7 +112,7 @@ TEST_F(FaultsTest, UnknownNamesGetTheClosestKnownOne) {
        f + "objects[0].components[0].type: unknown class \"recorder\"; did you mean \"Recorder\"?\n"},
       {"object key", st::scene_text(R"([{"id": 1, "nmae": "x"}])"),
        f + "objects[0].nmae: unknown key \"nmae\" in an object (known: id, name, tag, layer, active, parent, position, "
-           "rotation, scale, components); did you mean \"name\"?\n"},
+           "rotation, scale, components, include); did you mean \"name\"?\n"},
       {"component key", st::scene_text(R"([{"id": 1, "components": [{"type": "Recorder", "feilds": {}}]}])"),
        f + "objects[0].components[0].feilds: unknown key \"feilds\" in a component (known: type, enabled, fields); did "
            "you mean \"fields\"?\n"},

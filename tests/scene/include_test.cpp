@@ -218,7 +218,10 @@ TEST_F(IncludeTest, IncludedFilesAreCheckedThroughTheScenesThatIncludeThem) {
   const std::string level = dir.write("levels/level-01.scene.json", R"({"objects": [
       {"id": 1, "name": "Level", "components": [{"type": "Recorder", "fields": {"other": {"path": "/Hud"}, "valeu": 1}}]}]})")
                                 .string();
-  const std::string fault = level + ": objects[0].components[0].fields.valeu: unknown field \"valeu\" of Recorder\n";
+  // Located in the level's own file.
+  const std::string fault = level +
+                            ":2:108: objects[0].components[0].fields.valeu (object 1 \"Level\"): unknown field \"valeu\" "
+                            "of Recorder; did you mean \"value\"?\n";
 
   eng::CheckResult folder = eng::check_scene_paths({dir.path()});
   EXPECT_EQ(folder.report.to_string(), fault);
@@ -235,13 +238,13 @@ TEST_F(IncludeTest, IncludedFilesAreCheckedThroughTheScenesThatIncludeThem) {
       {"id": 2, "include": "../main.scene.json", "parent": 1}]})").string();
   const std::string main = (loop.path() / "main.scene.json").string();
   EXPECT_EQ(eng::check_scene_paths({loop.path()}).report.to_string(),
-            a + ": objects[1].include: include cycle: " + main + " -> " + a + " -> " + main + "\n");
+            a + ":2:17: objects[1].include (object 2): include cycle: " + main + " -> " + a + " -> " + main + "\n");
   // Without an including scene, it is checked as a scene of its own.
   std::filesystem::remove(dir.path() / "main.scene.json");
   EXPECT_EQ(eng::check_scene_paths({level}).report.to_string(),
             fault + level +
-                ": objects[0].components[0].fields.other.path: dangling reference: no object at \"/Hud\": the scene "
-                "has no root object \"Hud\"\n");
+                ":2:91: objects[0].components[0].fields.other.path (object 1 \"Level\"): dangling reference: no object "
+                "at \"/Hud\": the scene has no root object \"Hud\"\n");
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ std::string SceneFault::to_string() const {
   std::string where = line > 0 ? fmt::format("{}:{}:{}", file, line, column) : file;
   if (path.empty()) return fmt::format("{}: {}", where, message);
   if (object_id == 0 && object_name.empty()) return fmt::format("{}: {}: {}", where, path, message);
-  std::string object = object_id ? fmt::format("object {} \"{}\"", object_id, object_name)
-                                 : fmt::format("object \"{}\"", object_name);
+  std::string object = object_name.empty() ? fmt::format("object {}", object_id)
+                       : object_id         ? fmt::format("object {} \"{}\"", object_id, object_name)
+                                           : fmt::format("object \"{}\"", object_name);
   return fmt::format("{}: {} ({}): {}", where, path, object, message);
 }
 
