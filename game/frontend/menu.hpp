@@ -26,6 +26,8 @@ class menu : public eng::Behaviour {
   void exit();
   void exityes();
   void exitno();
+  // Free play: the map of stations ("select_map").
+  void freeplay();
 
   static void reflect(eng::Reflector<menu>& r);
 

@@ -162,6 +162,19 @@ TEST_F(FlowTest, OutfitShopInItsScene) {
   EXPECT_EQ(store().get_int(game::keys::Set), 2);
 }
 
+TEST_F(FlowTest, TheMenuOpensTheFreePlayMapAndItsButtonGoesBack) {
+  ASSERT_TRUE(scenes->load_scene_now("Menu"));
+  frames(1);
+  tap_on("FreePlay");
+  ASSERT_TRUE(run_until("select_map", 3));
+  frames(1);
+  ASSERT_NE(world.find("Town"), nullptr);
+  EXPECT_EQ(world.errors_reported(), 0u) << log.lines().back().text;
+  // Pressed at once, under the map's fading cover.
+  tap_on("Home");
+  ASSERT_TRUE(run_until("Menu", 3));
+}
+
 TEST_F(FlowTest, EveryFrontEndSceneChecks) {
   std::vector<std::filesystem::path> files = {"scenes/build_list.json", "scenes/frontend.assets.json"};
   for (const char* name : {"Splash", "Menu", "PlayerSelection", "levelselecion", "characterselection",
