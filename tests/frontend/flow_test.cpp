@@ -4,6 +4,7 @@
 
 #include "engine/input/script.hpp"
 #include "engine/scene/check.hpp"
+#include "game/frontend/selection.hpp"
 
 namespace {
 
@@ -160,6 +161,47 @@ TEST_F(FlowTest, OutfitShopInItsScene) {
   tap_on("Select2");
   ASSERT_TRUE(run_until("levelselecion", 3));
   EXPECT_EQ(store().get_int(game::keys::Set), 2);
+}
+
+TEST_F(FlowTest, TheLevelsPlayerIsTheChosenCharacterWearingTheChosenSet) {
+  struct Case {
+    int character, set;
+    const char *model, *other, *companion, *avatar;
+  };
+  for (const Case& c : {Case{1, 2, "GirlModel", "BoyModel", "BoyCompanion", "GirlAvatar"},
+                        Case{0, 4, "BoyModel", "GirlModel", "GirlCompanion", "BoyAvatar"}}) {
+    SCOPED_TRACE(c.model);
+    store().set_int(game::keys::character, c.character);
+    store().set_int(game::keys::Set, c.set);
+    store().set_int(game::keys::key, 1);
+    // The shop puts the chosen set on the shared outfit materials when it opens.
+    ASSERT_TRUE(scenes->load_scene_now("PlayerSelection"));
+    frames(1);
+    ASSERT_TRUE(scenes->load_scene_now("Main_Scene"));
+    frames(1);
+    // The level's intro hides the player for a while: its parts are looked at inactive too.
+    const auto& figures = world.find("CharacterChoice")->get_component<game::characterselection>()->players;
+    ASSERT_EQ(figures.size(), 4u);
+    eng::GameObject* model = figures[static_cast<std::size_t>(c.character)].get();
+    EXPECT_EQ(model->name, c.model);
+    EXPECT_TRUE(model->active_self()) << "the chosen character is shown";
+    EXPECT_FALSE(figures[static_cast<std::size_t>(1 - c.character)]->active_self()) << c.other;
+    EXPECT_EQ(model->transform().parent()->game_object().name, "Player");
+    EXPECT_EQ(model->transform().parent()->game_object().get_component<eng::Animator>()->get_avatar()->name, c.avatar);
+    // The companion figure of the other character, under the companion a level switches on.
+    for (std::size_t i = 2; i < 4; ++i) {
+      EXPECT_EQ(figures[i]->active_self(), figures[i]->name == c.companion) << figures[i]->name;
+    }
+    // What the model wears: the set's textures on the shared materials.
+    std::vector<eng::Renderer*> parts;
+    model->get_components_in_children(parts, true);
+    ASSERT_EQ(parts.size(), 3u);
+    std::vector<std::string> worn;
+    for (eng::Renderer* r : parts) worn.push_back(r->shared_material()->mainTexture->name);
+    const std::string n = std::to_string(c.set);
+    EXPECT_EQ(worn, (std::vector<std::string>{"Shorts" + n, "Skin" + n, "Hair" + n}));
+    EXPECT_EQ(world.errors_reported(), 0u) << log.lines().back().text;
+  }
 }
 
 TEST_F(FlowTest, TheMenuOpensTheFreePlayMapAndItsButtonGoesBack) {
