@@ -117,6 +117,42 @@ TEST_F(FlowTest, AnUnlockedLaterLevel) {
   EXPECT_EQ(world.errors_reported(), 0u) << log.lines().back().text;
 }
 
+TEST_F(FlowTest, QuickPlayTurnsTheCarouselAndItsPagesGoStraightToLoading) {
+  to_level_selection();
+  tap_on("QuickPlay");
+  ASSERT_NE(world.find("Page1"), nullptr) << "the carousel opens on the selected level";
+  frames(1);
+  EXPECT_EQ(world.find("PreviousPage"), nullptr);
+  tap_on("NextPage");
+  frames(1);
+  EXPECT_EQ(world.find("Page1"), nullptr);
+  ASSERT_NE(world.find("PreviousPage"), nullptr);
+  tap_on("Page2");  // locked: nothing
+  frames(40);
+  EXPECT_EQ(active(), "levelselecion");
+  EXPECT_EQ(store().get_int(game::keys::key), 1);
+  tap_on("PreviousPage");
+  // The two-page list: down, and back up through the scene's wiring.
+  tap_on("Down");
+  EXPECT_EQ(world.find("ListLevel1"), nullptr);
+  ASSERT_NE(world.find("ListLevel10"), nullptr);
+  tap_on("Up");
+  EXPECT_NE(world.find("ListLevel5"), nullptr);
+  EXPECT_EQ(world.find("ListLevel6"), nullptr);
+  ASSERT_NE(world.find("Down"), nullptr);
+  // Level 1's page skips the difficulty screen: "Loading" half a second later.
+  tap_on("Page1");
+  frames(25);
+  EXPECT_EQ(active(), "levelselecion");
+  ASSERT_TRUE(run_until("Loading", 10));
+  ASSERT_TRUE(run_until("Main_Scene"));
+  frames(1);
+  EXPECT_NE(world.find("LevelContent/Levels/Level1"), nullptr);
+  // The developer key F1 goes back to the first scene of the build list.
+  key_down(eng::Key::F1);
+  ASSERT_TRUE(run_until("Splash", 3));
+}
+
 TEST_F(FlowTest, NameEntryAndTheBackWays) {
   ASSERT_TRUE(scenes->load_scene_now("Menu"));
   frames(1);
