@@ -158,6 +158,9 @@ TEST_F(FlowTest, NameEntryAndTheBackWays) {
   frames(1);
   tap_on("EnterName");
   ASSERT_NE(world.find("NamePanel"), nullptr);
+  tap_on("Close");
+  EXPECT_EQ(world.find("NamePanel"), nullptr);
+  tap_on("EnterName");
   tap_on("Type");
   ASSERT_NE(es->keyboard(), nullptr);
   es->keyboard()->type("Ava");
@@ -238,6 +241,20 @@ TEST_F(FlowTest, TheLevelsPlayerIsTheChosenCharacterWearingTheChosenSet) {
     EXPECT_EQ(worn, (std::vector<std::string>{"Shorts" + n, "Skin" + n, "Hair" + n}));
     EXPECT_EQ(world.errors_reported(), 0u) << log.lines().back().text;
   }
+}
+
+TEST_F(FlowTest, TheGuideArrowOverThePlayerPointsAtTheActiveCheckpoint) {
+  store().set_int(game::keys::key, 1);
+  ASSERT_TRUE(scenes->load_scene_now("Main_Scene"));
+  frames(1);
+  for (int i = 0; i < 600 && !world.find("Player/GuideArrow"); ++i) frames(1);  // after the intro
+  eng::GameObject* arrow = world.find("Player/GuideArrow");
+  ASSERT_NE(arrow, nullptr);
+  frames(1);
+  eng::GameObject* cp = world.find_with_tag(eng::Tag("CP"));
+  ASSERT_NE(cp, nullptr);
+  eng::Vec3 to = cp->transform().position() - arrow->transform().position();
+  EXPECT_GT(eng::math::dot(arrow->transform().forward(), to) / eng::math::length(to), 0.99f);
 }
 
 TEST_F(FlowTest, TheMenuOpensTheFreePlayMapAndItsButtonGoesBack) {
