@@ -6,6 +6,8 @@
 #include "engine/scene/check.hpp"
 #include "game/frontend/selection.hpp"
 
+#include <cmath>
+
 namespace {
 
 class FlowTest : public test::FrontendFixture {
@@ -243,7 +245,7 @@ TEST_F(FlowTest, TheLevelsPlayerIsTheChosenCharacterWearingTheChosenSet) {
   }
 }
 
-TEST_F(FlowTest, TheGuideArrowOverThePlayerPointsAtTheActiveCheckpoint) {
+TEST_F(FlowTest, TheGuideArrowPointsAtTheActiveCheckpointAndTheCompassFollowsTheCamera) {
   store().set_int(game::keys::key, 1);
   ASSERT_TRUE(scenes->load_scene_now("Main_Scene"));
   frames(1);
@@ -255,6 +257,11 @@ TEST_F(FlowTest, TheGuideArrowOverThePlayerPointsAtTheActiveCheckpoint) {
   ASSERT_NE(cp, nullptr);
   eng::Vec3 to = cp->transform().position() - arrow->transform().position();
   EXPECT_GT(eng::math::dot(arrow->transform().forward(), to) / eng::math::length(to), 0.99f);
+  // The minimap's compass needle turns against the player camera's heading.
+  world.find("PlayerCamera")->transform().set_rotation(eng::math::euler(0.0f, 90.0f, 0.0f));
+  frames(1);
+  const float z = world.find("HUD/Minimap/CompassNeedle")->transform().local_euler_angles().z;
+  EXPECT_NEAR(std::remainder(z + 90.0f, 360.0f), 0.0f, 0.5f) << z;
 }
 
 TEST_F(FlowTest, TheMenuOpensTheFreePlayMapAndItsButtonGoesBack) {

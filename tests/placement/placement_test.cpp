@@ -46,7 +46,7 @@ const std::set<std::string> kAwaitingTheirContent = {
     "uncrouch", "swimming", "swimoffcnt", "spawnpoint", "changeposition", "Playerposition",
     // vehicles
     "controlsoff", "controloff", "offcontroll", "vcontroloff", "ControlsShift", "rigizero", "cardrag", "carstop",
-    "parkingsys2", "lifeactivator", "doorbtnoff", "changeenv", "WheelRotation", "CarLights", "tyrebrust", "elevator",
+    "parkingsys2", "lifeactivator", "doorbtnoff", "changeenv", "CarLights", "tyrebrust", "elevator",
     // cameras
     "CameraFollow", "camerarotation", "rotatecamera", "RotateWithMouse", "test_mera_ch", "LookAtCamera", "LookAtPlayer",
     "Lookat",
