@@ -257,6 +257,16 @@ TEST_F(FlowTest, TheGuideArrowPointsAtTheActiveCheckpointAndTheCompassFollowsThe
   ASSERT_NE(cp, nullptr);
   eng::Vec3 to = cp->transform().position() - arrow->transform().position();
   EXPECT_GT(eng::math::dot(arrow->transform().forward(), to) / eng::math::length(to), 0.99f);
+  // The HUD's Tasks button opens the objective popup, which keeps the list open.
+  eng::ui::Dropdown& list = *world.find("HUD/ObjectiveList")->get_component<eng::ui::Dropdown>();
+  world.find("HUD")->get_component<eng::ui::Canvas>()->set_enabled(true);
+  tap_on("TasksButton");
+  ASSERT_NE(world.find("HUD/ObjectivesPopup"), nullptr);
+  list.hide();
+  frames(1);
+  EXPECT_TRUE(list.is_expanded());
+  tap_on("CloseObjectives");
+  EXPECT_EQ(world.find("HUD/ObjectivesPopup"), nullptr);
   // The minimap's compass needle turns against the player camera's heading.
   world.find("PlayerCamera")->transform().set_rotation(eng::math::euler(0.0f, 90.0f, 0.0f));
   frames(1);

@@ -40,7 +40,7 @@ const std::set<std::string> kAwaitingTheirContent = {
     "charactercanvon", "skateboardselection", "MaterialChange", "texturechange", "avatarswap", "playertexturechange",
     "login", "maillogin", "loginactivate", "mailbox", "exit1", "SceneExit", "CursorLockHide",
     // level components
-    "ControlObjectives", "levelcomp", "LightActivator", "DynamicLightsActivator", "Level1",
+    "levelcomp", "LightActivator", "Level1",
     // on foot
     "Player", "CharacterMove", "CharacterSimpleMove", "RollerBladeScript", "Jump", "playerStart", "playerStop", "crouch",
     "uncrouch", "swimming", "swimoffcnt", "spawnpoint", "changeposition", "Playerposition",
@@ -48,12 +48,10 @@ const std::set<std::string> kAwaitingTheirContent = {
     "controlsoff", "controloff", "offcontroll", "vcontroloff", "ControlsShift", "rigizero", "cardrag", "carstop",
     "parkingsys2", "lifeactivator", "doorbtnoff", "changeenv", "CarLights", "tyrebrust", "elevator",
     // cameras
-    "CameraFollow", "camerarotation", "rotatecamera", "RotateWithMouse", "test_mera_ch", "LookAtCamera", "LookAtPlayer",
-    "Lookat",
+    "CameraFollow", "rotatecamera", "LookAtPlayer",
     // checkpoint companions, dialogue and doors
     "directionarrow", "checkpointsScript", "objtask", "asiignmentpointtrig", "goalcompl", "ObjectiveComplete",
-    "SimpleCheckpoint", "typewriter", "talktrigger", "scriptext", "dooropentrig", "dooropening", "doorclose",
-    "doorclosetrig",
+    "SimpleCheckpoint", "talktrigger", "scriptext", "dooropentrig", "dooropening", "doorclose", "doorclosetrig",
 };
 
 eng::Json read_json(const fs::path& file) {
