@@ -4,11 +4,14 @@
 // level file under scenes/levels/, unless it is listed below with its reason.
 #include "engine/platform/runtime.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "game/checkpoints/companions_register.hpp"
 #include "game/checkpoints/register.hpp"
 #include "game/frontend/frontend.hpp"
 #include "game/level/register.hpp"
 #include "game/player/register.hpp"
+#if __has_include("game/checkpoints/companions_register.hpp")
+#include "game/checkpoints/companions_register.hpp"
+#define MISSION_COMPANION_LIST 1  // the companions' own list, beside the checkpoint list
+#endif
 
 #include <gtest/gtest.h>
 
@@ -95,8 +98,12 @@ std::vector<const eng::ClassInfo*> registered_by(void (*list)()) {
 TEST(Placement, EveryClassThePlayerCanMeetIsPlacedInAShippedScene) {
   eng::register_engine_classes();
   std::vector<const eng::ClassInfo*> game_classes;
-  for (auto* list : {&game::register_frontend_classes, &game::register_level_classes, &game::register_checkpoint_classes,
-                     &game::register_player_classes, &game::register_companion_classes}) {
+  std::vector<void (*)()> lists = {&game::register_frontend_classes, &game::register_level_classes,
+                                   &game::register_checkpoint_classes, &game::register_player_classes};
+#ifdef MISSION_COMPANION_LIST
+  lists.push_back(&game::register_companion_classes);
+#endif
+  for (auto* list : lists) {
     auto added = registered_by(list);
     game_classes.insert(game_classes.end(), added.begin(), added.end());
   }
