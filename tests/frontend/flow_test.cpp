@@ -4,6 +4,7 @@
 
 #include "engine/input/script.hpp"
 #include "engine/scene/check.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "game/frontend/selection.hpp"
 
 #include <cmath>

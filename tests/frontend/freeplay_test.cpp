@@ -5,6 +5,7 @@
 #include "frontend_fixture.hpp"
 
 #include "engine/reflect/reflect.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "game/frontend/freeplay.hpp"
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"

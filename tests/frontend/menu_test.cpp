@@ -2,6 +2,7 @@
 // screen components.
 #include "frontend_fixture.hpp"
 
+#include "engine/scene/scene_manager.hpp"
 #include "game/frontend/menu.hpp"
 #include "game/frontend/settings.hpp"
 
