@@ -43,12 +43,13 @@ fs::path map_with_test_stations() {
 
 class FreePlayTest : public test::FrontendFixture {
  protected:
-  FreePlayTest() {
+  FreePlayTest() : map_file_(map_with_test_stations()) {
     eng::BuildList list;
     list.add("Menu", "tests/frontend/data/empty.scene.json");
-    list.add("select_map", map_with_test_stations());
+    list.add("select_map", map_file_);
     scenes = &world.add_service<eng::SceneManager>(world, list);
   }
+  ~FreePlayTest() override { fs::remove(map_file_); }
 
   void open_map() {
     eng::SceneReport report;
@@ -85,6 +86,9 @@ class FreePlayTest : public test::FrontendFixture {
   }
 
   int coins() { return store().get_int(game::keys::Coins); }
+
+ private:
+  fs::path map_file_;
 };
 
 TEST_F(FreePlayTest, AWonStationPaysItsCoinsOnceAndBringsTheMapBack) {
