@@ -31,10 +31,10 @@ const std::map<std::string, std::string> kNotMetByThePlayer = {
     // (none yet)
 };
 
-// Classes of content that is not built yet, levels 4 to 12 and the free-play
-// stations: each goes into its scene when its content is built, and leaves
-// this list then (the test fails for a listed class that is placed, so the
-// list only shrinks).
+// Classes whose content is not built yet (the levels to come, the free-play
+// stations): each goes into its scene with that content and leaves this list
+// then (the test fails for a listed class that is placed, so the list only
+// shrinks).
 const std::set<std::string> kAwaitingTheirContent = {
     // the free-play map ships with no stations yet
     "FreePlayStation",
