@@ -1,6 +1,6 @@
-#include "game/frontend/freeplay.hpp"
 #include "game/frontend/frontend.hpp"
 
+#include "game/frontend/freeplay.hpp"
 #include "game/frontend/level_content.hpp"
 #include "game/frontend/logins.hpp"
 #include "game/frontend/menu.hpp"
