@@ -43,18 +43,18 @@ const std::set<std::string> kAwaitingTheirContent = {
     "charactercanvon", "skateboardselection", "MaterialChange", "texturechange", "avatarswap", "playertexturechange",
     "login", "maillogin", "loginactivate", "mailbox", "exit1", "SceneExit", "CursorLockHide",
     // level components
-    "levelcomp", "LightActivator", "Level1",
+    "levelcomp",
     // on foot
     "Player", "CharacterMove", "CharacterSimpleMove", "RollerBladeScript", "Jump", "playerStart", "playerStop", "crouch",
     "uncrouch", "swimming", "swimoffcnt", "spawnpoint", "changeposition", "Playerposition",
     // vehicles
     "controlsoff", "controloff", "offcontroll", "vcontroloff", "ControlsShift", "rigizero", "cardrag", "carstop",
-    "parkingsys2", "lifeactivator", "doorbtnoff", "changeenv", "CarLights", "tyrebrust", "elevator",
+    "parkingsys2", "lifeactivator", "doorbtnoff", "changeenv", "tyrebrust", "elevator",
     // cameras
-    "CameraFollow", "rotatecamera", "LookAtPlayer",
+    "CameraFollow", "rotatecamera",
     // checkpoint companions, dialogue and doors
-    "directionarrow", "checkpointsScript", "objtask", "asiignmentpointtrig", "goalcompl", "ObjectiveComplete",
-    "SimpleCheckpoint", "talktrigger", "scriptext", "dooropentrig", "dooropening", "doorclose", "doorclosetrig",
+    "directionarrow", "checkpointsScript", "asiignmentpointtrig", "goalcompl", "ObjectiveComplete",
+    "SimpleCheckpoint", "scriptext", "dooropentrig", "dooropening", "doorclose", "doorclosetrig",
 };
 
 eng::Json read_json(const fs::path& file) {
