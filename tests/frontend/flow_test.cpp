@@ -246,7 +246,7 @@ TEST_F(FlowTest, TheLevelsPlayerIsTheChosenCharacterWearingTheChosenSet) {
   }
 }
 
-TEST_F(FlowTest, TheGuideArrowPointsAtTheActiveCheckpointAndTheCompassFollowsTheCamera) {
+TEST_F(FlowTest, TheGuideArrowTheCompassAndTheObjectivePopupOfTheLevelsHud) {
   store().set_int(game::keys::key, 1);
   ASSERT_TRUE(scenes->load_scene_now("Main_Scene"));
   frames(1);
