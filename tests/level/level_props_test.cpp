@@ -3,7 +3,6 @@
 // is near, its gym lights wait for the player, its hint button stands in for
 // the objective list; level 2's headlights come on at the garage gate.
 #include "engine/anim/animator.hpp"
-#include "game/level/level_manager.hpp"
 #include "tests/support/level_scene.hpp"
 
 namespace {
