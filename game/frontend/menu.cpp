@@ -38,6 +38,8 @@ void menu::exityes() { frontend_platform::quit(world()); }
 
 void menu::exitno() { start_routine(hide_exit_popup()); }
 
+void menu::freeplay() { load_scene(world(), scenes::select_map); }
+
 eng::Routine menu::hide_exit_popup() {
   co_await eng::wait_seconds(0.0f);  // the next frame
   exitpopup->set_active(false);
@@ -49,7 +51,8 @@ void menu::reflect(eng::Reflector<menu>& r) {
       .op<&menu::rateus>("rateus")
       .op<&menu::exit>("exit")
       .op<&menu::exityes>("exityes")
-      .op<&menu::exitno>("exitno");
+      .op<&menu::exitno>("exitno")
+      .op<&menu::freeplay>("freeplay");
 }
 
 // --- leveliconShow -----------------------------------------------------------------

@@ -26,6 +26,8 @@ class menu : public eng::Behaviour {
   void exit();
   void exityes();
   void exitno();
+  // Free play: the map of stations ("select_map").
+  void freeplay();
 
   static void reflect(eng::Reflector<menu>& r);
 
@@ -85,6 +87,8 @@ class LoadingBarScript : public eng::Behaviour {
 
   void start() override;
   void LoadButton();
+  // The level scene's load while it runs (null before it begins).
+  const eng::AsyncSceneLoad* loading() const { return load_.get(); }
 
   static void reflect(eng::Reflector<LoadingBarScript>& r);
 

@@ -1,5 +1,6 @@
 #include "game/frontend/frontend.hpp"
 
+#include "game/frontend/freeplay.hpp"
 #include "game/frontend/level_content.hpp"
 #include "game/frontend/logins.hpp"
 #include "game/frontend/menu.hpp"
@@ -54,6 +55,11 @@ void register_frontend_classes() {
   r.add<SceneExit>();
   r.add<FullScreenOption>();
   r.add<CursorLockHide>();
+  // The free-play map and its managers.
+  r.add<FreePlayMap>();
+  r.add<FreePlayStation>();
+  r.add<FreePlayGameManager>();
+  r.add<FreePlayLevelManager>();
 }
 
 }  // namespace game

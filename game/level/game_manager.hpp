@@ -28,15 +28,17 @@ class GameManager : public eng::Behaviour {
   void onReload();
   void onHome();
   void onHomeSuccess();
-  void onNextLevel();
-  void onVideoSkip();
+  virtual void onNextLevel();
+  virtual void onVideoSkip();
   void onRateUs();
   void OnRateUsLater();
   void onHideObjective();
-  // Outcomes, called by the level manager and the activities.
-  void onSuccess();
-  void onFail();
-  void onbarrelFail();
+  // Outcomes, called by the level manager and the activities. Virtual, with
+  // the next-level and skip buttons: the free-play map's manager
+  // (game/frontend/freeplay.hpp) ends a station instead of a level.
+  virtual void onSuccess();
+  virtual void onFail();
+  virtual void onbarrelFail();
   // Adds `value` to the saved coin balance and shows it.
   void CoinsAddition(int value);
 

@@ -4,6 +4,10 @@
 
 #include "engine/input/script.hpp"
 #include "engine/scene/check.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/frontend/selection.hpp"
+
+#include <cmath>
 
 namespace {
 
@@ -116,11 +120,50 @@ TEST_F(FlowTest, AnUnlockedLaterLevel) {
   EXPECT_EQ(world.errors_reported(), 0u) << log.lines().back().text;
 }
 
+TEST_F(FlowTest, QuickPlayTurnsTheCarouselAndItsPagesGoStraightToLoading) {
+  to_level_selection();
+  tap_on("QuickPlay");
+  ASSERT_NE(world.find("Page1"), nullptr) << "the carousel opens on the selected level";
+  frames(1);
+  EXPECT_EQ(world.find("PreviousPage"), nullptr);
+  tap_on("NextPage");
+  frames(1);
+  EXPECT_EQ(world.find("Page1"), nullptr);
+  ASSERT_NE(world.find("PreviousPage"), nullptr);
+  tap_on("Page2");  // locked: nothing
+  frames(40);
+  EXPECT_EQ(active(), "levelselecion");
+  EXPECT_EQ(store().get_int(game::keys::key), 1);
+  tap_on("PreviousPage");
+  // The two-page list: down, and back up through the scene's wiring.
+  tap_on("Down");
+  EXPECT_EQ(world.find("ListLevel1"), nullptr);
+  ASSERT_NE(world.find("ListLevel10"), nullptr);
+  tap_on("Up");
+  EXPECT_NE(world.find("ListLevel5"), nullptr);
+  EXPECT_EQ(world.find("ListLevel6"), nullptr);
+  ASSERT_NE(world.find("Down"), nullptr);
+  // Level 1's page skips the difficulty screen: "Loading" half a second later.
+  tap_on("Page1");
+  frames(25);
+  EXPECT_EQ(active(), "levelselecion");
+  ASSERT_TRUE(run_until("Loading", 10));
+  ASSERT_TRUE(run_until("Main_Scene"));
+  frames(1);
+  EXPECT_NE(world.find("LevelContent/Levels/Level1"), nullptr);
+  // The developer key F1 goes back to the first scene of the build list.
+  key_down(eng::Key::F1);
+  ASSERT_TRUE(run_until("Splash", 3));
+}
+
 TEST_F(FlowTest, NameEntryAndTheBackWays) {
   ASSERT_TRUE(scenes->load_scene_now("Menu"));
   frames(1);
   tap_on("EnterName");
   ASSERT_NE(world.find("NamePanel"), nullptr);
+  tap_on("Close");
+  EXPECT_EQ(world.find("NamePanel"), nullptr);
+  tap_on("EnterName");
   tap_on("Type");
   ASSERT_NE(es->keyboard(), nullptr);
   es->keyboard()->type("Ava");
@@ -160,6 +203,89 @@ TEST_F(FlowTest, OutfitShopInItsScene) {
   tap_on("Select2");
   ASSERT_TRUE(run_until("levelselecion", 3));
   EXPECT_EQ(store().get_int(game::keys::Set), 2);
+}
+
+TEST_F(FlowTest, TheLevelsPlayerIsTheChosenCharacterWearingTheChosenSet) {
+  struct Case {
+    int character, set;
+    const char *model, *other, *companion, *avatar;
+  };
+  for (const Case& c : {Case{1, 2, "GirlModel", "BoyModel", "BoyCompanion", "GirlAvatar"},
+                        Case{0, 4, "BoyModel", "GirlModel", "GirlCompanion", "BoyAvatar"}}) {
+    SCOPED_TRACE(c.model);
+    store().set_int(game::keys::character, c.character);
+    store().set_int(game::keys::Set, c.set);
+    store().set_int(game::keys::key, 1);
+    // The shop puts the chosen set on the shared outfit materials when it opens.
+    ASSERT_TRUE(scenes->load_scene_now("PlayerSelection"));
+    frames(1);
+    ASSERT_TRUE(scenes->load_scene_now("Main_Scene"));
+    frames(1);
+    // The level's intro hides the player for a while: its parts are looked at inactive too.
+    const auto& figures = world.find("CharacterChoice")->get_component<game::characterselection>()->players;
+    ASSERT_EQ(figures.size(), 4u);
+    eng::GameObject* model = figures[static_cast<std::size_t>(c.character)].get();
+    EXPECT_EQ(model->name, c.model);
+    EXPECT_TRUE(model->active_self()) << "the chosen character is shown";
+    EXPECT_FALSE(figures[static_cast<std::size_t>(1 - c.character)]->active_self()) << c.other;
+    EXPECT_EQ(model->transform().parent()->game_object().name, "Player");
+    EXPECT_EQ(model->transform().parent()->game_object().get_component<eng::Animator>()->get_avatar()->name, c.avatar);
+    // The companion figure of the other character, under the companion a level switches on.
+    for (std::size_t i = 2; i < 4; ++i) {
+      EXPECT_EQ(figures[i]->active_self(), figures[i]->name == c.companion) << figures[i]->name;
+    }
+    // What the model wears: the set's textures on the shared materials.
+    std::vector<eng::Renderer*> parts;
+    model->get_components_in_children(parts, true);
+    ASSERT_EQ(parts.size(), 3u);
+    std::vector<std::string> worn;
+    for (eng::Renderer* r : parts) worn.push_back(r->shared_material()->mainTexture->name);
+    const std::string n = std::to_string(c.set);
+    EXPECT_EQ(worn, (std::vector<std::string>{"Shorts" + n, "Skin" + n, "Hair" + n}));
+    EXPECT_EQ(world.errors_reported(), 0u) << log.lines().back().text;
+  }
+}
+
+TEST_F(FlowTest, TheGuideArrowTheCompassAndTheObjectivePopupOfTheLevelsHud) {
+  store().set_int(game::keys::key, 1);
+  ASSERT_TRUE(scenes->load_scene_now("Main_Scene"));
+  frames(1);
+  for (int i = 0; i < 600 && !world.find("Player/GuideArrow"); ++i) frames(1);  // after the intro
+  eng::GameObject* arrow = world.find("Player/GuideArrow");
+  ASSERT_NE(arrow, nullptr);
+  frames(1);
+  eng::GameObject* cp = world.find_with_tag(eng::Tag("CP"));
+  ASSERT_NE(cp, nullptr);
+  eng::Vec3 to = cp->transform().position() - arrow->transform().position();
+  EXPECT_GT(eng::math::dot(arrow->transform().forward(), to) / eng::math::length(to), 0.99f);
+  // The HUD's Tasks button opens the objective popup, which keeps the list open.
+  eng::ui::Dropdown& list = *world.find("HUD/ObjectiveList")->get_component<eng::ui::Dropdown>();
+  world.find("HUD")->get_component<eng::ui::Canvas>()->set_enabled(true);
+  tap_on("TasksButton");
+  ASSERT_NE(world.find("HUD/ObjectivesPopup"), nullptr);
+  list.hide();
+  frames(1);
+  EXPECT_TRUE(list.is_expanded());
+  tap_on("CloseObjectives");
+  EXPECT_EQ(world.find("HUD/ObjectivesPopup"), nullptr);
+  // The minimap's compass needle turns against the player camera's heading.
+  world.find("PlayerCamera")->transform().set_rotation(eng::math::euler(0.0f, 90.0f, 0.0f));
+  frames(1);
+  const float z = world.find("HUD/Minimap/CompassNeedle")->transform().local_euler_angles().z;
+  EXPECT_NEAR(std::remainder(z + 90.0f, 360.0f), 0.0f, 0.5f) << z;
+}
+
+TEST_F(FlowTest, TheMenuOpensTheFreePlayMapAndItsButtonGoesBack) {
+  ASSERT_TRUE(scenes->load_scene_now("Menu"));
+  frames(1);
+  tap_on("FreePlay");
+  ASSERT_TRUE(run_until("select_map", 3));
+  frames(1);
+  ASSERT_NE(world.find("Town"), nullptr);
+  EXPECT_EQ(world.errors_reported(), 0u) << log.lines().back().text;
+  // Pressed at once, under the map's fading cover.
+  tap_on("Home");
+  ASSERT_TRUE(run_until("Menu", 3));
 }
 
 TEST_F(FlowTest, EveryFrontEndSceneChecks) {

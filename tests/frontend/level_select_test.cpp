@@ -136,6 +136,16 @@ TEST_F(LevelSelectTest, HoldingBackLoadsTheMenu) {
   EXPECT_EQ(scene_after_frame(), "Menu");
 }
 
+TEST_F(LevelSelectTest, BackHeldSinceBeforeTheScreenOpenedLoadsTheMenuToo) {
+  // Held, not pressed: an escape that went down before the screen opened counts.
+  with_empty_scenes();
+  key_down(eng::Key::Escape);
+  frames(1);
+  screen_with(1, 1);
+  frames(1);
+  EXPECT_EQ(scene_after_frame(), "Menu");
+}
+
 TEST_F(LevelSelectTest, MissingLockPictureEndsTheStartWithAClearError) {
   screen_with(3, 3);
   locks.pop_back();  // level 3 has no lock picture

@@ -8,6 +8,8 @@
 #include "game/frontend/settings.hpp"
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
+
+#include <tuple>
 #include "game/level/level_manager.hpp"
 #include "game/player/joystick.hpp"
 
@@ -212,6 +214,64 @@ TEST_F(HudTest, InLevelShopFreezesTheLevel) {
   EXPECT_TRUE(controls_shown());
 }
 
+TEST_F(HudTest, BoardPickerHidesTheControlsUntilABoardIsChosen) {
+  auto* b = make_with<game::skateboardselection>();
+  b->gm = managers;
+  b->skateshow = make("Show"), b->skatecam = make("Cam"), b->skatecanvas = make("Canvas");
+  for (auto* o : {&b->skateshow, &b->skatecam, &b->skatecanvas}) (*o)->set_active(false);
+  eng::Material m1, m2, m3;
+  b->ChanegMaterial = &m1, b->ChanegMaterial2 = &m2, b->ChanegMaterial3 = &m3;
+  std::vector<eng::MeshRenderer*> boards;
+  for (auto* list : {&b->PlayerMaterial, &b->PlayerMaterial2, &b->PlayerMaterial3}) {
+    eng::GameObject* o = make("Deck");
+    boards.push_back(o->add_component<eng::MeshRenderer>());
+    list->emplace_back(o);
+  }
+  b->skates1 = make("Board1"), b->skates2 = make("Board2"), b->skates3 = make("Board3");
+  for (auto* o : {&b->skates1, &b->skates2, &b->skates3}) (*o)->set_active(false);
+  frames(1);
+  EXPECT_FALSE(controls_shown());
+  EXPECT_TRUE(b->skatecanvas->active_self() && b->skatecam->active_self() && b->skateshow->active_self());
+  b->skate2();
+  EXPECT_EQ(boards[1]->shared_material(), &m2);
+  EXPECT_EQ(boards[0]->shared_material(), nullptr) << "only the chosen board's list";
+  EXPECT_TRUE(b->skates2->active_self());
+  EXPECT_FALSE(b->skates1->active_self());
+  EXPECT_FALSE(b->skatecanvas->active_self() || b->skatecam->active_self() || b->skateshow->active_self());
+  EXPECT_TRUE(controls_shown());
+}
+
+TEST_F(HudTest, RoomDecorationPanelsHideTheControlsWhileAChoiceIsOpen) {
+  auto* t = make_with<game::texturechange>();
+  t->mainpanel = make("WallQuestion"), t->colorpanel = make("WallColours");
+  t->mainsofapanel = make("SofaQuestion"), t->sofacolorpanel = make("SofaChoices");
+  t->colorpanel->set_active(false);
+  t->sofacolorpanel->set_active(false);
+  struct Step {
+    void (game::texturechange::*button)();
+    bool question, choices, controls;
+  };
+  // Each question: yes opens the choices without controls, done closes them; no just closes.
+  for (auto [question, choices, yes, no, done] :
+       {std::tuple{&t->mainpanel, &t->colorpanel, &game::texturechange::yesbtn, &game::texturechange::nobtn,
+                   &game::texturechange::donebtn},
+        std::tuple{&t->mainsofapanel, &t->sofacolorpanel, &game::texturechange::sofayes, &game::texturechange::sofano,
+                   &game::texturechange::sofadonebtn}}) {
+    for (const Step& s : {Step{yes, false, true, false}, Step{done, false, false, true}}) {
+      (t->*s.button)();
+      EXPECT_EQ((*question)->active_self(), s.question);
+      EXPECT_EQ((*choices)->active_self(), s.choices);
+      EXPECT_EQ(controls_shown(), s.controls);
+    }
+    (*question)->set_active(true);
+    hud->onhideControl();
+    (t->*no)();
+    EXPECT_FALSE((*question)->active_self());
+    EXPECT_FALSE((*choices)->active_self());
+    EXPECT_TRUE(controls_shown());
+  }
+}
+
 // Walking into a volume opens the login panel; the boss swap works alike.
 TEST_F(LoginTest, WalkingIntoTheVolumeOpensTheLogin) {
   eng::GameObject* volume = make("LoginVolume");
@@ -280,6 +340,20 @@ TEST_F(HandlersTest, SchoolBackKeyGoesToTheSchoolMenu) {
   frames(1);
   key_down(eng::Key::Escape);
   EXPECT_EQ(scene_after_frame(), "SchoolSceneMenu");
+}
+
+TEST_F(HandlersTest, TheSchoolBackKeyActsOnAPressTheMenuButtonOnAHold) {
+  // An escape that went down before these components came is held, not pressed.
+  with_empty_scenes();
+  key_down(eng::Key::Escape);
+  frames(1);
+  make_with<game::SceneExit>();
+  frames(2);
+  EXPECT_EQ(world.active_scene().name, "") << "SceneExit waits for a press";
+  EXPECT_FALSE(world.quit_requested());
+  make_with<game::MenuButton>();
+  frames(1);
+  EXPECT_TRUE(world.quit_requested()) << "MenuButton quits while escape is held";
 }
 
 TEST_F(HandlersTest, ShareSendsTheStorePage) {

@@ -2,6 +2,7 @@
 // screen components.
 #include "frontend_fixture.hpp"
 
+#include "engine/scene/scene_manager.hpp"
 #include "game/frontend/menu.hpp"
 #include "game/frontend/settings.hpp"
 
@@ -105,14 +106,27 @@ TEST_F(MenuTest, LoadingBarFillsWhileTheLevelLoads) {
   image->set_fill_amount(0.0f);
   loader->loadingbar = image;
   std::vector<float> fills;
+  int partly = 0, full = 0;
   for (int i = 0; i < 2000 && sm.active_scene_name() != "Main_Scene"; ++i) {
+    // The bar shows the progress the load had when the frame began (the load
+    // goes on at the end of the frame).
+    const eng::AsyncSceneLoad* load = loader->loading();
+    const float progress = load && !load->is_done() ? load->progress() : -1.0f;
     frames(1);
-    if (sm.active_scene_name() != "Main_Scene") fills.push_back(image->fill_amount());
+    if (sm.active_scene_name() == "Main_Scene") break;
+    fills.push_back(image->fill_amount());
+    if (progress < 0.0f) continue;
+    // Three times the load's progress: full from a third of the load on.
+    EXPECT_FLOAT_EQ(image->fill_amount(), std::min(1.0f, progress * 3.0f)) << "progress " << progress;
+    partly += progress > 0.0f && progress < 1.0f / 3.0f;
+    full += progress > 1.0f / 3.0f;
   }
   ASSERT_EQ(sm.active_scene_name(), "Main_Scene");
   ASSERT_GE(fills.size(), 3u);
   EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
   EXPECT_GT(fills.back(), 0.0f);
+  EXPECT_GT(partly, 0) << "frames with the bar on its way";
+  EXPECT_GT(full, 0) << "frames with the bar full before the load is done";
   EXPECT_TRUE(log.contains("Pro :0"));
 }
 

@@ -129,6 +129,88 @@ TEST_F(SelectionTest, UniformIsResetOnStartAndWornEveryFrame) {
   EXPECT_EQ(renderer->shared_material(), &m2);
 }
 
+TEST_F(SelectionTest, EachUniformButtonWearsItsOwnMaterial) {
+  eng::Material m0, m1, m2;
+  auto* u = make_with<game::uniformselection>();
+  u->ChanegMaterial = &m0;
+  u->ChanegMaterial2 = &m1;
+  u->ChanegMaterial3 = &m2;
+  eng::GameObject* body = make("Body");
+  auto* renderer = body->add_component<eng::MeshRenderer>();
+  u->PlayerMaterial = {body};
+  frames(1);
+  struct Case {
+    void (game::uniformselection::*button)();
+    int stored;
+    eng::Material* worn;
+  };
+  for (const Case& c : {Case{&game::uniformselection::uni2, 1, &m1}, Case{&game::uniformselection::uni3, 2, &m2},
+                        Case{&game::uniformselection::uni, 0, &m0}}) {
+    (u->*c.button)();
+    frames(1);
+    EXPECT_EQ(store().get_int(game::keys::uniform), c.stored);
+    EXPECT_EQ(u->a, c.stored);
+    EXPECT_EQ(renderer->shared_material(), c.worn) << "uniform " << c.stored;
+  }
+}
+
+TEST_F(SelectionTest, TwoCharacterSwapShowsOneFigureStoresNothingAndGoesOn) {
+  with_empty_scenes();
+  auto* swap = make_with<game::charswap>();
+  swap->pl1 = make("First");
+  swap->pl2 = make("Second");
+  swap->p2();
+  EXPECT_FALSE(swap->pl1->active_self());
+  EXPECT_TRUE(swap->pl2->active_self());
+  swap->p1();
+  EXPECT_TRUE(swap->pl1->active_self());
+  EXPECT_FALSE(swap->pl2->active_self());
+  EXPECT_EQ(scene_after_frame(), "levelselecion");
+  EXPECT_FALSE(store().has_key(game::keys::character));
+}
+
+TEST_F(SelectionTest, DressPickersPutTheirMaterialOnEveryPartAndClose) {
+  eng::Material first, second, other;
+  std::vector<eng::MeshRenderer*> parts;
+  auto dressed = [&](game::frontend_detail::DressPicker& d) {
+    d.ChanegMaterial = &first;
+    d.ChanegMaterial2 = &second;
+    d.ChanegMaterial1 = d.ChanegMaterial3 = &other;  // not used
+    d.shop = make("Shop");
+    d.contr = make("Controls");
+    d.contr->set_active(false);
+    parts.clear();
+    d.PlayerMaterial.clear();
+    for (const char* n : {"Top", "Legs"}) {
+      eng::GameObject* o = make(n);
+      parts.push_back(o->add_component<eng::MeshRenderer>());
+      d.PlayerMaterial.emplace_back(o);
+    }
+  };
+  auto wearing = [&](eng::Material* m) {
+    for (auto* r : parts)
+      if (r->shared_material() != m) return false;
+    return true;
+  };
+  auto* t = make_with<game::charactertexture>();
+  dressed(*t);
+  t->dress2();
+  EXPECT_TRUE(wearing(&second));
+  t->dress1();
+  EXPECT_TRUE(wearing(&first));
+  t->btnexit();
+  EXPECT_FALSE(t->shop->active_self());
+  EXPECT_FALSE(t->contr->active_self()) << "charactertexture leaves the controls alone";
+
+  auto* c = make_with<game::charctext>();
+  dressed(*c);
+  c->dress1();
+  EXPECT_TRUE(wearing(&first));
+  c->btnexit();
+  EXPECT_FALSE(c->shop->active_self());
+  EXPECT_TRUE(c->contr->active_self()) << "charctext gives the controls back";
+}
+
 TEST_F(SelectionTest, RoomColourAndMaterialSwitch) {
   eng::Material white, purple, blue;
   auto* t = make_with<game::texturechange>();

@@ -196,4 +196,12 @@ TEST_F(ShopTest, BackKeyGoesToTheMenu) {
   EXPECT_EQ(scene_after_frame(), "Menu");
 }
 
+TEST_F(ShopTest, BackHeldSinceBeforeTheShopOpenedGoesToTheMenuToo) {
+  with_empty_scenes();
+  key_down(eng::Key::Escape);
+  frames(1);
+  open_shop();
+  EXPECT_EQ(scene_after_frame(), "Menu");
+}
+
 }  // namespace

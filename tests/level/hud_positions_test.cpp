@@ -84,7 +84,7 @@ class HudPositions : public test::LevelSceneFixture {
 TEST_F(HudPositions, EveryControlSitsWhereTheTableSays) {
   ASSERT_TRUE(loaded);
   const std::vector<Control> controls = documented_controls();
-  EXPECT_EQ(controls.size(), 17u);
+  EXPECT_EQ(controls.size(), 19u);
   // Shown, as each is at its moment (a canvas lays out only while it is on).
   for (const Control& c : controls)
     if (eng::GameObject* o = at_path(c.path))

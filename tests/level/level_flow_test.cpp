@@ -279,8 +279,8 @@ TEST_F(IntroTest, IntroHidesThePlayerAndRunsItsTimeThenHandsOver) {
 TEST_F(IntroTest, SkipEndsTheIntroAtOnceAndOnlyOnce) {
   load_with_intro(true);
   ASSERT_TRUE(active("CutSceneSkip"));
-  // The level's fader covers the screen (and takes the pointer) for its first second.
-  seconds(1.0f);
+  // Pressed at once, while the level's fader still covers the screen.
+  ASSERT_GT(hud->fader->alpha(), 0.5f);
   press("CutSceneSkip");
   EXPECT_TRUE(active("Player"));
   EXPECT_TRUE(active("PlayerCamera"));

@@ -7,8 +7,11 @@
 #include "engine/anim/animation.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game/level/game_manager.hpp"
+#include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
 #include "game/player/cameras.hpp"
+#include "game/player/joystick.hpp"
 #include "game/player/vehicle.hpp"
 #include "game/player/vehicle_props.hpp"
 
@@ -282,6 +285,44 @@ TEST_F(Vehicle, ControlPanelsHideAndComeBack) {
   EXPECT_FALSE(sit->active_self());
   shift->ShowButton();
   EXPECT_TRUE(sit->active_self());
+}
+
+TEST_F(Vehicle, OnFootControlsStayHiddenUnderControloffAndComeBackAfterOffcontroll) {
+  // The HUD manager's controls, as the level's HUD has them.
+  eng::GameObject* managers = make("GameManager");
+  managers->set_active(false);  // only the calls are used here
+  auto* hud = managers->add_component<game::HUD_PopupManager>();
+  auto* gm = managers->add_component<game::GameManager>();
+  gm->levelManager = make("LevelManager")->add_component<game::LevelManager>();
+  gm->levelManager->game_object().set_active(false);
+  hud->PauseButton = make("Pause")->add_component<eng::ui::Button>();
+  hud->PlayerControls = make("Controls")->add_component<eng::ui::Canvas>();
+  hud->controlss = make("Stick");
+  hud->controlss->add_component<game::Joystick>();
+  game::HUD_PopupManager::Instance = hud;
+  auto shown = [&] { return hud->PlayerControls->enabled() && hud->PauseButton->game_object().active_self(); };
+
+  struct Case {
+    const char* cls;
+    bool hidden_again;  // after the controls were given back, on the next frame
+  };
+  for (const Case& c : {Case{"offcontroll", false}, Case{"controloff", true}}) {
+    SCOPED_TRACE(c.cls);
+    hud->onshowcontrol();
+    eng::GameObject* holder = make(c.cls);
+    eng::Registry::global().find(c.cls)->create(*holder);
+    frames(1);
+    EXPECT_FALSE(shown()) << "hidden when it starts";
+    hud->onshowcontrol();
+    frames(1);
+    EXPECT_EQ(!shown(), c.hidden_again);
+    world.destroy(holder);
+    frames(1);
+    hud->onshowcontrol();
+    frames(1);
+    EXPECT_TRUE(shown()) << "gone, it hides nothing";
+  }
+  game::HUD_PopupManager::Instance = nullptr;
 }
 
 TEST_F(Vehicle, PedalHoldsItsButtonWhilePressedAndLetsGoWhenItGoes) {

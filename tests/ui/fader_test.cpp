@@ -29,6 +29,20 @@ TEST_F(FaderTest, FadeInCoversTheScreenAndFadeOutClearsItOverTheirDurations) {
   EXPECT_FALSE(fader->image->enabled());
 }
 
+TEST_F(FaderTest, TheCoverDrawsOverButtonsButLetsThePointerThrough) {
+  eng::ui::Button* skip = button(canvas("Buttons", 20), "Skip", {1180, 80}, {160, 60});
+  int clicks = 0;
+  skip->onClick.add_listener([&] { ++clicks; });
+  fader->fade_in(0.0f);
+  fader->fade_out(1.0f);
+  frames(1);
+  ASSERT_GT(fader->alpha(), 0.9f);
+  ASSERT_TRUE(fader->image->enabled());
+  EXPECT_EQ(es.raycast(center_of(skip->game_object())), &skip->game_object());
+  es.tap(center_of(skip->game_object()));
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(FaderTest, RequestsQueueAndRunOneAfterAnother) {
   // In, then out at once: the out waits for the in to end.
   fader->fade_in(1.0f);
@@ -78,8 +92,8 @@ TEST_F(FaderTest, FoundInTheSceneDrawnOnTopAndCalledByName) {
   image(hud, "button", {640, 360});
   EXPECT_EQ(world.find_object_of_type<ScreenFader>(), fader);
   fader->fade_in(0.0f);
-  // Covering the screen, the fader takes the pointer.
-  EXPECT_EQ(es.raycast({640, 360})->name, "Cover");
+  // Covering the screen, the fader draws on top; the pointer goes through to the button.
+  EXPECT_EQ(es.raycast({640, 360})->name, "button");
   std::vector<DrawItem> items;
   es.collect_draw_list(items);
   ASSERT_FALSE(items.empty());

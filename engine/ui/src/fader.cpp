@@ -66,6 +66,9 @@ void ScreenFader::show() {
     image = img;
   }
   if (!img) return;
+  // The cover is a look, not a wall: the buttons under it take the pointer
+  // while it fades (an intro's skip button is pressed at once).
+  img->raycastTarget = false;
   img->color = Color{fadeColor.r, fadeColor.g, fadeColor.b, fadeColor.a * alpha_};
   img->set_enabled(alpha_ > 0.0f);
 }
