@@ -93,6 +93,7 @@ class FreePlayGameManager : public GameManager {
 class FreePlayLevelManager : public LevelManager {
  public:
   using reflect_base = LevelManager;
+  bool runsObjectives() const override { return false; }
   void start() override;
 };
 

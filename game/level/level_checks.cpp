@@ -188,7 +188,8 @@ class LevelChecks {
     std::vector<const LevelManager*> managers;
     for (const eng::GameObject* o : index_.objects)
       for (const eng::Component* c : o->components())
-        if (const auto* lm = dynamic_cast<const LevelManager*>(c)) managers.push_back(lm);
+        if (const auto* lm = dynamic_cast<const LevelManager*>(c); lm && lm->runsObjectives())
+          managers.push_back(lm);
     for (const LevelManager* lm : managers) {
       Level level;
       level.manager = lm;

@@ -76,6 +76,9 @@ class LevelManager : public eng::Behaviour {
   int getLevelNumber() const { return LevelNumber; }
   // Ends the intro cutscene (also the skip button's action).
   void EndCutscene();
+  // False for managers that run no objective list of their own (the free-play
+  // map's); the level checks leave those alone.
+  virtual bool runsObjectives() const { return true; }
 
   void start() override;
   void update() override;
