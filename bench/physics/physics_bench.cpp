@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
+#include <algorithm>
 
 // --- Heap allocation counting (ours through operator new, the library's through its allocator).
 
@@ -193,6 +195,123 @@ void BM_TriggerPairCostPerPair(benchmark::State& state) {
   state.counters["step_with_us"] = with_ns / static_cast<double>(rounds) / 1000.0;
   state.counters["step_without_us"] = without_ns / static_cast<double>(rounds) / 1000.0;
 }
-BENCHMARK(BM_TriggerPairCostPerPair)->ArgNames({"n", "moving"})->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TriggerPairCostPerPair)
+    ->ArgNames({"n", "moving"})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// A static prop far from everything: a box on the floor of a wide yard.
+void add_far_props(eng::World& w, int n) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::max(n, 1)))));
+  for (int i = 0; i < n; ++i)
+    box(w, "far prop", {2000.0f + static_cast<float>(i % side) * 4.0f, 1, 2000.0f + static_cast<float>(i / side) * 4.0f},
+        {1, 2, 1}, false);
+}
+
+// The level's fixed step with N static props far from the player, beside the
+// same level without them in the same run: what one prop that never moves
+// adds to a step (with the character's move and a ray cast in it).
+void BM_StaticPropsCostPerStep(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Level with, without;
+  add_far_props(with.world, n);
+  with.one_step();
+  using clock = std::chrono::steady_clock;
+  double with_ns = 0, without_ns = 0;
+  std::int64_t rounds = 0;
+  eng::RaycastHit hit;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    for (int i = 0; i < 10; ++i) {
+      with.one_step();
+      benchmark::DoNotOptimize(with.physics.raycast(with.cc->transform().position() + Vec3(0, 1, 0), {0, -1, 0}, hit, 5.0f));
+    }
+    auto t1 = clock::now();
+    for (int i = 0; i < 10; ++i) {
+      without.one_step();
+      benchmark::DoNotOptimize(
+          without.physics.raycast(without.cc->transform().position() + Vec3(0, 1, 0), {0, -1, 0}, hit, 5.0f));
+    }
+    auto t2 = clock::now();
+    with_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    without_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    rounds += 10;
+  }
+  state.counters["step_with_us"] = with_ns / static_cast<double>(rounds) / 1000.0;
+  state.counters["step_without_us"] = without_ns / static_cast<double>(rounds) / 1000.0;
+  state.counters["ns_per_prop"] = n ? (with_ns - without_ns) / static_cast<double>(rounds) / n : 0.0;
+}
+BENCHMARK(BM_StaticPropsCostPerStep)
+    ->ArgName("props")
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMicrosecond);
+
+// N colliders, half of them in trigger pairs (a trigger and its visitor), the
+// rest alone, stepped once so the pairs exist.
+void build_pairs_and_singles(eng::World& w, int n, std::vector<eng::GameObject*>& out) {
+  const int pairs = n / 4;
+  for (int i = 0; i < pairs; ++i) {
+    float x = static_cast<float>(i % 100) * 10.0f, z = static_cast<float>(i / 100) * 10.0f;
+    eng::GameObject* t = box(w, "trigger", {x, 0, z}, {2, 2, 2}, true);
+    t->add_component<Counter>();
+    out.push_back(t);
+    out.push_back(box(w, "visitor", {x + 1.0f, 0, z}, {1, 1, 1}, false));
+  }
+  for (int i = 0; i < n - 2 * pairs; ++i) {
+    float x = static_cast<float>(i % 100) * 10.0f, z = -10.0f - static_cast<float>(i / 100) * 10.0f;
+    out.push_back(box(w, "single", {x, 0, z}, {1, 1, 1}, false));
+  }
+}
+
+// Scene unload: N colliders taken out one by one (each destroyed object's
+// pairs end with their exits). Items are colliders.
+void BM_TeardownColliders(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = std::make_unique<eng::World>();
+    eng::PhysicsWorld& physics = w->add_service<eng::PhysicsWorld>(*w);
+    std::vector<eng::GameObject*> objects;
+    build_pairs_and_singles(*w, n, objects);
+    physics.fixed_step();
+    state.ResumeTiming();
+    for (eng::GameObject* o : objects) o->get_component<eng::BoxCollider>()->set_enabled(false);
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_TeardownColliders)->ArgName("colliders")->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMillisecond);
+
+// Level load: N rigid bodies added to a world that already holds N static
+// colliders. Items are bodies.
+void BM_AddBodies(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = std::make_unique<eng::World>();
+    w->add_service<eng::PhysicsWorld>(*w);
+    std::vector<eng::GameObject*> objects;
+    build_pairs_and_singles(*w, n, objects);
+    std::vector<eng::GameObject*> balls;
+    for (int i = 0; i < n; ++i) {
+      eng::GameObject* b = w->create_object("ball");
+      b->transform().set_position({static_cast<float>(i % 100) * 10.0f + 5.0f, 5.0f, static_cast<float>(i / 100) * 10.0f});
+      b->add_component<eng::SphereCollider>();
+      balls.push_back(b);
+    }
+    state.ResumeTiming();
+    for (eng::GameObject* b : balls) b->add_component<eng::Rigidbody>();
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AddBodies)->ArgName("bodies")->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -96,6 +96,14 @@ class Transform final : public Object {
   // Bumped on every change of this transform or an ancestor (physics syncs on it).
   std::uint32_t version() const { return version_; }
 
+  // A watched transform (the physics watches those with colliders) is put on
+  // its world's moved list when it or an ancestor changes, once until the
+  // list is taken (World::take_moved_transforms), so the watcher visits only
+  // what moved. The watch number is the watcher's own index for it.
+  static constexpr std::uint32_t kUnwatched = 0xffffffffu;
+  void set_watch(std::uint32_t number);
+  std::uint32_t watch() const { return watch_; }
+
  private:
   friend class GameObject;
   friend class World;
@@ -114,6 +122,8 @@ class Transform final : public Object {
   mutable Quat world_rotation_{1, 0, 0, 0};
   mutable bool dirty_ = false;
   std::uint32_t version_ = 0;
+  std::uint32_t watch_ = kUnwatched;
+  std::uint32_t moved_index_ = kUnwatched;  // on the world's moved list there
 };
 
 class GameObject final : public Object {

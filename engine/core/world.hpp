@@ -272,6 +272,12 @@ class World {
     World& w_;
   };
 
+  // --- Watched transforms ------------------------------------------------------
+  // The watched transforms that changed since the list was last taken, in the
+  // order they changed; swapped into `out` (its old content is dropped). An
+  // entry is null when its transform stopped being watched meanwhile.
+  void take_moved_transforms(std::vector<Transform*>& out);
+
   // --- Services ---------------------------------------------------------------
   template <typename S, typename... Args> S& add_service(Args&&... args);
   template <typename S> S* service() const;
@@ -299,6 +305,8 @@ class World {
   void set_active(GameObject& object, bool active);
   void set_enabled(Behaviour& behaviour, bool enabled);
   void set_parent(Transform& t, Transform* parent, bool keep_world);
+  void note_moved(Transform& t);
+  void forget_moved(Transform& t);
 
  private:
   template <typename T, int P>
@@ -350,6 +358,7 @@ class World {
   std::vector<Component*> destroy_component_queue_;
   std::vector<DelayedDestroy> delayed_destroys_;
   std::vector<GameObject*> batch_objects_;
+  std::vector<Transform*> moved_transforms_;
   int batch_depth_ = 0;
   bool in_phase_[3] = {false, false, false};
   std::vector<std::unique_ptr<Service>> services_;

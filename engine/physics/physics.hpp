@@ -32,7 +32,17 @@ namespace physics_detail {
 struct Impl;
 struct BodyRec;
 inline constexpr std::uint32_t kNoSlot = 0xffffffffu;
+// Deleters defined where Bullet is seen, so this header needs only its names.
+struct DeleteShape {
+  void operator()(btCollisionShape* shape) const;
+};
+struct DeleteMesh {
+  void operator()(btTriangleIndexVertexArray* mesh) const;
+};
 }  // namespace physics_detail
+
+using ShapePtr = std::unique_ptr<btCollisionShape, physics_detail::DeleteShape>;
+using MeshPtr = std::unique_ptr<btTriangleIndexVertexArray, physics_detail::DeleteMesh>;
 
 // Axis-aligned box in world space.
 struct Bounds {
@@ -110,13 +120,13 @@ class Collider : public Behaviour {
 
  protected:
   Collider() = default;
-  // The Bullet shape for the current fields at this world scale (caller owns it).
-  virtual btCollisionShape* build_shape(const Vec3& scale) = 0;
+  // The Bullet shape for the current fields at this world scale.
+  virtual ShapePtr build_shape(const Vec3& scale) = 0;
   // The fields that shape the collider, for change detection.
   virtual void shape_key(float (&key)[8]) const = 0;
   // Mesh colliders cannot be part of a dynamic body.
   virtual bool can_be_dynamic() const { return true; }
-  btCollisionShape* shape_ = nullptr;  // built by the service from build_shape
+  ShapePtr shape_;  // built by the service from build_shape
 
  private:
   friend class PhysicsWorld;
@@ -135,7 +145,7 @@ class BoxCollider final : public Collider {
   static void reflect(Reflector<BoxCollider>& r);
 
  protected:
-  btCollisionShape* build_shape(const Vec3& scale) override;
+  ShapePtr build_shape(const Vec3& scale) override;
   void shape_key(float (&key)[8]) const override;
 };
 
@@ -146,7 +156,7 @@ class SphereCollider final : public Collider {
   static void reflect(Reflector<SphereCollider>& r);
 
  protected:
-  btCollisionShape* build_shape(const Vec3& scale) override;
+  ShapePtr build_shape(const Vec3& scale) override;
   void shape_key(float (&key)[8]) const override;
 };
 
@@ -160,13 +170,14 @@ class CapsuleCollider final : public Collider {
   static void reflect(Reflector<CapsuleCollider>& r);
 
  protected:
-  btCollisionShape* build_shape(const Vec3& scale) override;
+  ShapePtr build_shape(const Vec3& scale) override;
   void shape_key(float (&key)[8]) const override;
 };
 
 // A triangle surface: the given triangles, or a flat plane (size.x by size.z,
-// facing +y) or the six faces of a box of `size`, for simple levels. Surfaces
-// are for static and kinematic use; a dynamic body ignores them.
+// facing +y; it hands each query only the triangles under it, however wide the
+// plane) or the six faces of a box of `size`, for simple levels. Surfaces are
+// for static and kinematic use; a dynamic body ignores them.
 enum class MeshSource { Triangles = 0, Plane = 1, Box = 2 };
 std::vector<std::pair<const char*, MeshSource>> describe_enum(MeshSource);
 
@@ -184,14 +195,14 @@ class MeshCollider final : public Collider {
   static void reflect(Reflector<MeshCollider>& r);
 
  protected:
-  btCollisionShape* build_shape(const Vec3& scale) override;
+  ShapePtr build_shape(const Vec3& scale) override;
   void shape_key(float (&key)[8]) const override;
   bool can_be_dynamic() const override { return false; }
 
  private:
   std::vector<float> scaled_;  // the vertices Bullet reads
   std::vector<int> built_indices_;
-  btTriangleIndexVertexArray* mesh_ = nullptr;
+  MeshPtr mesh_;
   std::uint32_t mesh_version_ = 0;
 };
 
@@ -305,7 +316,7 @@ class CharacterController final : public Collider {
   static void reflect(Reflector<CharacterController>& r);
 
  protected:
-  btCollisionShape* build_shape(const Vec3& scale) override;
+  ShapePtr build_shape(const Vec3& scale) override;
   void shape_key(float (&key)[8]) const override;
   bool can_be_dynamic() const override { return false; }
 

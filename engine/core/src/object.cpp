@@ -42,9 +42,15 @@ bool Tag::exists(std::string_view name) { return tags().ids.count(std::string(na
 
 void Transform::mark_dirty() {
   ++version_;
+  if (watch_ != kUnwatched && moved_index_ == kUnwatched) owner_->world().note_moved(*this);
   if (dirty_) return;
   dirty_ = true;
   for (Transform* c : children_) c->mark_dirty();
+}
+
+void Transform::set_watch(std::uint32_t number) {
+  watch_ = number;
+  if (number == kUnwatched && moved_index_ != kUnwatched) owner_->world().forget_moved(*this);
 }
 
 void Transform::update_world() const {

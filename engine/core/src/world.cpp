@@ -309,6 +309,23 @@ void World::deactivate_subtree(GameObject& root) {
   }
 }
 
+void World::note_moved(Transform& t) {
+  t.moved_index_ = static_cast<std::uint32_t>(moved_transforms_.size());
+  moved_transforms_.push_back(&t);
+}
+
+void World::forget_moved(Transform& t) {
+  moved_transforms_[t.moved_index_] = nullptr;
+  t.moved_index_ = Transform::kUnwatched;
+}
+
+void World::take_moved_transforms(std::vector<Transform*>& out) {
+  out.clear();
+  out.swap(moved_transforms_);
+  for (Transform* t : out)
+    if (t) t->moved_index_ = Transform::kUnwatched;
+}
+
 void World::set_parent(Transform& t, Transform* parent, bool keep_world) {
   if (t.parent_ == parent) return;
   if (parent && parent->is_child_of(t)) {
@@ -448,6 +465,7 @@ void World::destroy_now(GameObject& root) {
 }
 
 void World::free_object(GameObject& obj) {
+  if (obj.transform_.moved_index_ != Transform::kUnwatched) forget_moved(obj.transform_);
   for (auto it = obj.components_.rbegin(); it != obj.components_.rend(); ++it) {
     Component* c = *it;
     detail::class_dispatch(c->class_id())->destroy(c);

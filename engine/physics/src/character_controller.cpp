@@ -51,7 +51,24 @@ float Impl::sweep(btPairCachingGhostObject& ghost, const btVector3& from, const 
   return cb.m_closestHitFraction;
 }
 
-void Impl::recover(CharacterController&, btPairCachingGhostObject& ghost, btVector3& pos) {
+bool Impl::needs_recovery(std::uint32_t slot, btPairCachingGhostObject& ghost, const btVector3& pos) const {
+  const ColliderRec& r = recs[slot];
+  if (!r.at_rest || to_vec(pos) != r.rest_position) return true;
+  // Something whose box overlaps the controller's moved or came since.
+  btHashedOverlappingPairCache* cache = ghost.getOverlappingPairCache();
+  const int n = cache->getNumOverlappingPairs();
+  const btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
+  for (int i = 0; i < n; ++i) {
+    auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+    const btCollisionObject* other = o0 == &ghost ? o1 : o0;
+    if (other->hasContactResponse() && moved_of(other) >= r.rest_epoch) return true;
+  }
+  return false;
+}
+
+bool Impl::recover(btPairCachingGhostObject& ghost, btVector3& pos) {
+  bool found = false;
   for (int iteration = 0; iteration < 4; ++iteration) {
     ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
     dynamics.updateSingleAabb(&ghost);
@@ -82,8 +99,10 @@ void Impl::recover(CharacterController&, btPairCachingGhostObject& ghost, btVect
       }
     }
     if (!pushed) break;
+    found = true;
   }
   ghost.setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
+  return found;
 }
 
 int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
@@ -91,7 +110,7 @@ int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
   sync(false);  // the controller and everything it may meet, where code put them
   if (cc.slot_ != slot) return 0;
   ColliderRec& r = recs[slot];
-  auto& ghost = *static_cast<btPairCachingGhostObject*>(r.own);
+  auto& ghost = *static_cast<btPairCachingGhostObject*>(r.own.get());
   Transform& t = r.object->transform();
   const Vec3 offset = cc.center * cc.built_scale_;
   const Vec3 start = t.position();
@@ -100,7 +119,9 @@ int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
   const float walkable = std::cos(std::clamp(cc.slope_limit, 0.0f, 90.0f) * math::kDeg2Rad);
   const btVector3 up(0, 1, 0);
 
-  recover(cc, ghost, pos);
+  // Recovery only when the last move ended in something, or something near
+  // moved since: a controller walking in the open skips it.
+  const bool recovered = needs_recovery(slot, ghost, pos) && recover(ghost, pos);
 
   btVector3 normal;
   bool hit = false;
@@ -182,6 +203,9 @@ int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
   ColliderRec& after = recs[slot];
   after.version = t.version();
   after.moved = epoch;
+  after.at_rest = !recovered;
+  after.rest_epoch = epoch;
+  after.rest_position = to_vec(pos);
   const float dt = world.time().delta();
   cc.velocity_ = dt > 0 ? (end - start) / dt : Vec3(0.0f);
   cc.flags_ = flags;

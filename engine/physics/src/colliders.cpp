@@ -14,19 +14,59 @@ namespace {
 
 float max3(const Vec3& v) { return std::max(v.x, std::max(v.y, v.z)); }
 
-// A plane mesh is built from tiles of at most this many metres a side, and at
-// most this many tiles along a side.
-constexpr float kPlaneTile = 50.0f;
-constexpr int kMaxPlaneTiles = 64;
+// Flat ground: a rectangle at y = 0 facing +y that gives each query only two
+// triangles covering the query's box (clipped to the rectangle). Bullet's
+// sweeps lose precision against triangles kilometres long, and a mesh of tiles
+// costs every sweep a tree walk; these triangles are as small as the query.
+// (Its type is one the library treats as a plain concave shape: the custom
+// concave type is taken for distance fields.)
+class PlaneShape final : public btConcaveShape {
+ public:
+  PlaneShape(float half_x, float half_z) : half_x_(half_x), half_z_(half_z) { m_shapeType = FAST_CONCAVE_MESH_PROXYTYPE; }
+
+  void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
+    const btVector3 extent = t.getBasis().absolute() * btVector3(half_x_, 0, half_z_);
+    const btVector3 margin(getMargin(), getMargin(), getMargin());
+    lo = t.getOrigin() - extent - margin;
+    hi = t.getOrigin() + extent + margin;
+  }
+
+  void processAllTriangles(btTriangleCallback* callback, const btVector3& lo, const btVector3& hi) const override {
+    // A little wider than the query, so a ray straight down still gets a
+    // triangle with an area.
+    constexpr float kPad = 1.0f;
+    const float x0 = std::max(lo.x() - kPad, -half_x_), x1 = std::min(hi.x() + kPad, half_x_);
+    const float z0 = std::max(lo.z() - kPad, -half_z_), z1 = std::min(hi.z() + kPad, half_z_);
+    if (!(x0 < x1) || !(z0 < z1)) return;
+    btVector3 tri[3] = {{x0, 0, z0}, {x1, 0, z1}, {x1, 0, z0}};
+    callback->processTriangle(tri, 0, 0);
+    tri[1] = {x0, 0, z1};
+    tri[2] = {x1, 0, z1};
+    callback->processTriangle(tri, 0, 1);
+  }
+
+  void calculateLocalInertia(btScalar, btVector3& inertia) const override { inertia.setValue(0, 0, 0); }
+  void setLocalScaling(const btVector3& s) override { scaling_ = s; }
+  const btVector3& getLocalScaling() const override { return scaling_; }
+  const char* getName() const override { return "FlatGround"; }
+
+ private:
+  float half_x_, half_z_;
+  btVector3 scaling_{1, 1, 1};
+};
 
 bool warned_no_service = false;
 
+template <typename S, typename... Args> ShapePtr make_shape(Args&&... args) {
+  return ShapePtr(new S(std::forward<Args>(args)...));
+}
+
 }  // namespace
 
-Collider::~Collider() {
-  delete shape_;
-  shape_ = nullptr;
-}
+void physics_detail::DeleteShape::operator()(btCollisionShape* shape) const { delete shape; }
+void physics_detail::DeleteMesh::operator()(btTriangleIndexVertexArray* mesh) const { delete mesh; }
+
+Collider::~Collider() = default;
 
 void Collider::on_enable() {
   PhysicsWorld* pw = world().service<PhysicsWorld>();
@@ -74,9 +114,9 @@ Rigidbody* Collider::attached_rigidbody() const {
 
 // --- Shapes ------------------------------------------------------------------
 
-btCollisionShape* BoxCollider::build_shape(const Vec3& scale) {
+ShapePtr BoxCollider::build_shape(const Vec3& scale) {
   Vec3 he = glm::max(glm::abs(size * scale) * 0.5f, Vec3(1e-4f));
-  auto* s = new btBoxShape(bt(he));
+  auto s = make_shape<btBoxShape>(bt(he));
   s->setMargin(std::min(0.04f, 0.25f * std::min(he.x, std::min(he.y, he.z))));
   return s;
 }
@@ -87,21 +127,21 @@ void BoxCollider::shape_key(float (&key)[8]) const {
   key[2] = size.z;
 }
 
-btCollisionShape* SphereCollider::build_shape(const Vec3& scale) {
-  return new btSphereShape(std::max(1e-4f, std::fabs(radius) * max3(scale)));
+ShapePtr SphereCollider::build_shape(const Vec3& scale) {
+  return make_shape<btSphereShape>(std::max(1e-4f, std::fabs(radius) * max3(scale)));
 }
 
 void SphereCollider::shape_key(float (&key)[8]) const { key[0] = radius; }
 
-btCollisionShape* CapsuleCollider::build_shape(const Vec3& scale) {
+ShapePtr CapsuleCollider::build_shape(const Vec3& scale) {
   int axis = std::clamp(direction, 0, 2);
   float along = scale[axis];
   float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
   float r = std::max(1e-4f, std::fabs(radius) * across);
   float h = std::max(0.0f, std::fabs(height) * along - 2.0f * r);
-  if (axis == 0) return new btCapsuleShapeX(r, h);
-  if (axis == 2) return new btCapsuleShapeZ(r, h);
-  return new btCapsuleShape(r, h);
+  if (axis == 0) return make_shape<btCapsuleShapeX>(r, h);
+  if (axis == 2) return make_shape<btCapsuleShapeZ>(r, h);
+  return make_shape<btCapsuleShape>(r, h);
 }
 
 void CapsuleCollider::shape_key(float (&key)[8]) const {
@@ -110,10 +150,10 @@ void CapsuleCollider::shape_key(float (&key)[8]) const {
   key[2] = static_cast<float>(direction);
 }
 
-btCollisionShape* CharacterController::build_shape(const Vec3& scale) {
+ShapePtr CharacterController::build_shape(const Vec3& scale) {
   float r = std::max(1e-3f, std::fabs(radius) * std::max(scale.x, scale.z));
   float h = std::max(0.0f, std::fabs(height) * scale.y - 2.0f * r);
-  return new btCapsuleShape(r, h);
+  return make_shape<btCapsuleShape>(r, h);
 }
 
 void CharacterController::shape_key(float (&key)[8]) const {
@@ -127,9 +167,7 @@ std::vector<std::pair<const char*, MeshSource>> describe_enum(MeshSource) {
 
 MeshCollider::~MeshCollider() {
   // The shape reads the mesh: it goes first.
-  delete shape_;
-  shape_ = nullptr;
-  delete mesh_;
+  shape_.reset();
 }
 
 void MeshCollider::set_mesh(std::vector<Vec3> v, std::vector<int> i) {
@@ -149,10 +187,9 @@ void MeshCollider::shape_key(float (&key)[8]) const {
   key[6] = static_cast<float>(mesh_version_);
 }
 
-btCollisionShape* MeshCollider::build_shape(const Vec3& scale) {
+ShapePtr MeshCollider::build_shape(const Vec3& scale) {
   // The old shape (if any) was already dropped by the caller; the mesh it read goes now.
-  delete mesh_;
-  mesh_ = nullptr;
+  mesh_.reset();
   scaled_.clear();
   built_indices_.clear();
   auto add = [&](const Vec3& v) {
@@ -178,27 +215,8 @@ btCollisionShape* MeshCollider::build_shape(const Vec3& scale) {
       }
       break;
     }
-    case MeshSource::Plane: {
-      // Tiles of at most kPlaneTile metres a side (after scaling): Bullet's
-      // sweeps lose precision against triangles kilometres long.
-      const auto tiles = [&](float extent) {
-        const float n = std::ceil(std::fabs(extent) / kPlaneTile);
-        return static_cast<int>(std::clamp(n, 1.0f, static_cast<float>(kMaxPlaneTiles)));
-      };
-      const int nx = tiles(size.x * scale.x), nz = tiles(size.z * scale.z);
-      const float hx = size.x * 0.5f, hz = size.z * 0.5f;
-      for (int j = 0; j <= nz; ++j)
-        for (int i = 0; i <= nx; ++i)
-          add({-hx + size.x * static_cast<float>(i) / static_cast<float>(nx), 0,
-               -hz + size.z * static_cast<float>(j) / static_cast<float>(nz)});
-      built_indices_.reserve(static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz) * 6);
-      for (int j = 0; j < nz; ++j)
-        for (int i = 0; i < nx; ++i) {
-          const int a = j * (nx + 1) + i, b = a + 1, c = a + nx + 1, d = c + 1;
-          built_indices_.insert(built_indices_.end(), {a, d, b, a, c, d});
-        }
-      break;
-    }
+    case MeshSource::Plane:
+      return make_shape<PlaneShape>(std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.z * scale.z) * 0.5f);
     case MeshSource::Box: {
       Vec3 h = size * 0.5f;
       for (int i = 0; i < 8; ++i) add({(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
@@ -207,11 +225,11 @@ btCollisionShape* MeshCollider::build_shape(const Vec3& scale) {
       break;
     }
   }
-  if (built_indices_.empty()) return new btEmptyShape();
-  mesh_ = new btTriangleIndexVertexArray(static_cast<int>(built_indices_.size() / 3), built_indices_.data(),
+  if (built_indices_.empty()) return make_shape<btEmptyShape>();
+  mesh_ = MeshPtr(new btTriangleIndexVertexArray(static_cast<int>(built_indices_.size() / 3), built_indices_.data(),
                                          3 * sizeof(int), static_cast<int>(scaled_.size() / 3), scaled_.data(),
-                                         3 * sizeof(float));
-  return new btBvhTriangleMeshShape(mesh_, true);
+                                         3 * sizeof(float)));
+  return make_shape<btBvhTriangleMeshShape>(mesh_.get(), true);
 }
 
 }  // namespace eng

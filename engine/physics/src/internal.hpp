@@ -46,7 +46,9 @@ struct ColliderRec {
   GameObject* body_object = nullptr;  // the attached body's object when it is another one
   BodyRec* attached = nullptr;        // the body it moves with (own object's or an ancestor's)
   BodyRec* compound = nullptr;        // set when it is part of its body's shape
-  btCollisionObject* own = nullptr;   // its own collision object otherwise
+  BodyRec* rider_of = nullptr;        // the body whose riders list holds it
+  std::unique_ptr<btCollisionObject> own;  // its own collision object otherwise
+  std::vector<std::uint32_t> partners;    // the other slot of each pair it is in
   Kind kind = Kind::Static;           // of the own object
   std::uint32_t version = 0;          // transform version last synced
   std::uint32_t moved = 0;            // epoch of the last pose change
@@ -54,6 +56,17 @@ struct ColliderRec {
   bool live = false;
   bool trigger = false;
   bool controller = false;
+  // Controllers: the last move found nothing to push out of, and ended here
+  // at this epoch; the next one needs no recovery unless something moved.
+  bool at_rest = false;
+  std::uint32_t rest_epoch = 0;
+  Vec3 rest_position{0.0f};
+};
+
+// A transform the service watches: the colliders on its object.
+struct WatchRec {
+  Transform* transform = nullptr;
+  std::vector<std::uint32_t> slots;
 };
 
 struct BodyRec {
@@ -63,6 +76,8 @@ struct BodyRec {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btSphereShape> placeholder;  // shape of a body without colliders
   std::vector<std::uint32_t> children;         // collider slots, in compound order
+  std::vector<std::uint32_t> riders;           // collider slots that ride on it
+  std::size_t index = 0;                       // in Impl::bodies
   std::uint32_t version = 0;
   std::uint32_t moved = 0;
   btVector3 pre_velocity{0, 0, 0};  // before the last step (what collision events report)
@@ -121,6 +136,18 @@ struct Impl {
   std::vector<std::uint32_t> pending_free;  // freed once event delivery ends
   std::vector<std::unique_ptr<BodyRec>> bodies;
   std::size_t live_colliders = 0;
+  std::vector<WatchRec> watches;  // by Transform::watch()
+  std::vector<std::uint32_t> free_watches;
+  std::vector<Transform*> moved;        // taken from the world at each sync
+  std::vector<std::uint32_t> fresh;     // slots added since the last step
+  std::vector<std::uint32_t> partner_scratch;
+  struct PairAt {
+    std::uint8_t list;  // 0 trigger_pairs, 1 collision_pairs
+    std::uint32_t index;
+    bool operator<(const PairAt& o) const { return list != o.list ? list < o.list : index < o.index; }
+    bool operator==(const PairAt& o) const = default;
+  };
+  std::vector<PairAt> pair_scratch;
 
   // Pairs overlapping (triggers) or touching (collisions) now, each sorted by key.
   std::vector<PairRec> trigger_pairs;
@@ -153,6 +180,11 @@ struct Impl {
   void drop_own(std::uint32_t slot);
   void place_own(std::uint32_t slot);
   void refresh_attachment(std::uint32_t slot);
+  void unride(std::uint32_t slot);
+  void watch(std::uint32_t slot);
+  void unwatch(std::uint32_t slot);
+  void partner(std::uint32_t a, std::uint32_t b);
+  void unpartner(std::uint32_t a, std::uint32_t b);
   BodyRec* body_for(const GameObject& object, bool own_object_only) const;
   std::uint32_t slot_of(const btCollisionObject* o, int child) const;
   std::uint32_t moved_of(const btCollisionObject* o) const;
@@ -167,8 +199,12 @@ struct Impl {
   void teleport_body(BodyRec& b);
 
   // --- Step ---
-  void sync(bool followers_only);
-  void sync_collider(std::uint32_t slot);
+  // Brings the simulation to the objects: what moved since the last sync, the
+  // shape fields of new colliders, and (at a step) of every collider.
+  void sync(bool step);
+  void sync_moved();
+  void sync_fields(std::uint32_t slot);
+  void sync_pose(std::uint32_t slot);
   void step();
   void find_pairs();
   void test_trigger_pair(btBroadphasePair& pair);
@@ -186,7 +222,9 @@ struct Impl {
 
   // --- Controller ---
   int controller_move(CharacterController& cc, const Vec3& motion);
-  void recover(CharacterController& cc, btPairCachingGhostObject& ghost, btVector3& pos);
+  bool needs_recovery(std::uint32_t slot, btPairCachingGhostObject& ghost, const btVector3& pos) const;
+  // Pushes out of what overlaps; whether there was anything to push out of.
+  bool recover(btPairCachingGhostObject& ghost, btVector3& pos);
   float sweep(btPairCachingGhostObject& ghost, const btVector3& from, const btVector3& to, btVector3& normal,
               bool& hit);
 };

@@ -80,13 +80,13 @@ Impl::~Impl() {
   for (ColliderRec& r : recs) {
     if (!r.live) continue;
     if (r.own) {
-      dynamics.removeCollisionObject(r.own);
-      delete r.own;
-      r.own = nullptr;
+      dynamics.removeCollisionObject(r.own.get());
+      r.own.reset();
     }
     if (HandleTable::get(r.handle) == r.collider) {
       r.collider->slot_ = kNoSlot;
       r.collider->physics_ = nullptr;
+      r.object->transform().set_watch(Transform::kUnwatched);
     }
   }
   for (auto& b : bodies) {
@@ -130,9 +130,7 @@ BodyRec* Impl::body_for(const GameObject& object, bool own_object_only) const {
 }
 
 void Impl::ensure_shape(Collider& c, const Vec3& scale) {
-  btCollisionShape* old = c.shape_;
-  c.shape_ = nullptr;
-  delete old;
+  c.shape_.reset();
   c.shape_ = c.build_shape(scale);
   c.shape_key(c.key_);
   c.built_scale_ = scale;
@@ -148,7 +146,20 @@ bool Impl::shape_changed(const Collider& c, const Vec3& scale) const {
   return !near_equal(scale, c.built_scale_) || c.center != c.built_center_;
 }
 
+void Impl::unride(std::uint32_t slot) {
+  ColliderRec& r = recs[slot];
+  if (!r.rider_of) return;
+  std::vector<std::uint32_t>& riders = r.rider_of->riders;
+  auto it = std::find(riders.begin(), riders.end(), slot);
+  if (it != riders.end()) {
+    *it = riders.back();
+    riders.pop_back();
+  }
+  r.rider_of = nullptr;
+}
+
 void Impl::refresh_attachment(std::uint32_t slot) {
+  unride(slot);
   ColliderRec& r = recs[slot];
   if (r.compound) {
     r.attached = r.compound;
@@ -157,6 +168,56 @@ void Impl::refresh_attachment(std::uint32_t slot) {
   }
   r.attached = body_for(*r.object, false);
   r.body_object = r.attached && r.attached->object != r.object ? r.attached->object : nullptr;
+  if (r.attached) {
+    r.attached->riders.push_back(slot);
+    r.rider_of = r.attached;
+  }
+}
+
+void Impl::watch(std::uint32_t slot) {
+  Transform& t = recs[slot].object->transform();
+  std::uint32_t w = t.watch();
+  if (w == Transform::kUnwatched) {
+    if (!free_watches.empty()) {
+      w = free_watches.back();
+      free_watches.pop_back();
+    } else {
+      w = static_cast<std::uint32_t>(watches.size());
+      watches.emplace_back();
+    }
+    watches[w].transform = &t;
+    watches[w].slots.clear();
+    t.set_watch(w);
+  }
+  watches[w].slots.push_back(slot);
+}
+
+void Impl::unwatch(std::uint32_t slot) {
+  Transform& t = recs[slot].object->transform();
+  const std::uint32_t w = t.watch();
+  if (w == Transform::kUnwatched) return;
+  std::vector<std::uint32_t>& slots = watches[w].slots;
+  slots.erase(std::find(slots.begin(), slots.end(), slot));
+  if (!slots.empty()) return;
+  t.set_watch(Transform::kUnwatched);
+  watches[w].transform = nullptr;
+  free_watches.push_back(w);
+}
+
+void Impl::partner(std::uint32_t a, std::uint32_t b) {
+  recs[a].partners.push_back(b);
+  recs[b].partners.push_back(a);
+}
+
+void Impl::unpartner(std::uint32_t a, std::uint32_t b) {
+  auto drop = [](std::vector<std::uint32_t>& v, std::uint32_t x) {
+    auto it = std::find(v.begin(), v.end(), x);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+  };
+  drop(recs[a].partners, b);
+  drop(recs[b].partners, a);
 }
 
 void Impl::place_own(std::uint32_t slot) {
@@ -172,7 +233,7 @@ void Impl::place_own(std::uint32_t slot) {
   }
   r.own->setWorldTransform(tr);
   r.own->setInterpolationWorldTransform(tr);
-  if (r.own->getBroadphaseHandle()) dynamics.updateSingleAabb(r.own);
+  if (r.own->getBroadphaseHandle()) dynamics.updateSingleAabb(r.own.get());
 }
 
 void Impl::make_own(std::uint32_t slot) {
@@ -183,8 +244,10 @@ void Impl::make_own(std::uint32_t slot) {
   else if (r.attached) r.kind = Kind::Kinematic;
   else r.kind = Kind::Static;
 
-  btCollisionObject* o = r.controller ? new btPairCachingGhostObject() : new btCollisionObject();
-  o->setCollisionShape(c.shape_);
+  r.own = r.controller ? std::make_unique<btPairCachingGhostObject>() : std::make_unique<btCollisionObject>();
+  r.at_rest = false;
+  btCollisionObject* o = r.own.get();
+  o->setCollisionShape(c.shape_.get());
   o->setUserIndex(static_cast<int>(slot));
   o->setFriction(c.friction);
   o->setRestitution(c.bounciness);
@@ -206,7 +269,6 @@ void Impl::make_own(std::uint32_t slot) {
       mask = kMaskKinematic;
       break;
   }
-  r.own = o;
   place_own(slot);
   dynamics.addCollisionObject(o, group, mask);
   // Static objects and triggers sleep: the library never refreshes them, the
@@ -222,10 +284,9 @@ void Impl::make_own(std::uint32_t slot) {
 void Impl::drop_own(std::uint32_t slot) {
   ColliderRec& r = recs[slot];
   if (!r.own) return;
-  if (r.attached && r.attached->body) r.attached->body->setIgnoreCollisionCheck(r.own, false);
-  dynamics.removeCollisionObject(r.own);
-  delete r.own;
-  r.own = nullptr;
+  if (r.attached && r.attached->body) r.attached->body->setIgnoreCollisionCheck(r.own.get(), false);
+  dynamics.removeCollisionObject(r.own.get());
+  r.own.reset();
 }
 
 void Impl::add_collider(Collider& c) {
@@ -255,6 +316,8 @@ void Impl::add_collider(Collider& c) {
   r.moved = epoch;
   ensure_shape(c, abs_scale(t));
   ++live_colliders;
+  watch(slot);
+  fresh.push_back(slot);
 
   BodyRec* own_body = body_for(*r.object, true);
   if (own_body && !r.trigger && !r.controller && c.can_be_dynamic()) {
@@ -276,6 +339,8 @@ void Impl::remove_collider(Collider& c) {
   c.slot_ = kNoSlot;
   --live_colliders;
   ++removals;
+  unwatch(slot);
+  unride(slot);
   if (r.compound) {
     BodyRec* b = r.compound;
     b->children.erase(std::find(b->children.begin(), b->children.end(), slot));
@@ -292,10 +357,8 @@ void Impl::remove_collider(Collider& c) {
 }
 
 void Impl::free_pending() {
+  // Ended pairs stay in the lists, marked dead, until the next step's merge.
   if (dispatch_depth > 0) return;
-  auto dead = [](const PairRec& p) { return p.dead; };
-  trigger_pairs.erase(std::remove_if(trigger_pairs.begin(), trigger_pairs.end(), dead), trigger_pairs.end());
-  collision_pairs.erase(std::remove_if(collision_pairs.begin(), collision_pairs.end(), dead), collision_pairs.end());
   for (std::uint32_t slot : pending_free) {
     ColliderRec& r = recs[slot];
     std::uint32_t gen = r.generation;
@@ -313,6 +376,7 @@ void Impl::add_body(Rigidbody& rb) {
   if (rb.rec_) return;
   auto owned = std::make_unique<BodyRec>();
   BodyRec& b = *owned;
+  b.index = bodies.size();
   bodies.push_back(std::move(owned));
   b.rb = &rb;
   b.object = &rb.game_object();
@@ -335,13 +399,25 @@ void Impl::add_body(Rigidbody& rb) {
 
   // The non-trigger colliders of its own object become its shape; the
   // others on it and below it now ride on it.
-  for (std::uint32_t slot = 0; slot < recs.size(); ++slot) {
+  slot_scratch.clear();
+  moved.clear();  // as a stack of the subtree's transforms
+  moved.push_back(&t);
+  while (!moved.empty()) {
+    Transform* at = moved.back();
+    moved.pop_back();
+    if (at->watch() != Transform::kUnwatched) {
+      const std::vector<std::uint32_t>& slots = watches[at->watch()].slots;
+      slot_scratch.insert(slot_scratch.end(), slots.begin(), slots.end());
+    }
+    moved.insert(moved.end(), at->children().begin(), at->children().end());
+  }
+  for (std::uint32_t slot : slot_scratch) {
     ColliderRec& r = recs[slot];
     if (!r.live || r.compound) continue;
     bool own_object = r.object == b.object;
-    if (!own_object && !r.object->transform().is_child_of(t)) continue;
     if (own_object && !r.trigger && !r.controller && r.collider->can_be_dynamic()) {
       drop_own(slot);
+      unride(slot);
       r.compound = &b;
       r.attached = &b;
       r.moved = epoch;
@@ -368,23 +444,24 @@ void Impl::remove_body(Rigidbody& rb) {
   if (b.in_world) dynamics.removeRigidBody(b.body.get());
   b.in_world = false;
   rb.rec_ = nullptr;
-  for (std::uint32_t slot = 0; slot < recs.size(); ++slot) {
+  for (std::uint32_t slot : b.children) {
     ColliderRec& r = recs[slot];
-    if (!r.live || (r.compound != &b && r.attached != &b)) continue;
-    if (r.compound == &b) {
-      r.compound = nullptr;
-      r.attached = nullptr;
-      refresh_attachment(slot);
-      make_own(slot);
-    } else {
-      drop_own(slot);
-      refresh_attachment(slot);
-      make_own(slot);
-    }
-    r.moved = epoch;
+    r.compound = nullptr;
+    r.attached = nullptr;
+    refresh_attachment(slot);
+    make_own(slot);
+    recs[slot].moved = epoch;
   }
-  auto it = std::find_if(bodies.begin(), bodies.end(), [&](const auto& p) { return p.get() == &b; });
-  std::swap(*it, bodies.back());
+  slot_scratch.assign(b.riders.begin(), b.riders.end());
+  for (std::uint32_t slot : slot_scratch) {
+    drop_own(slot);
+    refresh_attachment(slot);
+    make_own(slot);
+    recs[slot].moved = epoch;
+  }
+  const std::size_t at = b.index;
+  std::swap(bodies[at], bodies.back());
+  bodies[at]->index = at;
   bodies.pop_back();
 }
 
@@ -401,7 +478,7 @@ void Impl::rebuild_body(BodyRec& b) {
       Collider& c = *recs[slot].collider;
       if (shape_changed(c, scale)) ensure_shape(c, scale);
       btTransform child(btQuaternion::getIdentity(), bt(c.center * scale));
-      b.compound->addChildShape(child, c.shape_);
+      b.compound->addChildShape(child, c.shape_.get());
     }
     shape = b.compound.get();
     Collider& first = *recs[b.children.front()].collider;
@@ -411,6 +488,7 @@ void Impl::rebuild_body(BodyRec& b) {
   b.body->setCollisionShape(shape);
   old.reset();
   b.shape_dirty = false;
+  b.moved = epoch;
   apply_body_settings(b, true);
 }
 
@@ -484,48 +562,77 @@ void Impl::teleport_body(BodyRec& b) {
 // ============================================================================
 // The step
 
-void Impl::sync_collider(std::uint32_t slot) {
-  ColliderRec* r = &recs[slot];
-  Collider& c = *r->collider;
-  if (!r->controller && c.is_trigger != r->trigger) {
+void Impl::sync_fields(std::uint32_t slot) {
+  ColliderRec& r = recs[slot];
+  Collider& c = *r.collider;
+  if (!r.controller && c.is_trigger != r.trigger) {
     // Becoming a trigger (or a solid) ends its pairs; it starts afresh.
     remove_collider(c);
     add_collider(c);
     return;
   }
-  const Transform& t = r->object->transform();
-  std::uint32_t v = t.version();
-  bool pose = v != r->version;
-  if (r->compound) {
-    if (!pose && !shape_changed(c, c.built_scale_)) return;
-    Vec3 scale = abs_scale(t);
-    if (shape_changed(c, scale)) r->compound->shape_dirty = true;
-    r->version = v;
+  if (!shape_changed(c, c.built_scale_)) return;
+  if (r.compound) {
+    r.compound->shape_dirty = true;
     return;
   }
-  Vec3 scale = pose ? abs_scale(t) : c.built_scale_;
+  const Transform& t = r.object->transform();
+  drop_own(slot);
+  ensure_shape(c, abs_scale(t));
+  make_own(slot);
+  ColliderRec& after = recs[slot];
+  after.version = t.version();
+  after.moved = epoch;
+}
+
+void Impl::sync_pose(std::uint32_t slot) {
+  ColliderRec& r = recs[slot];
+  Collider& c = *r.collider;
+  const Transform& t = r.object->transform();
+  const std::uint32_t v = t.version();
+  if (v == r.version) return;
+  const Vec3 scale = abs_scale(t);
+  if (r.compound) {
+    if (shape_changed(c, scale)) r.compound->shape_dirty = true;
+    r.version = v;
+    return;
+  }
   if (shape_changed(c, scale)) {
     drop_own(slot);
     ensure_shape(c, scale);
     make_own(slot);
-  } else if (pose) {
-    place_own(slot);
   } else {
-    return;
+    place_own(slot);
   }
-  r = &recs[slot];
-  r->version = v;
-  r->moved = epoch;
+  ColliderRec& after = recs[slot];
+  after.version = v;
+  after.moved = epoch;
 }
 
-void Impl::sync(bool followers_only) {
-  for (std::uint32_t slot = 0; slot < recs.size(); ++slot) {
-    const ColliderRec& r = recs[slot];
-    if (!r.live) continue;
-    if (followers_only && (!r.attached || r.compound)) continue;
-    sync_collider(slot);
+void Impl::sync_moved() {
+  // Only the watched transforms that changed: a collider that never moves
+  // costs nothing here.
+  world.take_moved_transforms(moved);
+  for (Transform* t : moved) {
+    if (!t || t->watch() == Transform::kUnwatched) continue;
+    const std::vector<std::uint32_t>& slots = watches[t->watch()].slots;
+    for (std::size_t i = 0; i < slots.size(); ++i) sync_pose(slots[i]);
   }
-  if (followers_only) return;
+  moved.clear();
+}
+
+void Impl::sync(bool at_step) {
+  // Fields set by code: at a step on every collider, between steps on those
+  // added since the last one (their fields are often set just after adding).
+  if (at_step) {
+    for (std::uint32_t slot = 0; slot < recs.size(); ++slot)
+      if (recs[slot].live) sync_fields(slot);
+    fresh.clear();
+  } else {
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+      if (recs[fresh[i]].live) sync_fields(fresh[i]);
+  }
+  sync_moved();
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     BodyRec& b = *bodies[i];
     apply_body_settings(b, false);
@@ -536,7 +643,7 @@ void Impl::sync(bool followers_only) {
 
 void Impl::step() {
   const float dt = world.time().fixed_delta_time;
-  sync(false);
+  sync(true);
   // Engine drag: the velocity the step integrates is scaled by 1 / (1 + drag dt).
   for (auto& bp : bodies) {
     BodyRec& b = *bp;
@@ -561,7 +668,7 @@ void Impl::step() {
     b.version = t.version();
     b.moved = epoch;
   }
-  sync(true);
+  sync_moved();  // what rides on the bodies follows them
   find_pairs();
   deliver_step_events();
   ++steps;
@@ -706,10 +813,12 @@ void Impl::merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& f
     }
     if (j >= nc || (i < np && live[i].key < found[j].key)) {
       exits.push_back(live[i++]);
+      unpartner(exits.back().a, exits.back().b);
       events.push_back({EventType::Exit, static_cast<std::uint32_t>(exits.size() - 1)});
     } else if (i >= np || found[j].key < live[i].key) {
       PairRec p = found[j++];
       p.entered = false;
+      partner(p.a, p.b);
       merged.push_back(p);
       events.push_back({EventType::Enter, static_cast<std::uint32_t>(merged.size() - 1)});
     } else {
@@ -739,20 +848,40 @@ void Impl::merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& f
 }
 
 void Impl::end_pairs_of(std::uint32_t slot) {
-  for (std::vector<PairRec>* list : {&trigger_pairs, &collision_pairs}) {
-    for (std::size_t i = 0; i < list->size(); ++i) {
-      PairRec& p = (*list)[i];
-      if (p.dead || (p.a != slot && p.b != slot)) continue;
-      p.dead = true;
-      if (p.trigger) triggers_changed = true;
-      if (!p.entered) continue;
-      const PairRec copy = p;
-      const ColliderRec& a = recs[copy.a];
-      const ColliderRec& b = recs[copy.b];
-      if (HandleTable::get(a.handle) != a.collider || HandleTable::get(b.handle) != b.collider) continue;
-      deliver(EventType::Exit, copy);
+  // Its pairs, found through its partners, in list and key order.
+  partner_scratch.assign(recs[slot].partners.begin(), recs[slot].partners.end());
+  std::sort(partner_scratch.begin(), partner_scratch.end());
+  partner_scratch.erase(std::unique(partner_scratch.begin(), partner_scratch.end()), partner_scratch.end());
+  // Exits may end other colliders' pairs in their callbacks: each call works
+  // on its own range at the end of the scratch list.
+  const std::size_t base = pair_scratch.size();
+  std::vector<PairRec>* lists[2] = {&trigger_pairs, &collision_pairs};
+  for (std::uint32_t other : partner_scratch) {
+    const std::uint64_t key = pair_key(slot, other);
+    for (std::uint8_t l = 0; l < 2; ++l) {
+      std::vector<PairRec>& list = *lists[l];
+      auto it = std::lower_bound(list.begin(), list.end(), key, [](const PairRec& p, std::uint64_t k) { return p.key < k; });
+      for (; it != list.end() && it->key == key; ++it)
+        if (!it->dead) pair_scratch.push_back({l, static_cast<std::uint32_t>(it - list.begin())});
     }
   }
+  const std::size_t end = pair_scratch.size();
+  std::sort(pair_scratch.begin() + static_cast<std::ptrdiff_t>(base), pair_scratch.end());
+  for (std::size_t k = base; k < end; ++k) {
+    // The lists keep their places while callbacks run (only flags change).
+    PairRec& p = (*lists[pair_scratch[k].list])[pair_scratch[k].index];
+    if (p.dead) continue;  // ended by a callback of an earlier exit
+    p.dead = true;
+    unpartner(p.a, p.b);
+    if (p.trigger) triggers_changed = true;
+    if (!p.entered) continue;
+    const PairRec copy = p;
+    const ColliderRec& a = recs[copy.a];
+    const ColliderRec& b = recs[copy.b];
+    if (HandleTable::get(a.handle) != a.collider || HandleTable::get(b.handle) != b.collider) continue;
+    deliver(EventType::Exit, copy);
+  }
+  pair_scratch.resize(base);
 }
 
 Vec3 Impl::velocity_of(const ColliderRec& r) const {
