@@ -44,9 +44,9 @@ class RunnerLogSink final : public eng::LogSink {
  public:
   explicit RunnerLogSink(bool verbose) : verbose_(verbose) {}
   void write(eng::LogLevel level, std::string_view text) override {
-    if (level == eng::LogLevel::Info && !verbose_) return;
     fmt::print(stderr, "[{}] {}\n", eng::to_string(level), text);
   }
+  bool reads(eng::LogLevel level) const override { return level != eng::LogLevel::Info || verbose_; }
 
  private:
   bool verbose_;

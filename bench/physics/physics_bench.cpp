@@ -217,7 +217,7 @@ void BM_StaticPropsCostPerStep(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Level with, without;
   add_far_props(with.world, n);
-  with.one_step();
+  for (int i = 0; i < 20; ++i) with.one_step();  // the library settles the new boxes into its static tree
   using clock = std::chrono::steady_clock;
   double with_ns = 0, without_ns = 0;
   std::int64_t rounds = 0;

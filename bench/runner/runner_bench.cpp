@@ -20,6 +20,7 @@ const std::filesystem::path kBuildList = std::filesystem::path(MISSION_SOURCE_DI
 class QuietSink final : public eng::LogSink {
  public:
   void write(eng::LogLevel, std::string_view) override {}
+  bool reads(eng::LogLevel level) const override { return level != eng::LogLevel::Info; }
 };
 
 // One frame of "Main_Scene" with level N selected (the argument), once the

@@ -24,6 +24,9 @@ class LogSink {
  public:
   virtual ~LogSink() = default;
   virtual void write(LogLevel level, std::string_view text) = 0;
+  // Whether it takes lines of this level: when no sink takes info lines,
+  // Log::info does not even build them.
+  virtual bool reads(LogLevel) const { return true; }
 };
 
 // Prints "[info] text" lines to stderr (or stdout for info when asked).
@@ -57,10 +60,11 @@ class Log {
   static void add_sink(LogSink* sink);
   static void remove_sink(LogSink* sink);
   static void write(LogLevel level, std::string_view text);
+  static bool read(LogLevel level);  // by some sink
 
   template <typename... Args>
   static void info(fmt::format_string<Args...> f, Args&&... args) {
-    write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
+    if (read(LogLevel::Info)) write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
   }
   template <typename... Args>
   static void warning(fmt::format_string<Args...> f, Args&&... args) {

@@ -267,3 +267,82 @@ TEST_F(LifecycleTest, ComponentLookupOnObjectChildrenAndParents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts how often the log formats it.
+struct Formatted {
+  int* count;
+};
+
+}  // namespace
+
+template <> struct fmt::formatter<Formatted> : fmt::formatter<int> {
+  auto format(const Formatted& f, fmt::format_context& ctx) const {
+    return fmt::formatter<int>::format(++*f.count, ctx);
+  }
+};
+
+namespace {
+
+class WarningsOnly final : public eng::LogSink {
+ public:
+  void write(eng::LogLevel, std::string_view) override { ++lines; }
+  bool reads(eng::LogLevel level) const override { return level != eng::LogLevel::Info; }
+  int lines = 0;
+};
+
+TEST(Log, InfoLinesAreNotBuiltWhenNoSinkReadsThem) {
+  int formats = 0;
+  WarningsOnly quiet;
+  {
+    eng::ScopedLogSink guard(quiet);
+    eng::Log::info("frame {}", Formatted{&formats});
+    EXPECT_EQ(formats, 0);
+    eng::Log::warning("frame {}", Formatted{&formats});
+    EXPECT_EQ(formats, 1);
+    EXPECT_EQ(quiet.lines, 1);
+    eng::CaptureSink capture;
+    eng::ScopedLogSink both(capture);
+    eng::Log::info("frame {}", Formatted{&formats});
+    EXPECT_EQ(formats, 2);
+    EXPECT_EQ(quiet.lines, 1) << "a sink gets only the levels it reads";
+    EXPECT_TRUE(capture.contains("frame 2"));
+  }
+}
+
+TEST(WatchedTransforms, ReportEachChangeOnceUntilTakenAndForgetTheUnwatched) {
+  eng::World world;
+  eng::GameObject* parent = world.create_object("parent");
+  eng::GameObject* child = world.create_object("child", &parent->transform());
+  eng::GameObject* other = world.create_object("other");
+  child->transform().set_watch(7);
+  other->transform().set_watch(8);
+  std::vector<eng::Transform*> moved;
+  world.take_moved_transforms(moved);
+  EXPECT_TRUE(moved.empty());
+
+  parent->transform().set_position({1, 0, 0});  // the child moves with it
+  child->transform().set_local_position({0, 1, 0});
+  (void)child->transform().position();
+  parent->transform().set_position({2, 0, 0});
+  world.take_moved_transforms(moved);
+  ASSERT_EQ(moved.size(), 1u) << "once until taken";
+  EXPECT_EQ(moved[0], &child->transform());
+
+  other->transform().set_position({0, 0, 1});
+  child->transform().set_position({0, 0, 2});
+  other->transform().set_watch(eng::Transform::kUnwatched);
+  world.take_moved_transforms(moved);
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_EQ(moved[0], nullptr) << "no longer watched";
+  EXPECT_EQ(moved[1], &child->transform());
+
+  child->transform().set_position({0, 0, 3});
+  world.destroy(child);
+  world.step();
+  world.take_moved_transforms(moved);
+  for (eng::Transform* t : moved) EXPECT_EQ(t, nullptr) << "a destroyed transform is never handed out";
+}
+
+}  // namespace

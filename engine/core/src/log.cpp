@@ -49,7 +49,14 @@ void Log::remove_sink(LogSink* sink) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
-  for (LogSink* sink : sinks()) sink->write(level, text);
+  for (LogSink* sink : sinks())
+    if (sink->reads(level)) sink->write(level, text);
+}
+
+bool Log::read(LogLevel level) {
+  for (const LogSink* sink : sinks())
+    if (sink->reads(level)) return true;
+  return false;
 }
 
 }  // namespace eng

@@ -100,6 +100,28 @@ class Dispatcher final : public btCollisionDispatcher {
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
+// The library's pair cache, knowing each object's partners: taking an object
+// out visits its own pairs instead of every pair in the world. Objects are
+// known by their user index 2 (from acquire); others fall back to the walk.
+class PairCache final : public btHashedOverlappingPairCache {
+ public:
+  int acquire();
+  void release(int id);
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override;
+  void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+ private:
+  static int id_of(const btBroadphaseProxy* p) {
+    return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex2();
+  }
+  void forget(btBroadphaseProxy* of, btBroadphaseProxy* other);
+  std::vector<std::vector<btBroadphaseProxy*>> partners_;
+  std::vector<int> free_;
+  std::vector<btBroadphaseProxy*> scratch_;
+};
+
 enum class EventType : std::uint8_t { Enter, Stay, Exit };
 
 struct PairRec {
@@ -126,7 +148,8 @@ struct Impl {
   World& world;
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  PairCache pair_cache;
+  btDbvtBroadphase broadphase{&pair_cache};
   btGhostPairCallback ghost_pairs;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};

@@ -18,6 +18,67 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
   return btCollisionDispatcher::needsCollision(a, b);
 }
 
+int PairCache::acquire() {
+  if (!free_.empty()) {
+    const int id = free_.back();
+    free_.pop_back();
+    return id;
+  }
+  partners_.emplace_back();
+  return static_cast<int>(partners_.size() - 1);
+}
+
+void PairCache::release(int id) {
+  partners_[static_cast<std::size_t>(id)].clear();
+  free_.push_back(id);
+}
+
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+  const int before = getNumOverlappingPairs();
+  btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+  if (pair && getNumOverlappingPairs() != before) {
+    if (const int ia = id_of(a); ia >= 0) partners_[static_cast<std::size_t>(ia)].push_back(b);
+    if (const int ib = id_of(b); ib >= 0) partners_[static_cast<std::size_t>(ib)].push_back(a);
+  }
+  return pair;
+}
+
+void PairCache::forget(btBroadphaseProxy* of, btBroadphaseProxy* other) {
+  const int id = id_of(of);
+  if (id < 0) return;
+  std::vector<btBroadphaseProxy*>& list = partners_[static_cast<std::size_t>(id)];
+  auto it = std::find(list.begin(), list.end(), other);
+  if (it == list.end()) return;
+  *it = list.back();
+  list.pop_back();
+}
+
+void* PairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) {
+  forget(a, b);
+  forget(b, a);
+  return btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  const int id = id_of(proxy);
+  if (id < 0) {
+    btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+    return;
+  }
+  scratch_.assign(partners_[static_cast<std::size_t>(id)].begin(), partners_[static_cast<std::size_t>(id)].end());
+  for (btBroadphaseProxy* other : scratch_) removeOverlappingPair(proxy, other, dispatcher);
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  const int id = id_of(proxy);
+  if (id < 0) {
+    btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+    return;
+  }
+  for (btBroadphaseProxy* other : partners_[static_cast<std::size_t>(id)])
+    if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, dispatcher);
+}
+
 namespace {
 
 // Records whether two shapes overlap (within the tolerance), and which
@@ -247,6 +308,7 @@ void Impl::make_own(std::uint32_t slot) {
   r.own = r.controller ? std::make_unique<btPairCachingGhostObject>() : std::make_unique<btCollisionObject>();
   r.at_rest = false;
   btCollisionObject* o = r.own.get();
+  o->setUserIndex2(pair_cache.acquire());
   o->setCollisionShape(c.shape_.get());
   o->setUserIndex(static_cast<int>(slot));
   o->setFriction(c.friction);
@@ -286,6 +348,7 @@ void Impl::drop_own(std::uint32_t slot) {
   if (!r.own) return;
   if (r.attached && r.attached->body) r.attached->body->setIgnoreCollisionCheck(r.own.get(), false);
   dynamics.removeCollisionObject(r.own.get());
+  pair_cache.release(r.own->getUserIndex2());
   r.own.reset();
 }
 
@@ -395,6 +458,7 @@ void Impl::add_body(Rigidbody& rb) {
   info.m_angularSleepingThreshold = 0.05f;
   b.body = std::make_unique<btRigidBody>(info);
   b.body->setUserIndex(-1);
+  b.body->setUserIndex2(pair_cache.acquire());
   b.body->setUserPointer(&b);
 
   // The non-trigger colliders of its own object become its shape; the
@@ -443,6 +507,7 @@ void Impl::remove_body(Rigidbody& rb) {
   rb.pending_angular_ = to_vec(b.body->getAngularVelocity());
   if (b.in_world) dynamics.removeRigidBody(b.body.get());
   b.in_world = false;
+  pair_cache.release(b.body->getUserIndex2());
   rb.rec_ = nullptr;
   for (std::uint32_t slot : b.children) {
     ColliderRec& r = recs[slot];
