@@ -1,5 +1,5 @@
-// Update dispatch over 500 behaviours of mixed classes, beside plain virtual
-// calls over the same number of mixed heap objects.
+// Update dispatch over 500, 10,000 and 100,000 behaviours of mixed classes,
+// beside plain virtual calls over the same number of mixed heap objects.
 #include "engine/core/world.hpp"
 
 #include <benchmark/benchmark.h>
@@ -10,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kBehaviours = 500;
 
 // Eight behaviour classes with a little work each, like small game scripts.
 template <int N>
@@ -33,20 +31,21 @@ constexpr Adder kAdders[] = {add_mover<0>, add_mover<1>, add_mover<2>, add_mover
                              add_mover<4>, add_mover<5>, add_mover<6>, add_mover<7>};
 
 void BM_UpdateDispatch(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   eng::World world;
   world.time().fixed_delta_time = 1e9f;  // no fixed steps: measure the update pass
   std::mt19937 rng(7);
   std::vector<std::unique_ptr<char[]>> noise;  // interleave other allocations, as a level does
-  for (int i = 0; i < kBehaviours; ++i) {
+  for (int i = 0; i < count; ++i) {
     eng::GameObject* o = world.create_object("b");
     kAdders[rng() % 8](*o);
     noise.emplace_back(new char[48 + rng() % 200]);
   }
   world.step();  // run the starts
   for (auto _ : state) world.step();
-  state.SetItemsProcessed(state.iterations() * kBehaviours);
+  state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_UpdateDispatch);
+BENCHMARK(BM_UpdateDispatch)->ArgName("behaviours")->Arg(500)->Arg(10000)->Arg(100000);
 
 // Baseline: a plain virtual call per object, objects on the heap in mixed order.
 struct Base {
@@ -69,10 +68,11 @@ constexpr Maker kMakers[] = {make_plain<0>, make_plain<1>, make_plain<2>, make_p
                              make_plain<4>, make_plain<5>, make_plain<6>, make_plain<7>};
 
 void BM_PlainVirtualBaseline(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   std::mt19937 rng(7);
   std::vector<std::unique_ptr<Base>> objects;
   std::vector<std::unique_ptr<char[]>> noise;
-  for (int i = 0; i < kBehaviours; ++i) {
+  for (int i = 0; i < count; ++i) {
     objects.push_back(kMakers[rng() % 8]());
     noise.emplace_back(new char[48 + rng() % 200]);
   }
@@ -81,8 +81,8 @@ void BM_PlainVirtualBaseline(benchmark::State& state) {
     for (auto& o : objects) o->update();
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kBehaviours);
+  state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_PlainVirtualBaseline);
+BENCHMARK(BM_PlainVirtualBaseline)->ArgName("objects")->Arg(500)->Arg(10000)->Arg(100000);
 
 }  // namespace

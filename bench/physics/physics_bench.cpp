@@ -285,7 +285,7 @@ void BM_TeardownColliders(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_TeardownColliders)->ArgName("colliders")->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeardownColliders)->ArgName("colliders")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Level load: N rigid bodies added to a world that already holds N static
 // colliders. Items are bodies.
@@ -312,6 +312,6 @@ void BM_AddBodies(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_AddBodies)->ArgName("bodies")->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddBodies)->ArgName("bodies")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks under bench/ and writes docs/PERFORMANCE.md from their figures.
+
+    tools/performance.py [--build DIR] [--cpu N] [--repetitions N] [--out FILE] [--quick]
+
+Every figure in the page comes from this run, each beside the baseline measured
+in the same run, so the page cannot go stale: regenerate it after a change.
+Builds the benchmark targets first (RelWithDebInfo, through tools/build.sh);
+pins each benchmark to one core with taskset when it is installed.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import platform
+import shutil
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BENCHES = ["core_bench", "physics_bench", "scene_bench", "runner_bench", "prefs_bench"]
+
+
+def run_bench(build, name, cpu, reps, min_time):
+    exe = os.path.join(build, "bench", name.replace("_bench", ""), name)
+    cmd = [exe, "--benchmark_format=json", f"--benchmark_min_time={min_time}"]
+    if reps > 1:
+        cmd += [f"--benchmark_repetitions={reps}", "--benchmark_report_aggregates_only=true"]
+    if shutil.which("taskset"):
+        cmd = ["taskset", "-c", str(cpu)] + cmd
+    print("running", " ".join(cmd), file=sys.stderr)
+    out = subprocess.run(cmd, check=True, capture_output=True, text=True, cwd=build).stdout
+    doc = json.loads(out)
+    figures = {}
+    for b in doc["benchmarks"]:
+        if b.get("aggregate_name", "median") != "median":
+            continue
+        figures[b.get("run_name", b["name"])] = b
+    return doc.get("context", {}), figures
+
+
+def ns(b):
+    """Real time of one iteration in nanoseconds."""
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+
+def per_item_ns(b):
+    return 1e9 / b["items_per_second"]
+
+
+def fmt_ns(v):
+    if v >= 1e6:
+        return f"{v / 1e6:.2f} ms"
+    if v >= 1e3:
+        return f"{v / 1e3:.1f} µs"
+    return f"{v:.1f} ns" if v < 100 else f"{v:.0f} ns"
+
+
+def table(header, rows):
+    lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    lines += ["| " + " | ".join(str(c) for c in r) + " |" for r in rows]
+    return "\n".join(lines)
+
+
+def verdict(value, goal):
+    return "met" if value <= goal else "**not met**"
+
+
+def core_section(f):
+    out = ["## Core", "", "`core_bench`: update dispatch over behaviours of 8 classes against a plain virtual loop over the "
+           "same number of mixed heap objects, and routine resumes against a bare coroutine resume.", ""]
+    rows = []
+    for n in (500, 10000, 100000):
+        d = f.get(f"BM_UpdateDispatch/behaviours:{n}")
+        p = f.get(f"BM_PlainVirtualBaseline/objects:{n}")
+        if d and p:
+            ratio = per_item_ns(d) / per_item_ns(p)
+            goal = "≤ 3 ns" if n == 500 else ("≤ ⅓ of the baseline" if n == 100000 else "—")
+            met = verdict(per_item_ns(d), 3) if n == 500 else (verdict(ratio, 1 / 3) if n == 100000 else "")
+            rows.append([f"{n:,}", fmt_ns(per_item_ns(d)), fmt_ns(per_item_ns(p)), f"{ratio:.2f} ×", goal, met])
+    out.append(table(["behaviours", "dispatch per behaviour", "plain virtual per object", "ratio", "goal", ""], rows))
+    out.append("")
+    rows = []
+    for n in (64, 1000):
+        bare = f.get(f"BM_BareCoroutineResume/{n}")
+        r = f.get(f"BM_RoutineResume/{n}")
+        if bare and r:
+            ratio = per_item_ns(r) / per_item_ns(bare)
+            rows.append([n, fmt_ns(per_item_ns(bare)), fmt_ns(per_item_ns(r)), f"{ratio:.1f} ×", "≤ 2 ×", verdict(ratio, 2)])
+    out.append(table(["routines", "bare coroutine resume", "routine resume (a frame's wait)", "ratio", "goal", ""], rows))
+    out.append("")
+    for name, label, goal in (("BM_RoutineResumeWithTimedWait", "resume and a timed wait", None),
+                              ("BM_ScheduleWait", "a timed wait scheduled", 25)):
+        b = f.get(name)
+        if b:
+            v = per_item_ns(b) if "items_per_second" in b else ns(b)
+            out.append(f"- `{name}` ({label}): {fmt_ns(v)}" + (f" (goal ≤ {goal} ns: {verdict(v, goal)})" if goal else ""))
+    out.append("")
+    return out
+
+
+def physics_section(f):
+    out = ["## Physics", "", "`physics_bench`. A level: ground, 299 static props, 50 triggers, 20 rolling balls and a "
+           "walking character (≈ 100 trigger and 20 collision pairs).", ""]
+    b = f.get("BM_LevelFixedStep")
+    if b:
+        out.append(f"- `BM_LevelFixedStep`: {fmt_ns(ns(b))} per fixed step, "
+                   f"{b.get('allocs_per_step', 0):.4f} heap allocations per step (ours and the library's, both counted).")
+        out.append("")
+    rows = []
+    for n in (1000, 10000, 100000):
+        s = f.get(f"BM_StaticPropsCostPerStep/props:{n}")
+        if s:
+            rows.append([f"{n:,}", f"{s['step_without_us']:.1f} µs", f"{s['step_with_us']:.1f} µs",
+                         f"{s['ns_per_prop']:.1f} ns", "< 2 ns", verdict(s["ns_per_prop"], 2)])
+    if rows:
+        out += ["Static props far from the player (each step has the character's move and a ray cast; the same level "
+                "without the props is stepped alternately in the same run):", ""]
+        out.append(table(["props", "step without", "step with", "per prop per step", "goal", ""], rows))
+        out.append("")
+    for name, label in (("BM_TeardownColliders", "colliders taken out (half of them in trigger pairs)"),
+                        ("BM_AddBodies", "rigid bodies added beside as many static colliders")):
+        rows, first = [], None
+        for n in (200, 2000, 20000):
+            b = f.get(f"{name}/{'colliders' if 'Teardown' in name else 'bodies'}:{n}")
+            if b:
+                v = per_item_ns(b)
+                first = first or v
+                rows.append([f"{n:,}", fmt_ns(v), f"{v / first:.2f} ×"])
+        if rows:
+            out += [f"`{name}`: {label}. Goal: per item within 1.5 × from 200 to 20,000.", ""]
+            out.append(table(["count", "per item", "against 200"], rows))
+            out.append("")
+    rows = []
+    for n, moving in ((1000, 0), (10000, 0), (1000, 1)):
+        b = f.get(f"BM_TriggerPairCostPerPair/n:{n}/moving:{moving}")
+        if b:
+            rows.append([f"{n:,}", "moving" if moving else "static", f"{b['step_without_us']:.0f} µs",
+                         f"{b['step_with_us']:.0f} µs", f"{b['ns_per_pair']:.0f} ns"])
+    if rows:
+        out += ["Trigger pairs: N triggers, each overlapped by a visitor, against the same objects apart (both worlds "
+                "stepped alternately). Goal ≤ 25 ns per static pair above the library's step.", ""]
+        out.append(table(["pairs", "visitors", "step apart", "step overlapping", "per pair"], rows))
+        out.append("")
+    return out
+
+
+def scene_section(f):
+    out = ["## Scenes", "", "`scene_bench`: a generated level of 2,000 objects (100 roots with 19 children each, every "
+           "object with a behaviour of 8 designer fields), 764 kB of JSON.", ""]
+    rows = []
+    for name, label in (("BM_SceneLoad", "read, check, build live, free (goal ≤ 15 ms)"),
+                        ("BM_SceneParseOnly", "the scene JSON reader"),
+                        ("BM_GeneralJsonParseBaseline", "baseline: the general JSON library's parse"),
+                        ("BM_SceneCheck", "read and check, nothing live"),
+                        ("BM_SceneBuildOnly", "build checked data"),
+                        ("BM_InstantiateTemplate", "a 20-object template")):
+        b = f.get(name)
+        if b:
+            rows.append([f"`{name}`", label, fmt_ns(ns(b))])
+    out.append(table(["benchmark", "what", "time"], rows))
+    out.append("")
+    return out
+
+
+def runner_section(f):
+    out = ["## Runner", "", "`runner_bench`: headless, every engine service installed. Goal: level 1's frame under 8 µs, "
+           "0 allocations per frame.", ""]
+    rows = []
+    for lvl in (1, 2, 3):
+        b = f.get(f"BM_MainSceneFrame/{lvl}")
+        if b:
+            rows.append([f"`BM_MainSceneFrame/{lvl}`", f"one frame of level {lvl}", fmt_ns(ns(b)),
+                         f"{b.get('frames/s', 0) / 1000:.0f}k", f"{b.get('allocs/frame', 0):.6f}"])
+    for name, label in (("BM_RunnerPlaysLevelOne/300", "`mission play --level 1 --max-seconds 300`, nobody playing"),
+                        ("BM_AutoplayWinsLevel/1", "level 1 autoplayed to its win, boot included"),
+                        ("BM_AutoplayWinsLevel/2", "level 2 autoplayed"),
+                        ("BM_AutoplayWinsLevel/3", "level 3 autoplayed")):
+        b = f.get(name)
+        if b:
+            rows.append([f"`{name}`", label, fmt_ns(ns(b)), f"{b.get('frames/s', 0) / 1000:.0f}k", "—"])
+    out.append(table(["benchmark", "what", "time", "frames per second", "allocations per frame"], rows))
+    out.append("")
+    return out
+
+
+def prefs_section(f):
+    out = ["## Preferences", "", "`prefs_bench`: the preference store.", ""]
+    rows = [[f"`{name}`", fmt_ns(ns(b))] for name, b in sorted(f.items())]
+    out.append(table(["benchmark", "time"], rows))
+    out.append("")
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--cpu", type=int, default=2)
+    ap.add_argument("--repetitions", type=int, default=3)
+    ap.add_argument("--out", default=os.path.join(ROOT, "docs", "PERFORMANCE.md"))
+    ap.add_argument("--quick", action="store_true", help="one repetition, short runs (to try the script)")
+    ap.add_argument("--no-build", action="store_true")
+    args = ap.parse_args()
+    reps, min_time = (1, 0.05) if args.quick else (args.repetitions, 0.5)
+    if not args.no_build:
+        env = dict(os.environ, MISSION_BUILD_DIR=args.build)
+        subprocess.run([os.path.join(ROOT, "tools", "build.sh")] + BENCHES, check=True, env=env)
+    context, figures = {}, {}
+    for name in BENCHES:
+        context, f = run_bench(args.build, name, args.cpu, reps, min_time)
+        figures[name] = f
+    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else 0
+    page = ["# Performance", "",
+            "Generated by `tools/performance.py` from the benchmarks under `bench/` (Google Benchmark, "
+            "RelWithDebInfo): regenerate it after a change rather than editing it. Each figure stands beside its "
+            "baseline measured in the same run; medians of "
+            f"{reps} repetition{'s' if reps > 1 else ''}, one pinned core.", "",
+            f"Run of {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC on {platform.machine()}, "
+            f"{context.get('num_cpus', '?')} cores at {context.get('mhz_per_cpu', '?')} MHz, load average {load:.1f} "
+            "when it started (a busy machine makes every figure larger; compare within one run).", ""]
+    page += core_section(figures["core_bench"])
+    page += physics_section(figures["physics_bench"])
+    page += scene_section(figures["scene_bench"])
+    page += runner_section(figures["runner_bench"])
+    page += prefs_section(figures["prefs_bench"])
+    page += ["## Window", "",
+             "Not regenerated here (it needs a display): `mission view SCENE --seconds 5 --frame-time` and "
+             "`mission play --level 1 --autoplay --window` print the mean work of a frame without the pacing sleep.",
+             ""]
+    with open(args.out, "w", encoding="utf-8") as fh:
+        fh.write("\n".join(page))
+    print("wrote", args.out, file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
