@@ -71,8 +71,8 @@ eng::Vec3 box_centre(const eng::Transform& t, const eng::BoxCollider* box) {
 // How far `p` is from the box on the ground (0 inside), in metres.
 float ground_distance(const eng::Transform& t, const eng::BoxCollider* box, const eng::Vec3& p) {
   if (!box) return eng::math::length(flat(p - t.position()));
-  const eng::Vec3 local = t.inverse_transform_point(p) - box->center;
-  const eng::Vec3 half = box->size * 0.5f;
+  const eng::Vec3 local = t.inverse_transform_point(p) - box->center.get();
+  const eng::Vec3 half = box->size.get() * 0.5f;
   const eng::Vec3 out{std::max(0.0f, std::abs(local.x) - half.x), 0.0f, std::max(0.0f, std::abs(local.z) - half.z)};
   return eng::math::length(t.transform_vector(out));
 }

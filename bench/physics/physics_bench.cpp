@@ -217,7 +217,9 @@ void BM_StaticPropsCostPerStep(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Level with, without;
   add_far_props(with.world, n);
-  for (int i = 0; i < 20; ++i) with.one_step();  // the library settles the new boxes into its static tree
+  // The library settles new boxes into its static tree over some 100 steps
+  // after they come (a level load): the steady state is measured here.
+  for (int i = 0; i < 120; ++i) with.one_step();
   using clock = std::chrono::steady_clock;
   double with_ns = 0, without_ns = 0;
   std::int64_t rounds = 0;

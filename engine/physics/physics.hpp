@@ -39,7 +39,37 @@ struct DeleteShape {
 struct DeleteMesh {
   void operator()(btTriangleIndexVertexArray* mesh) const;
 };
+// Writes to shaping fields so far, in every world.
+extern std::uint64_t shape_writes;
 }  // namespace physics_detail
+
+// A collider field that shapes it. It reads as its value; writing it (by
+// assignment, through edit(), or by name through the class registry) has the
+// physics look at the colliders' fields at its next step, which it does not
+// do otherwise: a collider nobody changes costs the step nothing.
+template <typename T>
+class ShapeField {
+ public:
+  using reflected_type = T;
+  ShapeField() = default;
+  ShapeField(const T& value) : value_(value) {}  // NOLINT: reads and starts as a T
+  ShapeField& operator=(const T& value) {
+    value_ = value;
+    ++physics_detail::shape_writes;
+    return *this;
+  }
+  operator const T&() const { return value_; }
+  const T& get() const { return value_; }
+  // For changes in place.
+  T& edit() {
+    ++physics_detail::shape_writes;
+    return value_;
+  }
+  void* reflected_address() { return &edit(); }
+
+ private:
+  T value_{};
+};
 
 using ShapePtr = std::unique_ptr<btCollisionShape, physics_detail::DeleteShape>;
 using MeshPtr = std::unique_ptr<btTriangleIndexVertexArray, physics_detail::DeleteMesh>;
@@ -94,12 +124,13 @@ inline constexpr std::uint32_t layer_bit(int layer) { return layer >= 0 && layer
 // Base of every collider. A collider takes part while it is enabled and its
 // object is active; it follows its object's world position, rotation and
 // lossy scale, wherever they are changed from. Its fields may be changed at
-// any time; the shape is rebuilt at the next physics step.
+// any time; the shape is rebuilt at the next physics step (the fields that
+// shape it are ShapeFields: assign them, or change them in place through edit()).
 class Collider : public Behaviour {
  public:
   using reflect_base = Behaviour;
-  bool is_trigger = false;
-  Vec3 center{0.0f};      // in the object's local space
+  ShapeField<bool> is_trigger = false;
+  ShapeField<Vec3> center = Vec3(0.0f);  // in the object's local space
   float friction = 0.6f;  // contact friction of non-trigger colliders
   float bounciness = 0.0f;
 
@@ -141,7 +172,7 @@ class Collider : public Behaviour {
 class BoxCollider final : public Collider {
  public:
   using reflect_base = Collider;
-  Vec3 size{1.0f};
+  ShapeField<Vec3> size = Vec3(1.0f);
   static void reflect(Reflector<BoxCollider>& r);
 
  protected:
@@ -152,7 +183,7 @@ class BoxCollider final : public Collider {
 class SphereCollider final : public Collider {
  public:
   using reflect_base = Collider;
-  float radius = 0.5f;
+  ShapeField<float> radius = 0.5f;
   static void reflect(Reflector<SphereCollider>& r);
 
  protected:
@@ -164,9 +195,9 @@ class SphereCollider final : public Collider {
 class CapsuleCollider final : public Collider {
  public:
   using reflect_base = Collider;
-  float radius = 0.5f;
-  float height = 2.0f;
-  int direction = 1;
+  ShapeField<float> radius = 0.5f;
+  ShapeField<float> height = 2.0f;
+  ShapeField<int> direction = 1;
   static void reflect(Reflector<CapsuleCollider>& r);
 
  protected:
@@ -184,10 +215,10 @@ std::vector<std::pair<const char*, MeshSource>> describe_enum(MeshSource);
 class MeshCollider final : public Collider {
  public:
   using reflect_base = Collider;
-  MeshSource source = MeshSource::Triangles;
-  std::vector<Vec3> vertices;  // local space
-  std::vector<int> indices;    // three per triangle
-  Vec3 size{10.0f, 0.0f, 10.0f};
+  ShapeField<MeshSource> source = MeshSource::Triangles;
+  ShapeField<std::vector<Vec3>> vertices;  // local space
+  ShapeField<std::vector<int>> indices;    // three per triangle
+  ShapeField<Vec3> size = Vec3(10.0f, 0.0f, 10.0f);
 
   ~MeshCollider() override;
   // Replaces the triangles (the shape is rebuilt at the next step).
@@ -296,8 +327,8 @@ inline constexpr int kBelow = 4;
 class CharacterController final : public Collider {
  public:
   using reflect_base = Collider;
-  float height = 2.0f;
-  float radius = 0.5f;
+  ShapeField<float> height = 2.0f;
+  ShapeField<float> radius = 0.5f;
   float slope_limit = 45.0f;  // degrees
   float step_offset = 0.3f;
   float skin_width = 0.08f;

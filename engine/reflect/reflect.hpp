@@ -554,11 +554,24 @@ class Reflector {
     static_assert(std::is_base_of_v<typename Tr::owner, T>);
     FieldInfo f;
     f.name = name;
-    f.type = detail::type_of<typename Tr::value>();
-    f.address = [](void* owner) -> void* {
-      auto* c = static_cast<typename Tr::owner*>(static_cast<Component*>(owner));
-      return &(c->*M);
-    };
+    using V = typename Tr::value;
+    if constexpr (requires(V& v) {
+                    typename V::reflected_type;
+                    v.reflected_address();
+                  }) {
+      // A field wrapper that notes its writes: designers see the value inside.
+      f.type = detail::type_of<typename V::reflected_type>();
+      f.address = [](void* owner) -> void* {
+        auto* c = static_cast<typename Tr::owner*>(static_cast<Component*>(owner));
+        return (c->*M).reflected_address();
+      };
+    } else {
+      f.type = detail::type_of<V>();
+      f.address = [](void* owner) -> void* {
+        auto* c = static_cast<typename Tr::owner*>(static_cast<Component*>(owner));
+        return &(c->*M);
+      };
+    }
     last_field_ = name;
     add_field(std::move(f));
     return *this;

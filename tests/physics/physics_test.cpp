@@ -443,6 +443,29 @@ TEST_F(PhysicsTest, ShapeFieldsChangedAfterAddingTakeEffectAtTheNextStep) {
   EXPECT_EQ(volume->sequence(), "enter exit") << "too small to reach it now";
 }
 
+TEST_F(PhysicsTest, ShapeFieldsWrittenByNameOrInPlaceTakeEffectAtTheNextStep) {
+  // A scene or a designer tool writes fields through the class registry;
+  // code may change a field in place. Neither is missed, although the step
+  // no longer looks at colliders nobody wrote to.
+  eng::register_physics_classes();
+  Recorder* volume = make_volume("volume", {0, 0, 0}, {1, 1, 1});
+  eng::GameObject* visitor = make("visitor");
+  visitor->transform().set_position({3, 0, 0});
+  auto* box = visitor->add_component<eng::BoxCollider>();
+  frames(2);
+  const eng::ClassInfo* info = eng::Registry::global().find("BoxCollider");
+  ASSERT_NE(info, nullptr);
+  const eng::FieldInfo* size = info->field("size");
+  ASSERT_NE(size, nullptr);
+  *static_cast<eng::Vec3*>(size->address(static_cast<eng::Component*>(box))) = {6, 1, 1};
+  frames(1);
+  EXPECT_EQ(volume->sequence(), "enter") << "written by name";
+  box->size.edit().x = 1.0f;
+  frames(1);
+  EXPECT_EQ(volume->sequence(), "enter exit") << "changed in place";
+  EXPECT_NEAR(box->bounds().size().x, 1.0f, 1e-3f);
+}
+
 // --- Rigid bodies -------------------------------------------------------------------------
 
 struct DragCase {

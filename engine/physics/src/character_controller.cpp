@@ -112,7 +112,7 @@ int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
   ColliderRec& r = recs[slot];
   auto& ghost = *static_cast<btPairCachingGhostObject*>(r.own.get());
   Transform& t = r.object->transform();
-  const Vec3 offset = cc.center * cc.built_scale_;
+  const Vec3 offset = cc.center.get() * cc.built_scale_;
   const Vec3 start = t.position();
   btVector3 pos = bt(start + offset);
   const float gap = std::clamp(cc.skin_width * 0.125f, 0.001f, 0.01f);

@@ -94,7 +94,7 @@ Bounds Collider::bounds() const {
   if (r.own) {
     r.own->getCollisionShape()->getAabb(r.own->getWorldTransform(), lo, hi);
   } else if (r.compound) {
-    btTransform child(btQuaternion::getIdentity(), bt(center * built_scale_));
+    btTransform child(btQuaternion::getIdentity(), bt(center.get() * built_scale_));
     shape_->getAabb(r.compound->body->getWorldTransform() * child, lo, hi);
   } else {
     return b;
@@ -115,16 +115,16 @@ Rigidbody* Collider::attached_rigidbody() const {
 // --- Shapes ------------------------------------------------------------------
 
 ShapePtr BoxCollider::build_shape(const Vec3& scale) {
-  Vec3 he = glm::max(glm::abs(size * scale) * 0.5f, Vec3(1e-4f));
+  Vec3 he = glm::max(glm::abs(size.get() * scale) * 0.5f, Vec3(1e-4f));
   auto s = make_shape<btBoxShape>(bt(he));
   s->setMargin(std::min(0.04f, 0.25f * std::min(he.x, std::min(he.y, he.z))));
   return s;
 }
 
 void BoxCollider::shape_key(float (&key)[8]) const {
-  key[0] = size.x;
-  key[1] = size.y;
-  key[2] = size.z;
+  key[0] = size.get().x;
+  key[1] = size.get().y;
+  key[2] = size.get().z;
 }
 
 ShapePtr SphereCollider::build_shape(const Vec3& scale) {
@@ -134,7 +134,7 @@ ShapePtr SphereCollider::build_shape(const Vec3& scale) {
 void SphereCollider::shape_key(float (&key)[8]) const { key[0] = radius; }
 
 ShapePtr CapsuleCollider::build_shape(const Vec3& scale) {
-  int axis = std::clamp(direction, 0, 2);
+  int axis = std::clamp(direction.get(), 0, 2);
   float along = scale[axis];
   float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
   float r = std::max(1e-4f, std::fabs(radius) * across);
@@ -178,12 +178,12 @@ void MeshCollider::set_mesh(std::vector<Vec3> v, std::vector<int> i) {
 }
 
 void MeshCollider::shape_key(float (&key)[8]) const {
-  key[0] = static_cast<float>(source);
-  key[1] = size.x;
-  key[2] = size.y;
-  key[3] = size.z;
-  key[4] = static_cast<float>(vertices.size());
-  key[5] = static_cast<float>(indices.size());
+  key[0] = static_cast<float>(source.get());
+  key[1] = size.get().x;
+  key[2] = size.get().y;
+  key[3] = size.get().z;
+  key[4] = static_cast<float>(vertices.get().size());
+  key[5] = static_cast<float>(indices.get().size());
   key[6] = static_cast<float>(mesh_version_);
 }
 
@@ -197,8 +197,11 @@ ShapePtr MeshCollider::build_shape(const Vec3& scale) {
     scaled_.push_back(v.y * scale.y);
     scaled_.push_back(v.z * scale.z);
   };
-  switch (source) {
+  const Vec3& extent = size.get();
+  switch (source.get()) {
     case MeshSource::Triangles: {
+      const std::vector<Vec3>& vertices = this->vertices.get();
+      const std::vector<int>& indices = this->indices.get();
       for (const Vec3& v : vertices) add(v);
       if (indices.size() % 3 != 0)
         Log::error("MeshCollider on '{}': {} indices is not a whole number of triangles; the last {} are ignored",
@@ -216,9 +219,9 @@ ShapePtr MeshCollider::build_shape(const Vec3& scale) {
       break;
     }
     case MeshSource::Plane:
-      return make_shape<PlaneShape>(std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.z * scale.z) * 0.5f);
+      return make_shape<PlaneShape>(std::fabs(extent.x * scale.x) * 0.5f, std::fabs(extent.z * scale.z) * 0.5f);
     case MeshSource::Box: {
-      Vec3 h = size * 0.5f;
+      Vec3 h = extent * 0.5f;
       for (int i = 0; i < 8; ++i) add({(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
       built_indices_ = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                         2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};

@@ -163,6 +163,7 @@ struct Impl {
   std::vector<std::uint32_t> free_watches;
   std::vector<Transform*> moved;        // taken from the world at each sync
   std::vector<std::uint32_t> fresh;     // slots added since the last step
+  std::uint64_t seen_shape_writes = ~std::uint64_t{0};
   std::vector<std::uint32_t> partner_scratch;
   struct PairAt {
     std::uint8_t list;  // 0 trigger_pairs, 1 collision_pairs
@@ -201,6 +202,7 @@ struct Impl {
   bool shape_changed(const Collider& c, const Vec3& scale) const;
   void make_own(std::uint32_t slot);
   void drop_own(std::uint32_t slot);
+  void remove_own_object(btCollisionObject& o);
   void place_own(std::uint32_t slot);
   void refresh_attachment(std::uint32_t slot);
   void unride(std::uint32_t slot);

@@ -10,6 +10,8 @@ using namespace physics_detail;
 
 namespace physics_detail {
 
+std::uint64_t shape_writes = 0;
+
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   if (mode == kTriggerTest) return true;
   if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
@@ -141,7 +143,7 @@ Impl::~Impl() {
   for (ColliderRec& r : recs) {
     if (!r.live) continue;
     if (r.own) {
-      dynamics.removeCollisionObject(r.own.get());
+      remove_own_object(*r.own);
       r.own.reset();
     }
     if (HandleTable::get(r.handle) == r.collider) {
@@ -204,7 +206,7 @@ bool Impl::shape_changed(const Collider& c, const Vec3& scale) const {
   c.shape_key(key);
   for (int i = 0; i < 8; ++i)
     if (key[i] != c.key_[i]) return true;
-  return !near_equal(scale, c.built_scale_) || c.center != c.built_center_;
+  return !near_equal(scale, c.built_scale_) || c.center.get() != c.built_center_;
 }
 
 void Impl::unride(std::uint32_t slot) {
@@ -284,7 +286,7 @@ void Impl::unpartner(std::uint32_t a, std::uint32_t b) {
 void Impl::place_own(std::uint32_t slot) {
   ColliderRec& r = recs[slot];
   const Transform& t = r.object->transform();
-  Vec3 offset = r.collider->center * r.collider->built_scale_;
+  Vec3 offset = r.collider->center.get() * r.collider->built_scale_;
   btTransform tr;
   if (r.controller) {
     tr = btTransform(btQuaternion::getIdentity(), bt(t.position() + offset));  // always upright
@@ -332,7 +334,18 @@ void Impl::make_own(std::uint32_t slot) {
       break;
   }
   place_own(slot);
-  dynamics.addCollisionObject(o, group, mask);
+  if (r.kind == Kind::Static || r.kind == Kind::Trigger) {
+    // Static objects go to the broad phase only: the library's own passes over
+    // its objects (boxes, islands, activation) never visit them, so a prop
+    // that never moves costs the step nothing.
+    btVector3 lo, hi;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+    o->setBroadphaseHandle(broadphase.createProxy(lo, hi, o->getCollisionShape()->getShapeType(), o, group, mask,
+                                                  &dispatcher));
+    o->setCompanionId(-2);  // what the library gives its static objects
+  } else {
+    dynamics.addCollisionObject(o, group, mask);
+  }
   // Static objects and triggers sleep: the library never refreshes them, the
   // sync does when they move. Kinematic ones stay awake to wake what they touch.
   o->forceActivationState(r.kind == Kind::Kinematic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -347,9 +360,21 @@ void Impl::drop_own(std::uint32_t slot) {
   ColliderRec& r = recs[slot];
   if (!r.own) return;
   if (r.attached && r.attached->body) r.attached->body->setIgnoreCollisionCheck(r.own.get(), false);
-  dynamics.removeCollisionObject(r.own.get());
+  remove_own_object(*r.own);
   pair_cache.release(r.own->getUserIndex2());
   r.own.reset();
+}
+
+void Impl::remove_own_object(btCollisionObject& o) {
+  if (o.getWorldArrayIndex() >= 0) {
+    dynamics.removeCollisionObject(&o);
+    return;
+  }
+  if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+    pair_cache.cleanProxyFromPairs(proxy, &dispatcher);
+    broadphase.destroyProxy(proxy, &dispatcher);
+    o.setBroadphaseHandle(nullptr);
+  }
 }
 
 void Impl::add_collider(Collider& c) {
@@ -542,7 +567,7 @@ void Impl::rebuild_body(BodyRec& b) {
     for (std::uint32_t slot : b.children) {
       Collider& c = *recs[slot].collider;
       if (shape_changed(c, scale)) ensure_shape(c, scale);
-      btTransform child(btQuaternion::getIdentity(), bt(c.center * scale));
+      btTransform child(btQuaternion::getIdentity(), bt(c.center.get() * scale));
       b.compound->addChildShape(child, c.shape_.get());
     }
     shape = b.compound.get();
@@ -687,15 +712,18 @@ void Impl::sync_moved() {
 }
 
 void Impl::sync(bool at_step) {
-  // Fields set by code: at a step on every collider, between steps on those
-  // added since the last one (their fields are often set just after adding).
-  if (at_step) {
+  // Shaping fields: at a step on every collider when any was written since
+  // the last look, otherwise (and between steps) on those added since the
+  // last step, whose fields are often set just after adding them.
+  if (at_step && seen_shape_writes != shape_writes) {
+    seen_shape_writes = shape_writes;
     for (std::uint32_t slot = 0; slot < recs.size(); ++slot)
       if (recs[slot].live) sync_fields(slot);
     fresh.clear();
   } else {
     for (std::size_t i = 0; i < fresh.size(); ++i)
       if (recs[fresh[i]].live) sync_fields(fresh[i]);
+    if (at_step) fresh.clear();
   }
   sync_moved();
   for (std::size_t i = 0; i < bodies.size(); ++i) {

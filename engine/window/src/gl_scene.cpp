@@ -320,10 +320,10 @@ void GlScene::draw(const World& world, int width, int height, bool debug) {
     world.find_objects_of_type(colliders_);
     for (Collider* col : colliders_) {
       if (!col->is_trigger || !col->is_active_and_enabled()) continue;
-      Mat4 model = glm::translate(col->transform().local_to_world(), col->center);
+      Mat4 model = glm::translate(col->transform().local_to_world(), col->center.get());
       int mesh = 0;
       if (auto* b = dynamic_cast<BoxCollider*>(col)) {
-        model = glm::scale(model, b->size);
+        model = glm::scale(model, b->size.get());
       } else if (auto* s = dynamic_cast<SphereCollider*>(col)) {
         model = glm::scale(model, Vec3(s->radius * 2.0f));
         mesh = 1;
