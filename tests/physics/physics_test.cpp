@@ -346,6 +346,33 @@ TEST_F(PhysicsTest, CallbacksMayDestroyDeactivateDisableAndMoveWhatTheyTouch) {
   EXPECT_EQ(world.errors_reported(), 0u);
 }
 
+TEST_F(PhysicsTest, BehavioursComingAndGoingDuringAnOverlapHearWhatFollows) {
+  // A pair keeps its list of listeners; behaviours added to either object
+  // later (also by a callback) hear the next events, destroyed ones none.
+  Recorder* first = make_volume("volume", {0, 0, 0}, {4, 4, 4});
+  eng::GameObject& volume = first->game_object();
+  eng::GameObject* visitor = make("visitor");
+  visitor->add_component<eng::SphereCollider>()->radius = 0.25f;
+  frames(2);
+  ASSERT_EQ(first->sequence(), "enter");
+  Recorder* second = volume.add_component<Recorder>();
+  Recorder* added_by_callback = nullptr;
+  second->on_event = [&](const std::string& what, eng::Collider&) {
+    if (what == "stay" && !added_by_callback) added_by_callback = volume.add_component<Recorder>();
+  };
+  frames(1);
+  EXPECT_EQ(second->count("stay"), 1);
+  ASSERT_NE(added_by_callback, nullptr);
+  EXPECT_EQ(added_by_callback->count("stay"), 1) << "one added by a callback is called in the same delivery";
+  world.destroy(first);
+  frames(2);
+  EXPECT_EQ(second->count("stay"), 3);
+  visitor->transform().set_position({20, 0, 0});
+  frames(1);
+  EXPECT_EQ(second->sequence(), "exit");
+  EXPECT_EQ(added_by_callback->sequence(), "exit");
+}
+
 struct Thrower : eng::Behaviour {
   eng::Ref<eng::GameObject> missing;
   void on_trigger_enter(eng::Collider&) override { missing->set_active(false); }

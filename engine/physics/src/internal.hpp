@@ -129,10 +129,26 @@ struct PairRec {
   std::uint32_t a = 0, b = 0;
   bool trigger = false;
   bool entered = false;  // its enter has been delivered
+  std::uint32_t listeners = kNoSlot;  // trigger pairs: who hears them, once delivered
   bool dead = false;     // ended by a collider leaving while events were being delivered
   float separation = 0.0f;
   Vec3 point{0.0f};
   Vec3 normal{0.0f};  // from b towards a
+};
+
+// Who hears a trigger pair: per side (a's object, the body object it rides
+// on, then b's two), its behaviours that take trigger events, in component
+// order, with their component index. Built when the pair is first delivered
+// and again for a side whose object's components came or went.
+struct PairListeners {
+  static constexpr int kPerSide = 6;  // more: that side walks its components
+  std::uint64_t epoch[4] = {};        // Impl::component_epoch when built
+  GameObject* target[4] = {};
+  std::uint32_t components[4] = {};   // the target's component count then
+  std::uint8_t count[4] = {};
+  bool overflow[4] = {};
+  Behaviour* behaviour[4][kPerSide] = {};
+  std::uint32_t index[4][kPerSide] = {};
 };
 
 struct Event {
@@ -172,6 +188,10 @@ struct Impl {
     bool operator==(const PairAt& o) const = default;
   };
   std::vector<PairAt> pair_scratch;
+  std::vector<PairListeners> listener_sets;
+  std::vector<std::uint32_t> free_listener_sets;
+  std::vector<std::uint32_t> pending_listener_sets;  // freed once delivery ends
+  std::uint64_t component_epoch = 1;  // bumped by every component destroyed in the world
 
   // Pairs overlapping (triggers) or touching (collisions) now, each sorted by key.
   std::vector<PairRec> trigger_pairs;
@@ -237,11 +257,12 @@ struct Impl {
   // Turns what this step found into enter, stay and exit events against `live`.
   void merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& found);
   void end_pairs_of(std::uint32_t slot);
-  void deliver(EventType type, const PairRec& p);
+  void deliver(EventType type, PairRec& p);
+  void release_listeners(std::uint32_t& set);
   // The events of one side: to its collider's object, or (to_body) to the
   // object of the body it rides on.
   void send_to(EventType type, GameObject* target, std::uint32_t self_slot, std::uint32_t other_slot,
-               const PairRec& p, bool self_is_a);
+               const PairRec& p, bool self_is_a, int side);
   void free_pending();
   Vec3 velocity_of(const ColliderRec& r) const;
 

@@ -447,6 +447,8 @@ void Impl::remove_collider(Collider& c) {
 void Impl::free_pending() {
   // Ended pairs stay in the lists, marked dead, until the next step's merge.
   if (dispatch_depth > 0) return;
+  free_listener_sets.insert(free_listener_sets.end(), pending_listener_sets.begin(), pending_listener_sets.end());
+  pending_listener_sets.clear();
   for (std::uint32_t slot : pending_free) {
     ColliderRec& r = recs[slot];
     std::uint32_t gen = r.generation;
@@ -916,7 +918,8 @@ void Impl::merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& f
       events.push_back({EventType::Enter, static_cast<std::uint32_t>(merged.size() - 1)});
     } else {
       PairRec p = found[j++];
-      p.entered = live[i++].entered;
+      p.entered = live[i].entered;
+      p.listeners = live[i++].listeners;
       merged.push_back(p);
       events.push_back({p.entered ? EventType::Stay : EventType::Enter, static_cast<std::uint32_t>(merged.size() - 1)});
     }
@@ -926,11 +929,12 @@ void Impl::merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& f
   for (std::size_t k = 0; k < events.size(); ++k) {
     const Event e = events[k];
     if (e.type == EventType::Exit) {
-      const PairRec& p = exits[e.index];
+      PairRec& p = exits[e.index];
       const ColliderRec& a = recs[p.a];
       const ColliderRec& b = recs[p.b];
-      if (HandleTable::get(a.handle) != a.collider || HandleTable::get(b.handle) != b.collider) continue;
-      deliver(EventType::Exit, p);
+      if (HandleTable::get(a.handle) == a.collider && HandleTable::get(b.handle) == b.collider)
+        deliver(EventType::Exit, p);
+      release_listeners(p.listeners);
       continue;
     }
     PairRec& p = live[e.index];
@@ -967,12 +971,12 @@ void Impl::end_pairs_of(std::uint32_t slot) {
     p.dead = true;
     unpartner(p.a, p.b);
     if (p.trigger) triggers_changed = true;
-    if (!p.entered) continue;
-    const PairRec copy = p;
+    PairRec copy = p;  // keeps its listeners: a delivery of it may be running
     const ColliderRec& a = recs[copy.a];
     const ColliderRec& b = recs[copy.b];
-    if (HandleTable::get(a.handle) != a.collider || HandleTable::get(b.handle) != b.collider) continue;
-    deliver(EventType::Exit, copy);
+    if (copy.entered && HandleTable::get(a.handle) == a.collider && HandleTable::get(b.handle) == b.collider)
+      deliver(EventType::Exit, copy);
+    release_listeners(copy.listeners);
   }
   pair_scratch.resize(base);
 }
@@ -983,17 +987,35 @@ Vec3 Impl::velocity_of(const ColliderRec& r) const {
   return Vec3(0.0f);
 }
 
-void Impl::deliver(EventType type, const PairRec& p) {
+void Impl::release_listeners(std::uint32_t& set) {
+  // Reused only once delivery ends: the pair may be mid-delivery now.
+  if (set == kNoSlot) return;
+  pending_listener_sets.push_back(set);
+  set = kNoSlot;
+}
+
+void Impl::deliver(EventType type, PairRec& p) {
+  if (p.trigger && p.listeners == kNoSlot) {
+    if (!free_listener_sets.empty()) {
+      p.listeners = free_listener_sets.back();
+      free_listener_sets.pop_back();
+    } else {
+      p.listeners = static_cast<std::uint32_t>(listener_sets.size());
+      listener_sets.emplace_back();
+    }
+    listener_sets[p.listeners].epoch[0] = listener_sets[p.listeners].epoch[1] = 0;
+    listener_sets[p.listeners].epoch[2] = listener_sets[p.listeners].epoch[3] = 0;
+  }
   // The body objects are read before each side's delivery: a callback of the
   // first side may have taken a body away.
-  send_to(type, recs[p.a].object, p.a, p.b, p, true);
-  if (GameObject* o = recs[p.a].body_object) send_to(type, o, p.a, p.b, p, true);
-  send_to(type, recs[p.b].object, p.b, p.a, p, false);
-  if (GameObject* o = recs[p.b].body_object) send_to(type, o, p.b, p.a, p, false);
+  send_to(type, recs[p.a].object, p.a, p.b, p, true, 0);
+  if (GameObject* o = recs[p.a].body_object) send_to(type, o, p.a, p.b, p, true, 1);
+  send_to(type, recs[p.b].object, p.b, p.a, p, false, 2);
+  if (GameObject* o = recs[p.b].body_object) send_to(type, o, p.b, p.a, p, false, 3);
 }
 
 void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, std::uint32_t other_slot,
-                   const PairRec& p, bool self_is_a) {
+                   const PairRec& p, bool self_is_a, int side) {
   // Read afresh: an earlier callback may have added colliders (the table
   // grows) or taken something out.
   Collider* const self = recs[self_slot].collider;
@@ -1008,6 +1030,64 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
   if (!target->active_in_hierarchy()) return;
   const Handle target_handle = target->handle();
   const Handle other_handle = recs[other_slot].handle;
+  const std::vector<Component*>& comps = target->components();
+  // Whether the callback left the target and the other side in place.
+  auto still_there = [&] {
+    if (removals == delivered_removals) return true;
+    if (HandleTable::get(target_handle) != target || HandleTable::get(other_handle) != other) return false;
+    delivered_removals = removals;
+    return true;
+  };
+  std::size_t walk_from = 0;
+  if (p.trigger) {
+    // The pair's own list of listeners for this side, rebuilt when the
+    // target's components changed since it was made.
+    const EventHook hook = type == EventType::Enter ? kTriggerEnter
+                           : type == EventType::Stay ? kTriggerStay
+                                                     : kTriggerExit;
+    PairListeners& l = listener_sets[p.listeners];
+    if (l.epoch[side] != component_epoch || l.target[side] != target || l.components[side] != comps.size()) {
+      l.epoch[side] = component_epoch;
+      l.target[side] = target;
+      l.components[side] = static_cast<std::uint32_t>(comps.size());
+      l.count[side] = 0;
+      l.overflow[side] = false;
+      for (std::size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i];
+        if (c == self || !c->is_behaviour()) continue;
+        auto* b = static_cast<Behaviour*>(c);
+        if (!b->handles(static_cast<EventHook>(kTriggerEnter | kTriggerStay | kTriggerExit))) continue;
+        if (l.count[side] == PairListeners::kPerSide) {
+          l.overflow[side] = true;
+          break;
+        }
+        l.behaviour[side][l.count[side]] = b;
+        l.index[side][l.count[side]++] = static_cast<std::uint32_t>(i);
+      }
+    }
+    if (!l.overflow[side]) {
+      for (int k = 0; k < listener_sets[p.listeners].count[side]; ++k) {
+        // Read through the index: a callback may have grown the table.
+        PairListeners& now = listener_sets[p.listeners];
+        Behaviour* b = now.behaviour[side][k];
+        if (!b->handles(hook) || !b->is_active_and_enabled()) continue;
+        switch (type) {
+          case EventType::Enter: world.guarded(b, "on_trigger_enter", [&] { b->on_trigger_enter(*other); }); break;
+          case EventType::Stay: world.guarded(b, "on_trigger_stay", [&] { b->on_trigger_stay(*other); }); break;
+          case EventType::Exit: world.guarded(b, "on_trigger_exit", [&] { b->on_trigger_exit(*other); }); break;
+        }
+        if (!still_there()) return;
+        PairListeners& after = listener_sets[p.listeners];
+        if (comps.size() != after.components[side]) {
+          // The callback added a component: it is called too, past this one.
+          walk_from = after.index[side][k] + 1;
+          after.epoch[side] = 0;
+          break;
+        }
+      }
+      if (walk_from == 0) return;
+    }
+  }
   Collision col;
   if (!p.trigger) {
     const ColliderRec& o = recs[other_slot];
@@ -1029,8 +1109,7 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
                                                                 : kTriggerExit)
                                    : (type == EventType::Enter ? kCollisionEnter : kCollisionExit);
   if (!p.trigger && type == EventType::Stay) return;  // collisions have enter and exit only
-  const std::vector<Component*>& comps = target->components();
-  for (std::size_t i = 0; i < comps.size(); ++i) {
+  for (std::size_t i = walk_from; i < comps.size(); ++i) {
     Component* c = comps[i];
     if (c == self || !c->is_behaviour()) continue;
     auto* b = static_cast<Behaviour*>(c);
@@ -1048,10 +1127,7 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
         case EventType::Exit: world.guarded(b, "on_collision_exit", [&] { b->on_collision_exit(col); }); break;
       }
     }
-    if (removals != delivered_removals) {
-      if (HandleTable::get(target_handle) != target || HandleTable::get(other_handle) != other) return;
-      delivered_removals = removals;
-    }
+    if (!still_there()) return;
   }
 }
 
@@ -1076,6 +1152,7 @@ void PhysicsWorld::fixed_step() { impl_->step(); }
 void PhysicsWorld::sync_transforms() { impl_->sync(false); }
 
 void PhysicsWorld::on_component_destroyed(Component& c) {
+  ++impl_->component_epoch;  // the pairs' lists of listeners may name it
   if (auto* col = dynamic_cast<Collider*>(&c)) {
     if (col->physics_ == this) impl_->remove_collider(*col);
   } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
