@@ -3,7 +3,6 @@
 #include "bench/support/alloc_counter.hpp"
 #include "engine/physics/physics.hpp"
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -15,25 +14,8 @@
 #include <vector>
 #include <algorithm>
 
-// --- Heap allocation counting (ours through operator new, the library's through its allocator).
-
-namespace {
-void* counted_aligned(std::size_t size, int alignment) {
-  bench::note_allocation();
-  return std::aligned_alloc(static_cast<std::size_t>(alignment), (size + alignment - 1) / alignment * alignment);
-}
-void counted_aligned_free(void* p) { std::free(p); }
-void* counted_alloc(std::size_t size) {
-  bench::note_allocation();
-  return std::malloc(size);
-}
-struct InstallBulletCounters {
-  InstallBulletCounters() {
-    btAlignedAllocSetCustomAligned(counted_aligned, counted_aligned_free);
-    btAlignedAllocSetCustom(counted_alloc, counted_aligned_free);
-  }
-} g_install;
-}  // namespace
+// Heap allocations are counted through operator new and the library's own hooks.
+[[maybe_unused]] const bool g_counts_bullet = bench::bullet_allocations_counted();
 
 
 namespace {

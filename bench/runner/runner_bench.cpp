@@ -15,6 +15,9 @@
 
 namespace {
 
+// Allocations are counted through operator new and the physics library's hooks.
+[[maybe_unused]] const bool g_counts_bullet = bench::bullet_allocations_counted();
+
 const std::filesystem::path kBuildList = std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
 
 class QuietSink final : public eng::LogSink {

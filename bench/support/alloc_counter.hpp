@@ -9,4 +9,6 @@ namespace bench {
 std::uint64_t allocations();
 // For allocators that bypass operator new (a library's own hooks).
 void note_allocation();
+// Links the physics library's counters in (mission_bench_bullet_alloc).
+bool bullet_allocations_counted();
 }  // namespace bench

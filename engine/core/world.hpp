@@ -54,6 +54,38 @@ class Service {
 
 namespace detail {
 
+// Vectors for the world's own passes (activation, destruction), kept from
+// frame to frame, one per nesting depth since a callback may start another
+// pass: once warm, toggling objects and destroying them allocates nothing here.
+template <typename T>
+class ScratchStack {
+ public:
+  class Lease {
+   public:
+    explicit Lease(ScratchStack& s) : stack_(s), list_(s.acquire()) {}
+    ~Lease() {
+      list_.clear();
+      --stack_.depth_;
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    std::vector<T>& operator*() { return list_; }
+    std::vector<T>* operator->() { return &list_; }
+
+   private:
+    ScratchStack& stack_;
+    std::vector<T>& list_;
+  };
+
+ private:
+  std::vector<T>& acquire() {
+    if (depth_ == lists_.size()) lists_.push_back(std::make_unique<std::vector<T>>());
+    return *lists_[depth_++];
+  }
+  std::vector<std::unique_ptr<std::vector<T>>> lists_;
+  std::size_t depth_ = 0;
+};
+
 enum Phase : std::uint8_t { kUpdate = 0, kFixed = 1, kLate = 2 };
 enum Hook : std::uint8_t { kHookUpdate = 1, kHookFixed = 2, kHookLate = 4 };
 
@@ -359,6 +391,10 @@ class World {
   std::vector<DelayedDestroy> delayed_destroys_;
   std::vector<GameObject*> batch_objects_;
   std::vector<Transform*> moved_transforms_;
+  detail::ScratchStack<GameObject*> object_scratch_;
+  detail::ScratchStack<Transform*> transform_scratch_;
+  detail::ScratchStack<Component*> component_scratch_;
+  detail::ScratchStack<Handle> handle_scratch_;
   int batch_depth_ = 0;
   bool in_phase_[3] = {false, false, false};
   std::vector<std::unique_ptr<Service>> services_;

@@ -176,12 +176,10 @@ void World::attach(GameObject& obj, Component* c, ClassId id) {
 
 void World::close_batch() {
   if (--batch_depth_ > 0) return;
-  std::vector<GameObject*> objs;
-  objs.swap(batch_objects_);
-  std::vector<Handle> handles;
-  handles.reserve(objs.size());
-  for (GameObject* o : objs) handles.push_back(o->handle());
-  for (Handle h : handles) {
+  detail::ScratchStack<Handle>::Lease handles(handle_scratch_);
+  for (GameObject* o : batch_objects_) handles->push_back(o->handle());
+  batch_objects_.clear();
+  for (Handle h : *handles) {
     auto* o = static_cast<GameObject*>(HandleTable::get(h));
     if (o && o->active_in_hierarchy_ && !o->awoken_) deliver_activation(*o);
   }
@@ -192,8 +190,9 @@ void World::deliver_activation(GameObject& obj) {
   obj.awoken_ = true;
   Handle self = obj.handle();
   // Copy: awake may add components.
-  std::vector<Component*> comps = obj.components_;
-  for (Component* c : comps) {
+  detail::ScratchStack<Component*>::Lease comps(component_scratch_);
+  comps->assign(obj.components_.begin(), obj.components_.end());
+  for (Component* c : *comps) {
     if (HandleTable::get(self) != &obj || !obj.active_in_hierarchy_) return;
     auto* b = dynamic_cast<Behaviour*>(c);
     if (!b) continue;
@@ -259,12 +258,13 @@ void World::set_active(GameObject& obj, bool active) {
   bool parent_active = parent ? parent->game_object().active_in_hierarchy_ : true;
   if (!parent_active) return;
   if (active) {
-    std::vector<GameObject*> changed;
-    activate_subtree(obj, changed);
-    std::vector<Handle> handles;
-    handles.reserve(changed.size());
-    for (GameObject* o : changed) handles.push_back(o->handle());
-    for (Handle h : handles) {
+    detail::ScratchStack<Handle>::Lease handles(handle_scratch_);
+    {
+      detail::ScratchStack<GameObject*>::Lease changed(object_scratch_);
+      activate_subtree(obj, *changed);
+      for (GameObject* o : *changed) handles->push_back(o->handle());
+    }
+    for (Handle h : *handles) {
       auto* o = static_cast<GameObject*>(HandleTable::get(h));
       if (!o || !o->active_in_hierarchy_) continue;
       if (batch_depth_ > 0 && !o->awoken_) {
@@ -287,18 +287,21 @@ void World::activate_subtree(GameObject& root, std::vector<GameObject*>& changed
 
 void World::deactivate_subtree(GameObject& root) {
   // Flags first for the whole subtree, then the callbacks in pre-order.
-  std::vector<GameObject*> changed;
-  std::vector<Transform*> stack{&root.transform_};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
-    GameObject& o = t->game_object();
-    if (!o.active_in_hierarchy_) continue;
-    o.active_in_hierarchy_ = false;
-    changed.push_back(&o);
-    for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push_back(*it);
+  detail::ScratchStack<GameObject*>::Lease changed(object_scratch_);
+  {
+    detail::ScratchStack<Transform*>::Lease stack(transform_scratch_);
+    stack->push_back(&root.transform_);
+    while (!stack->empty()) {
+      Transform* t = stack->back();
+      stack->pop_back();
+      GameObject& o = t->game_object();
+      if (!o.active_in_hierarchy_) continue;
+      o.active_in_hierarchy_ = false;
+      changed->push_back(&o);
+      for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack->push_back(*it);
+    }
   }
-  for (GameObject* o : changed) {
+  for (GameObject* o : *changed) {
     for (Component* c : o->components_) {
       auto* b = dynamic_cast<Behaviour*>(c);
       if (!b) continue;
@@ -370,12 +373,13 @@ void World::destroy(GameObject* obj, float delay) {
     delayed_destroys_.push_back({time_.time + delay, obj->handle(), false});
     return;
   }
-  std::vector<Transform*> stack{&obj->transform_};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
+  detail::ScratchStack<Transform*>::Lease stack(transform_scratch_);
+  stack->push_back(&obj->transform_);
+  while (!stack->empty()) {
+    Transform* t = stack->back();
+    stack->pop_back();
     t->game_object().destroying_ = true;
-    for (Transform* c : t->children_) stack.push_back(c);
+    for (Transform* c : t->children_) stack->push_back(c);
   }
   destroy_queue_.push_back(obj);
 }
@@ -413,15 +417,17 @@ void World::process_destroys() {
   }
   bool any = false;
   for (int round = 0; round < 16 && (!destroy_queue_.empty() || !destroy_component_queue_.empty()); ++round) {
-    std::vector<Handle> comps;
-    for (Component* c : destroy_component_queue_) comps.push_back(c->handle());
-    destroy_component_queue_.clear();
-    for (Handle h : comps)
-      if (auto* c = static_cast<Component*>(HandleTable::get(h))) destroy_component_now(*c);
-    std::vector<Handle> objs;
-    for (GameObject* o : destroy_queue_) objs.push_back(o->handle());
+    {
+      detail::ScratchStack<Handle>::Lease comps(handle_scratch_);
+      for (Component* c : destroy_component_queue_) comps->push_back(c->handle());
+      destroy_component_queue_.clear();
+      for (Handle h : *comps)
+        if (auto* c = static_cast<Component*>(HandleTable::get(h))) destroy_component_now(*c);
+    }
+    detail::ScratchStack<Handle>::Lease objs(handle_scratch_);
+    for (GameObject* o : destroy_queue_) objs->push_back(o->handle());
     destroy_queue_.clear();
-    for (Handle h : objs)
+    for (Handle h : *objs)
       if (auto* o = static_cast<GameObject*>(HandleTable::get(h))) {
         destroy_now(*o);
         any = true;
@@ -435,13 +441,17 @@ void World::process_destroys() {
 
 void World::destroy_now(GameObject& root) {
   // Gather the subtree in pre-order.
-  std::vector<GameObject*> subtree;
-  std::vector<Transform*> stack{&root.transform_};
-  while (!stack.empty()) {
-    Transform* t = stack.back();
-    stack.pop_back();
-    subtree.push_back(&t->game_object());
-    for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack.push_back(*it);
+  detail::ScratchStack<GameObject*>::Lease lease(object_scratch_);
+  std::vector<GameObject*>& subtree = *lease;
+  {
+    detail::ScratchStack<Transform*>::Lease stack(transform_scratch_);
+    stack->push_back(&root.transform_);
+    while (!stack->empty()) {
+      Transform* t = stack->back();
+      stack->pop_back();
+      subtree.push_back(&t->game_object());
+      for (auto it = t->children_.rbegin(); it != t->children_.rend(); ++it) stack->push_back(*it);
+    }
   }
   for (GameObject* o : subtree) o->destroying_ = true;
   if (root.active_in_hierarchy_) deactivate_subtree(root);
