@@ -217,6 +217,11 @@ class RoutineScheduler {
 
   // Used by the awaitables.
   inline void schedule(detail::RoutineNode& node, detail::WaitKind kind, float seconds);
+  void leave_frame_list(detail::RoutineNode& node) {
+    if (node.frame_slot == UINT32_MAX) return;
+    frame_lists_[node.frame_list][node.frame_slot] = nullptr;
+    node.frame_slot = UINT32_MAX;
+  }
   bool start_child(detail::RoutineNode& parent, Routine::handle_type child);
 
  private:
@@ -234,11 +239,11 @@ class RoutineScheduler {
   World& world_;
   TimerWheel scaled_;
   TimerWheel unscaled_;
-  // Routines waiting for the next frame, in two lists: the one being resumed
-  // and the one collecting new waits. Plain arrays rather than a linked list:
-  // resuming walks them in order without chasing pointers.
+  // Routines waiting for the next frame: [0] those the pass resumes, each
+  // keeping its place while it waits a frame again (the common case costs no
+  // bookkeeping), and [1] new waits, which join [0] at the next pass. Plain
+  // arrays rather than a linked list: resuming walks them without chasing pointers.
   std::vector<detail::RoutineNode*> frame_lists_[2];
-  std::uint8_t collecting_ = 0;
   std::vector<Slot> slots_;
   std::uint32_t free_head_ = 0;
   std::size_t live_ = 0;
@@ -432,20 +437,23 @@ inline void RoutineScheduler::schedule(detail::RoutineNode& node, detail::WaitKi
   node.wait = kind;
   // Inside a frame the wait lasts at least until the next frame; between
   // frames (scene set-up, tests) the next frame to run counts.
-  node.earliest_frame = t.frame_count + (world_.in_frame() || in_pass_ ? 1 : 0);
+  node.earliest_frame = t.frame_count + (in_pass_ || world_.in_frame() ? 1 : 0);
   switch (kind) {
     case detail::WaitKind::Scaled:
+      leave_frame_list(node);
       node.due = t.time + static_cast<double>(seconds);
       scaled_.insert(&node);
       break;
     case detail::WaitKind::Unscaled:
+      leave_frame_list(node);
       node.due = t.unscaled_time + static_cast<double>(seconds);
       unscaled_.insert(&node);
       break;
     case detail::WaitKind::NextFrame:
-      node.frame_list = collecting_;
-      node.frame_slot = static_cast<std::uint32_t>(frame_lists_[collecting_].size());
-      frame_lists_[collecting_].push_back(&node);
+      if (node.frame_slot != UINT32_MAX) break;  // resumed by the pass: it keeps its place
+      node.frame_list = 1;
+      node.frame_slot = static_cast<std::uint32_t>(frame_lists_[1].size());
+      frame_lists_[1].push_back(&node);
       break;
     default:
       break;

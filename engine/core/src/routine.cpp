@@ -151,10 +151,7 @@ void RoutineScheduler::destroy_node(detail::RoutineNode& node) {
     destroy_node(*c);
   }
   node.timer.unlink();
-  if (node.frame_slot != UINT32_MAX) {
-    frame_lists_[node.frame_list][node.frame_slot] = nullptr;
-    node.frame_slot = UINT32_MAX;
-  }
+  leave_frame_list(node);
   node.owner_link.unlink();
   Slot& s = slots_[node.slot];
   s.node = nullptr;
@@ -222,25 +219,43 @@ bool RoutineScheduler::is_invoking(const Behaviour& owner, const void* key) cons
 void RoutineScheduler::run_due() {
   const Time& t = world_.time();
   in_pass_ = true;
-  // Resuming inline is safe: a routine that stops another unlinks it from
-  // whichever list it is in, and new waits are scheduled for later frames.
-  const std::uint8_t run = collecting_;
-  collecting_ ^= 1;  // waits made while these resume go to the other list
-  std::vector<detail::RoutineNode*>& list = frame_lists_[run];
+  // Resuming inline is safe: a routine that stops another takes it out of
+  // whichever list it is in, and new waits join the pass list next time.
+  std::vector<detail::RoutineNode*>& list = frame_lists_[0];
+  for (detail::RoutineNode* n : frame_lists_[1]) {
+    if (!n) continue;
+    n->frame_list = 0;
+    n->frame_slot = static_cast<std::uint32_t>(list.size());
+    list.push_back(n);
+  }
+  frame_lists_[1].clear();
+  std::size_t holes = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     detail::RoutineNode* n = list[i];
-    if (!n) continue;  // stopped meanwhile
-    n->frame_slot = UINT32_MAX;
-    if (n->earliest_frame > t.frame_count) {
-      // Scheduled in this frame: it waits for the next one.
-      n->frame_list = collecting_;
-      n->frame_slot = static_cast<std::uint32_t>(frame_lists_[collecting_].size());
-      frame_lists_[collecting_].push_back(n);
+    if (!n) {
+      ++holes;
       continue;
     }
+    if (n->earliest_frame > t.frame_count) continue;  // scheduled in this frame: it waits for the next one
     resume(*n);
+    // Still here means alive; if it waits for something else now (a child)
+    // it leaves. Ended and stopped routines took themselves out.
+    if (list[i] != n) {
+      ++holes;
+    } else if (n->wait != detail::WaitKind::NextFrame) {
+      leave_frame_list(*n);
+      ++holes;
+    }
   }
-  list.clear();
+  if (holes > 0) {
+    std::size_t kept = 0;
+    for (detail::RoutineNode* n : list) {
+      if (!n) continue;
+      n->frame_slot = static_cast<std::uint32_t>(kept);
+      list[kept++] = n;
+    }
+    list.resize(kept);
+  }
   scaled_.collect_due(t.time, t.frame_count, [&](detail::RoutineNode* n) { resume(*n); });
   unscaled_.collect_due(t.unscaled_time, t.frame_count, [&](detail::RoutineNode* n) { resume(*n); });
   in_pass_ = false;
