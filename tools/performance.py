@@ -91,6 +91,12 @@ def core_section(f):
             rows.append([n, fmt_ns(per_item_ns(bare)), fmt_ns(per_item_ns(r)), f"{ratio:.1f} ×", "≤ 2 ×", verdict(ratio, 2)])
     out.append(table(["routines", "bare coroutine resume", "routine resume (a frame's wait)", "ratio", "goal", ""], rows))
     out.append("")
+    ev = f.get("BM_EventFrame")
+    if ev:
+        a = ev.get("allocs/frame", 0)
+        out.append(f"- `BM_EventFrame` (objects switched off and on with their children, behaviours disabled and "
+                   f"enabled, an info line nobody reads): {fmt_ns(ns(ev))} per frame, {a:.4f} heap allocations per "
+                   f"frame (goal 0: {'met' if a == 0 else '**not met**'})")
     for name, label, goal in (("BM_RoutineResumeWithTimedWait", "resume and a timed wait", None),
                               ("BM_ScheduleWait", "a timed wait scheduled", 25)):
         b = f.get(name)
@@ -148,14 +154,39 @@ def physics_section(f):
 
 
 def scene_section(f):
-    out = ["## Scenes", "", "`scene_bench`: a generated level of 2,000 objects (100 roots with 19 children each, every "
-           "object with a behaviour of 8 designer fields), 764 kB of JSON.", ""]
+    out = ["## Scenes", "", "`scene_bench`: generated levels of 200, 2,000 and 20,000 objects (roots with 19 children "
+           "each, every object with a behaviour of 8 designer fields, every other one a second component; 382 bytes "
+           "of JSON per object). Items are objects.", ""]
     rows = []
-    for name, label in (("BM_SceneLoad", "read, check, build live, free (goal ≤ 15 ms)"),
-                        ("BM_SceneParseOnly", "the scene JSON reader"),
-                        ("BM_GeneralJsonParseBaseline", "baseline: the general JSON library's parse"),
+    for name, label in (("BM_SceneLoad", "read, check, build live, free the document"),
                         ("BM_SceneCheck", "read and check, nothing live"),
-                        ("BM_SceneBuildOnly", "build checked data"),
+                        ("BM_SceneBuildOnly", "build checked data (awake and enable included)")):
+        cells, first = [], None
+        for n in (200, 2000, 20000):
+            b = f.get(f"{name}/objects:{n}")
+            if not b:
+                cells.append("—")
+                continue
+            v = per_item_ns(b)
+            first = first or v
+            cells.append(f"{fmt_ns(v)}" + (f" ({v / first:.2f} ×)" if n != 200 else ""))
+        total = f.get(f"{name}/objects:2000")
+        rows.append([f"`{name}`", label] + cells + [fmt_ns(ns(total)) if total else "—"])
+    out.append("Per object at each size, and against 200 objects (goal for the whole load: within 1.3 × from 200 "
+               "to 20,000, and 2,000 objects under 15 ms):")
+    out.append("")
+    out.append(table(["benchmark", "what", "200", "2,000", "20,000", "2,000 objects in all"], rows))
+    out.append("")
+    load = [f.get(f"BM_SceneLoad/objects:{n}") for n in (200, 20000)]
+    whole = f.get("BM_SceneLoad/objects:2000")
+    if all(load) and whole:
+        ratio = per_item_ns(load[1]) / per_item_ns(load[0])
+        out.append(f"- Load per object, 20,000 against 200: {ratio:.2f} × ({verdict(ratio, 1.3)}); "
+                   f"2,000 objects: {fmt_ns(ns(whole))} ({verdict(ns(whole), 15e6)}).")
+        out.append("")
+    rows = []
+    for name, label in (("BM_SceneParseOnly", "the scene JSON reader, 2,000 objects"),
+                        ("BM_GeneralJsonParseBaseline", "baseline: the general JSON library's parse of the same text"),
                         ("BM_InstantiateTemplate", "a 20-object template")):
         b = f.get(name)
         if b:

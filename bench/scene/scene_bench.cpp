@@ -1,10 +1,13 @@
-// Scene loading: a generated 2,000-object level read, checked and built,
-// and the parts of it on their own.
+// Scene loading: generated levels of 200, 2,000 and 20,000 objects read,
+// checked and built, and the parts of it on their own. Items are objects, so
+// the per-item figure shows how the load scales with the level's size.
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/scene.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+
+#include <map>
 
 namespace {
 
@@ -61,33 +64,39 @@ std::string level_text(int objects) {
 
 constexpr int kObjects = 2000;
 
-const std::string& level() {
-  static const std::string text = level_text(kObjects);
-  return text;
+const std::string& level(int objects = kObjects) {
+  static std::map<int, std::string> texts;
+  auto it = texts.find(objects);
+  if (it == texts.end()) it = texts.emplace(objects, level_text(objects)).first;
+  return it->second;
 }
+
+void object_counts(benchmark::internal::Benchmark* b) { b->ArgName("objects")->Arg(200)->Arg(2000)->Arg(20000); }
 
 // The whole load: parse, check (on a scratch world), build into the live world.
 void BM_SceneLoad(benchmark::State& state) {
   register_classes();
+  const int n = static_cast<int>(state.range(0));
   eng::World world;
   eng::AssetLibrary shared;
   for (auto _ : state) {
     eng::SceneReport report;
-    auto data = eng::read_scene_text(level(), "generated.scene.json", shared, report);
+    auto data = eng::read_scene_text(level(n), "generated.scene.json", shared, report);
     if (!data) {
       state.SkipWithError(report.to_string().c_str());
       break;
     }
     eng::build_scene(world, *data);
     benchmark::DoNotOptimize(world.objects().data());
+    data.reset();  // freeing the document is part of the load
     state.PauseTiming();
     world.clear_objects();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kObjects);
-  state.counters["bytes"] = static_cast<double>(level().size());
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["bytes"] = static_cast<double>(level(n).size());
 }
-BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad)->Apply(object_counts)->Unit(benchmark::kMillisecond);
 
 // The scene reader alone, and the general JSON library's reader for comparison.
 void BM_SceneParseOnly(benchmark::State& state) {
@@ -113,32 +122,37 @@ BENCHMARK(BM_GeneralJsonParseBaseline)->Unit(benchmark::kMillisecond);
 // Parse and check, nothing built live.
 void BM_SceneCheck(benchmark::State& state) {
   register_classes();
+  const int n = static_cast<int>(state.range(0));
   eng::AssetLibrary shared;
   for (auto _ : state) {
     eng::SceneReport report;
-    auto data = eng::read_scene_text(level(), "generated.scene.json", shared, report);
+    auto data = eng::read_scene_text(level(n), "generated.scene.json", shared, report);
     benchmark::DoNotOptimize(data.get());
+    state.PauseTiming();
+    data.reset();
+    state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SceneCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneCheck)->Apply(object_counts)->Unit(benchmark::kMillisecond);
 
 // Building checked data into the live world (awake and enable included).
 void BM_SceneBuildOnly(benchmark::State& state) {
   register_classes();
+  const int n = static_cast<int>(state.range(0));
   eng::World world;
   eng::AssetLibrary shared;
   eng::SceneReport report;
-  auto data = eng::read_scene_text(level(), "generated.scene.json", shared, report);
+  auto data = eng::read_scene_text(level(n), "generated.scene.json", shared, report);
   for (auto _ : state) {
     eng::build_scene(world, *data);
     state.PauseTiming();
     world.clear_objects();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SceneBuildOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneBuildOnly)->Apply(object_counts)->Unit(benchmark::kMillisecond);
 
 // Instantiating a 20-object template (one root with its children).
 void BM_InstantiateTemplate(benchmark::State& state) {
