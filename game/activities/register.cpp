@@ -1,12 +1,34 @@
 #include "game/activities/register.hpp"
 
 #include "engine/reflect/reflect.hpp"
+#include "game/activities/errands.hpp"
+#include "game/activities/keypad.hpp"
+#include "game/activities/passport.hpp"
+#include "game/activities/scanning.hpp"
 
 namespace game {
 
 void register_activity_classes() {
   [[maybe_unused]] eng::Registry& r = eng::Registry::global();
   // One line per activity class, as the other subsystems list theirs.
+
+  // Stations: airport scanners, passport desk, code locks, errands.
+  r.add<humanscan>();
+  r.add<scancontrols2>();
+  r.add<scancontrols>();
+  r.add<passportapplication>();
+  r.add<diallockactivator>();
+  r.add<pushButtonValue>();
+  r.add<digitaldisplay>();
+  r.add<dialpadbuttonvalue>();
+  r.add<LOCKcode>();
+  r.add<atmdraw>();
+  r.add<shopping>();
+  r.add<TouchHold>();
+  r.add<oven>();
+  r.add<bath>();
+  r.add<OnclickBoutton>();
+  r.add<ButtonClick>();
 }
 
 }  // namespace game
