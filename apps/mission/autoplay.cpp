@@ -142,6 +142,7 @@ void Autoplay::scene_loaded(eng::World& world) {
   }
   // A level scene has its stick and its outcome popups; anything else is left alone.
   resolved_ = controls_[Stick].object && controls_[LevelUp].object;
+  stations_.scene_loaded(world);
 }
 
 // --- Looking ---------------------------------------------------------------------------------------
@@ -382,6 +383,18 @@ void Autoplay::after_frame(eng::World& world) {
     if (button->taps == 0 || button != &controls_[Hit]) eng::Log::info("autoplay: taps \"{}\"", button->object->name);
     button->last_tap = world.time().frame_count;
     ++button->taps;
+    return;
+  }
+
+  // A station on screen takes the finger: its buttons, or standing still.
+  if (const StationMove at = stations_.look(); at.kind != StationMove::None) {
+    if (hold_ != Hold::None && (at.kind != StationMove::Hold || hold_ != Hold::Station)) lift();
+    else if (at.kind == StationMove::Tap) begin(at.at, Hold::Tap);
+    else if (at.kind == StationMove::Hold && hold_ == Hold::None) begin(at.at, Hold::Station);
+    return;
+  }
+  if (hold_ == Hold::Station) {
+    lift();
     return;
   }
 

@@ -7,6 +7,7 @@
 // replays to the same timeline. docs/RUNNER.md, "Autoplay".
 #pragma once
 
+#include "apps/mission/autoplay_stations.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 
@@ -82,7 +83,7 @@ class Autoplay {
     Action, Continue, Exit, Door, KeyPick, Hit, SitIn, GetOut,
     Stick, VehicleStick, BrakePedal, kNameCount
   };
-  enum class Hold { None, Tap, Stick, Pedal };
+  enum class Hold { None, Tap, Stick, Pedal, Station };
   // What the finger should do this frame for getting about.
   struct Move {
     Hold hold = Hold::None;
@@ -134,6 +135,7 @@ class Autoplay {
   std::vector<eng::Ref<eng::Camera>> cameras_;
   std::vector<Volume> players_;
   std::vector<Volume> vehicles_;
+  StationPlayer stations_;  // the station activities' buttons
   eng::Tag checkpoint_tag_;
 
   // The finger.
