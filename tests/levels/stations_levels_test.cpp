@@ -1,0 +1,137 @@
+// The station levels played end to end through the runner on the shipped
+// scenes: the airport (level 6) and the errands in town (level 8) won by the
+// autoplay through the screen only, and lost by scripted taps (rejecting a
+// passenger who is in order, a wrong door code).
+#include "tests/runner/runner_support.hpp"
+
+#include "engine/prefs/prefs.hpp"
+#include "game/frontend/progress.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace runner_test;
+using mission::RunOptions;
+using mission::TimelineEntry;
+
+// The door code Mum gives in level 8: it is the level's, never the log's.
+constexpr const char* kDoorCode = "5814";
+
+class StationLevels : public ::testing::Test {
+ protected:
+  RunOptions level(int n, const std::string& script) const {
+    RunOptions o;
+    o.mode = RunOptions::Mode::Level;
+    o.level = n;
+    o.prefs = dir / "prefs.sqlite3";
+    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+    o.max_seconds = 200;
+    if (!script.empty()) {
+      write_file(dir / "input.txt", script);
+      o.script = dir / "input.txt";
+    }
+    return o;
+  }
+  static void expect_clean(const eng::CaptureSink& log) {
+    for (const eng::LogLine& line : log.lines()) {
+      if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
+      if (line.text.find(kDoorCode) != std::string::npos) ADD_FAILURE() << "the door code in the log: " << line.text;
+    }
+  }
+  TempDir dir;
+};
+
+TEST_F(StationLevels, TheAutoplayWinsBothLevelsThroughTheScreen) {
+  struct Case {
+    int level;
+    std::vector<std::string> objectives;  // the last one wins by the activity's own success
+  };
+  const std::vector<Case> cases = {
+      {6, {"ReachSecurity", "ScanPassenger", "ScanVan"}},
+      {8, {"DrawCash", "BuyGroceries", "FillUp", "GetHome", "Bake", "TakeBath", "PlayWithPets"}},
+  };
+  for (const Case& c : cases) {
+    for (int fps : {60, 30, 144}) {
+      SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(fps) + " fps");
+      fs::remove(dir / "prefs.sqlite3");
+      RunOptions o = level(c.level, "");
+      o.autoplay = true;
+      o.fps = fps;
+      eng::CaptureSink log;
+      eng::ScopedLogSink capture(log);
+      mission::RunResult r = mission::run_game(o, nullptr);
+      EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+      std::vector<std::string> want;
+      for (const std::string& name : c.objectives) want.push_back("objective done: " + name);
+      EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective), want) << r.timeline.to_string();
+      expect_clean(log);
+      auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+      EXPECT_EQ(store->get_int(game::keys::openlevel, 1), c.level + 1);
+      if (c.level == 8) {
+        // 60 drawn at the ATM, three purchases of 20.
+        EXPECT_EQ(store->get_int(game::keys::MoneyAmount, -1), 0);
+        EXPECT_TRUE(log.contains("autoplay: reads the door code off the screen"));
+        EXPECT_TRUE(log.contains("correct"));
+      }
+    }
+  }
+}
+
+// The start button, pressed a few times while the description comes up.
+constexpr const char* kPressStart =
+    "at 6 tap 640 190\n"
+    "at 8 tap 640 190\n"
+    "at 10 tap 640 190\n"
+    "at 12 tap 640 190\n";
+
+TEST_F(StationLevels, EachLevelIsLostByAScriptedWrongAnswer) {
+  struct Case {
+    int level;
+    const char* what;
+    std::string script;
+    std::vector<std::string> objectives;
+    const char* log_line;
+    double lost_after, lost_before;
+  };
+  std::string scan;  // eight taps of Scan, the passenger scanner's panel up
+  for (int i = 0; i < 8; ++i) scan += "at " + std::to_string(19 + 0.5 * i) + " tap 640 340\n";
+  std::string wrong_code;  // "1111#": the keypad in the middle of the screen
+  for (int i = 0; i < 4; ++i) wrong_code += "at " + std::to_string(45 + 0.5 * i) + " tap 540 430\n";
+  const std::vector<Case> cases = {
+      // Up the hall into the scanner, the bar filled, then Reject for a passenger in order.
+      {6, "rejecting the passenger",
+       std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 18 pointer up 170 270\n" + scan +
+           "at 23.5 tap 760 340\n",
+       {"ReachSecurity"}, "asdasd", 23.0, 25.0},
+      // Up the street past Mum's call to the front door, then a wrong code.
+      {8, "a wrong door code",
+       std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 15 pointer up 170 270\n" +
+           "at 27 pointer down 170 170\nat 27.1 pointer move 170 270\nat 44 pointer up 170 270\n" + wrong_code +
+           "at 47 tap 740 175\n",
+       {}, "wrong", 46.5, 48.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + ": " + c.what);
+    fs::remove(dir / "prefs.sqlite3");
+    eng::CaptureSink log;
+    eng::ScopedLogSink capture(log);
+    mission::RunResult r = mission::run_game(level(c.level, c.script), nullptr);
+    EXPECT_EQ(r.status, mission::kExitLost) << r.timeline.to_string() << r.error;
+    std::vector<std::string> want;
+    for (const std::string& name : c.objectives) want.push_back("objective done: " + name);
+    EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective), want) << r.timeline.to_string();
+    ASSERT_FALSE(r.timeline.entries().empty());
+    const TimelineEntry& outcome = r.timeline.entries().back();
+    EXPECT_EQ(outcome.text, "outcome: lost (LevelFailPopup)");
+    EXPECT_GT(outcome.time, c.lost_after) << r.timeline.to_string();
+    EXPECT_LT(outcome.time, c.lost_before) << r.timeline.to_string();
+    EXPECT_TRUE(log.contains(c.log_line));
+    expect_clean(log);
+    auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+    EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
+  }
+}
+
+}  // namespace
