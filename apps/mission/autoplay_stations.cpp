@@ -107,7 +107,7 @@ void StationPlayer::scene_loaded(eng::World& world) {
         eng::Ref<eng::GameObject> opener;
         for (const eng::Ref<eng::GameObject>& btn : buttons_under(panel))
           if (!under(*btn, menu)) opener = btn;
-        s = {Kind::Bath, panel, {b->BtnMenuPanel, b->ShampBtn, b->SoapBtn, b->TowelBtn, b->Shampo, b->Soap, opener}, {}};
+        s = {Kind::Bath, panel, {b->BtnMenuPanel, b->ShampoBtn, b->SoapBtn, b->TowelBtn, b->Shampo, b->Soap, opener}, {}};
       } else if (auto* cook = dynamic_cast<game::oven*>(c)) {
         s = {Kind::Oven, &cook->game_object(), buttons_under(&cook->game_object()), {}};
       } else if (auto* pets = dynamic_cast<game::ButtonClick*>(c)) {

@@ -2,6 +2,7 @@
 
 #include "engine/prefs/prefs.hpp"
 #include "game/activities/activity_links.hpp"
+#include "game/level/hud_popup_manager.hpp"
 #include "game/frontend/progress.hpp"
 #include "game/frontend/selection.hpp"
 #include "game/level/level_manager.hpp"
@@ -13,17 +14,11 @@ using activity::show;
 
 namespace {
 
-struct ErrandParams {
-  int money = eng::Animator::parameter_id("money");
-  int pick = eng::Animator::parameter_id("pick");
-  int ex = eng::Animator::parameter_id("ex");
-  int petrolstart = eng::Animator::parameter_id("petrolstart");
-  int petrolfinish = eng::Animator::parameter_id("petrolfinish");
-};
-const ErrandParams& params() {
-  static const ErrandParams p;
-  return p;
-}
+const eng::AnimParam kMoney("money");
+const eng::AnimParam kPick("pick");
+const eng::AnimParam kEx("ex");
+const eng::AnimParam kPetrolStart("petrolstart");
+const eng::AnimParam kPetrolFinish("petrolfinish");
 
 // The player's money: the money display's, kept in "MoneyAmount".
 void store_money(playertexturechange& wallet, int amount) {
@@ -36,8 +31,8 @@ void store_money(playertexturechange& wallet, int amount) {
 // --- atmdraw ---------------------------------------------------------------------------------
 
 void atmdraw::btnmoney() {
-  activity::animator_of(atm).set_trigger(params().money);
-  activity::animator_of(dummy).set_trigger(params().pick);
+  eng::require<eng::Animator>(atm).set_trigger(kMoney);
+  eng::require<eng::Animator>(dummy).set_trigger(kPick);
   show(money, true);
   // The cash comes out once; pressing again only replays the machine.
   if (drawAmount > 0 && !paid_) {
@@ -113,8 +108,8 @@ void TouchHold::on_pointer_down(eng::ui::PointerEventData&) { pointerDown = true
 
 void TouchHold::on_pointer_up(eng::ui::PointerEventData&) {
   Reset();
-  dogAnim->set_bool(params().petrolfinish, true);
-  dogAnim->set_bool(params().petrolstart, false);
+  dogAnim->set_bool(kPetrolFinish, true);
+  dogAnim->set_bool(kPetrolStart, false);
 }
 
 void TouchHold::Reset() {
@@ -129,12 +124,12 @@ void TouchHold::update() {
   // Strictly longer than the required time.
   if (pointerHoldTimer > static_cast<float>(requiredHoldTime) && has_hold_event()) {
     onHold.invoke(nullptr, "onHold");
-    activity::hud_on(gamemanager).onShowHUD();
+    eng::require<HUD_PopupManager>(gamemanager).onShowHUD();
     Reset();
   }
   fillImage->set_fill_amount(pointerHoldTimer / static_cast<float>(requiredHoldTime));
-  dogAnim->set_bool(params().petrolstart, true);
-  dogAnim->set_bool(params().petrolfinish, false);
+  dogAnim->set_bool(kPetrolStart, true);
+  dogAnim->set_bool(kPetrolFinish, false);
 }
 
 void TouchHold::reflect(eng::Reflector<TouchHold>& r) {
@@ -149,7 +144,7 @@ void TouchHold::reflect(eng::Reflector<TouchHold>& r) {
 
 // --- oven ------------------------------------------------------------------------------------
 
-void oven::btnoven() { activity::animator_of(player).set_trigger(params().ex); }
+void oven::btnoven() { eng::require<eng::Animator>(player).set_trigger(kEx); }
 
 void oven::reflect(eng::Reflector<oven>& r) { r.field<&oven::player>("player").op<&oven::btnoven>("btnoven"); }
 
@@ -159,8 +154,8 @@ eng::Ref<OnclickBoutton> OnclickBoutton::InstanceClick;
 
 void OnclickBoutton::start() {
   InstanceClick = this;
-  soap_button_ = SoapBtn->get_component<eng::ui::Button>();
-  towel_button_ = TowelBtn->get_component<eng::ui::Button>();
+  soap_button_ = &eng::require<eng::ui::Button>(SoapBtn);
+  towel_button_ = &eng::require<eng::ui::Button>(TowelBtn);
 }
 
 void OnclickBoutton::update() {
@@ -203,7 +198,7 @@ void OnclickBoutton::reflect(eng::Reflector<OnclickBoutton>& r) {
       .field<&OnclickBoutton::Towel>("Towel")
       .field<&OnclickBoutton::BtnMenuPanel>("BtnMenuPanel")
       .field<&OnclickBoutton::SoapBtn>("SoapBtn")
-      .field<&OnclickBoutton::ShampBtn>("ShampBtn")
+      .field<&OnclickBoutton::ShampoBtn>("ShampoBtn")
       .field<&OnclickBoutton::TowelBtn>("TowelBtn")
       .field<&OnclickBoutton::checker>("checker")
       .field<&OnclickBoutton::chek>("chek")
@@ -217,21 +212,15 @@ void OnclickBoutton::reflect(eng::Reflector<OnclickBoutton>& r) {
 // --- ButtonClick -----------------------------------------------------------------------------
 
 namespace {
-struct PetStates {
-  int run = eng::Animator::state_id("Run");
-  int idle = eng::Animator::state_id("Idle");
-  int sit = eng::Animator::state_id("Sit");
-  int walk = eng::Animator::state_id("Walk");
-  int eat = eng::Animator::state_id("Eat");
-  int sleep = eng::Animator::state_id("Sleep");
-  int barking = eng::Animator::state_id("Barking");
-  int play = eng::Animator::state_id("Play");
-  int jump = eng::Animator::state_id("Jump");
-};
-const PetStates& pets() {
-  static const PetStates s;
-  return s;
-}
+const eng::AnimParam kRun("Run");
+const eng::AnimParam kIdle("Idle");
+const eng::AnimParam kSit("Sit");
+const eng::AnimParam kWalk("Walk");
+const eng::AnimParam kEat("Eat");
+const eng::AnimParam kSleep("Sleep");
+const eng::AnimParam kBarking("Barking");
+const eng::AnimParam kPlay("Play");
+const eng::AnimParam kJump("Jump");
 constexpr float kActionFrom = 3.0f;  // normalised time the actions start from
 }  // namespace
 
@@ -239,15 +228,15 @@ void ButtonClick::play_all(int state, float normalized_time) {
   for (eng::Ref<eng::Animator>* a : {&anim, &anim2, &anim3, &anim4}) (*a)->play(state, -1, normalized_time);
 }
 
-void ButtonClick::Run() { play_all(pets().run, kActionFrom); }
-void ButtonClick::Idle() { play_all(pets().idle, 0.0f); }
-void ButtonClick::Sit() { play_all(pets().sit, kActionFrom); }
-void ButtonClick::Walk() { play_all(pets().walk, kActionFrom); }
-void ButtonClick::Eat() { play_all(pets().eat, kActionFrom); }
-void ButtonClick::Sleep() { play_all(pets().sleep, kActionFrom); }
-void ButtonClick::Barking() { play_all(pets().barking, kActionFrom); }
-void ButtonClick::Play() { play_all(pets().play, kActionFrom); }
-void ButtonClick::Jump() { play_all(pets().jump, kActionFrom); }
+void ButtonClick::Run() { play_all(kRun, kActionFrom); }
+void ButtonClick::Idle() { play_all(kIdle, 0.0f); }
+void ButtonClick::Sit() { play_all(kSit, kActionFrom); }
+void ButtonClick::Walk() { play_all(kWalk, kActionFrom); }
+void ButtonClick::Eat() { play_all(kEat, kActionFrom); }
+void ButtonClick::Sleep() { play_all(kSleep, kActionFrom); }
+void ButtonClick::Barking() { play_all(kBarking, kActionFrom); }
+void ButtonClick::Play() { play_all(kPlay, kActionFrom); }
+void ButtonClick::Jump() { play_all(kJump, kActionFrom); }
 
 void ButtonClick::reflect(eng::Reflector<ButtonClick>& r) {
   r.field<&ButtonClick::anim>("anim")

@@ -110,7 +110,7 @@ class OnclickBoutton : public eng::Behaviour {
   eng::Ref<eng::GameObject> Towel;
   eng::Ref<eng::GameObject> BtnMenuPanel;
   eng::Ref<eng::GameObject> SoapBtn;
-  eng::Ref<eng::GameObject> ShampBtn;  // not read
+  eng::Ref<eng::GameObject> ShampoBtn;  // not read
   eng::Ref<eng::GameObject> TowelBtn;
   float checker = 0.0f;  // the step: 0 shampoo next, 1 soap next, 2 towel next
   eng::Ref<eng::GameObject> chek;                  // not read

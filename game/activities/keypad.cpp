@@ -1,6 +1,8 @@
 #include "game/activities/keypad.hpp"
 
-#include "game/activities/activity_links.hpp"
+#include "engine/anim/animator.hpp"
+#include "game/level/game_manager.hpp"
+#include "game/level/hud_popup_manager.hpp"
 #include "game/tags.hpp"
 
 #include <array>
@@ -22,10 +24,7 @@ int digit_of(std::string_view key) {
   return -1;
 }
 
-int free_trigger() {
-  static const int id = eng::Animator::parameter_id("free");
-  return id;
-}
+const eng::AnimParam kFree("free");
 
 }  // namespace
 
@@ -65,11 +64,7 @@ void KeypadKey::start() {
   if (at == std::string::npos) return;
   deviderPosition = static_cast<int>(at);
   buttonValue = buttonname.substr(0, at);
-  eng::Ref<eng::ui::Button> button = game_object().get_component<eng::ui::Button>();
-  eng::Ref<KeypadKey> self = this;
-  button->onClick.add_listener([self] {
-    if (self) self->ButtonClicked();
-  });
+  eng::require<eng::ui::Button>(game_object()).onClick.add_listener(*this, [this] { ButtonClicked(); }, "key");
 }
 
 void KeypadKey::ButtonClicked() { pressed_event().raise(buttonValue); }
@@ -93,12 +88,12 @@ void dialpadbuttonvalue::reflect(eng::Reflector<dialpadbuttonvalue>& r) {
 
 // --- digitaldisplay -------------------------------------------------------------------------------
 
-eng::Sprite* digitaldisplay::digit_image(int index) const { return digits.at(static_cast<std::size_t>(index)).get(); }
+eng::Sprite* digitaldisplay::digit_image(int index) const { return eng::entry(digits, index).get(); }
 
-eng::ui::Image& digitaldisplay::cell(int index) const { return *characters.at(static_cast<std::size_t>(index)); }
+eng::ui::Image& digitaldisplay::cell(int index) const { return *eng::entry(characters, index); }
 
 void digitaldisplay::start() {
-  activity::hud_on(gm).onshowcontrol();
+  eng::require<HUD_PopupManager>(gm).onshowcontrol();
   codesequence.clear();
   for (std::size_t i = 0; i < characters.size(); ++i) cell(static_cast<int>(i)).sprite = digit_image(kBlank);
   eng::Ref<digitaldisplay> self = this;
@@ -146,11 +141,11 @@ void digitaldisplay::CheckResults() {
   // The code stays out of the log: only the verdict is written.
   if (codesequence == unlockCode) {
     eng::Log::info("correct");
-    activity::animator_of(lockdor).set_trigger(free_trigger());
+    eng::require<eng::Animator>(lockdor).set_trigger(kFree);
     dialsystem->set_active(false);
   } else {
     eng::Log::info("wrong");
-    activity::game_on(gm).onFail();
+    eng::require<GameManager>(gm).onFail();
     alarm->play();
   }
 }

@@ -1,6 +1,8 @@
 #include "game/activities/passport.hpp"
 
 #include "game/activities/activity_links.hpp"
+#include "game/level/game_manager.hpp"
+#include "game/level/hud_popup_manager.hpp"
 
 namespace game {
 
@@ -8,14 +10,13 @@ using activity::show;
 
 void passportapplication::start() {
   show(passcam, true);
-  activity::hud_on(gm).onhideControl();
+  eng::require<HUD_PopupManager>(gm).onhideControl();
 }
 
 void passportapplication::on_trigger_enter(eng::Collider&) { show(passsystem, true); }
 
 void passportapplication::pass() {
-  if (decided_) return;
-  decided_ = true;
+  if (!decision_.first(true)) return;
   show(curpass, false);
   show(accept, true);
   show(button1, false);
@@ -25,8 +26,7 @@ void passportapplication::pass() {
 }
 
 void passportapplication::failed() {
-  if (decided_) return;
-  decided_ = true;
+  if (!decision_.first(true)) return;
   show(button1, false);
   show(button2, false);
   show(passreject, true);
@@ -37,13 +37,13 @@ void passportapplication::failed() {
 
 eng::Routine passportapplication::parroved() {
   co_await eng::wait_seconds(1.0f);
-  activity::game_on(gm).onSuccess();
+  eng::require<GameManager>(gm).onSuccess();
   show(passsystem, false);
 }
 
 eng::Routine passportapplication::unaprroved() {
   co_await eng::wait_seconds(1.0f);
-  activity::game_on(gm).onFail();
+  eng::require<GameManager>(gm).onFail();
   show(passsystem, false);
 }
 

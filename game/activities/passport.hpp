@@ -5,6 +5,7 @@
 #include "engine/core/world.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "game/activities/outcome.hpp"
 
 namespace game {
 
@@ -26,7 +27,7 @@ class passportapplication : public eng::Behaviour {
   eng::Routine parroved();
   eng::Routine unaprroved();
 
-  bool decided() const { return decided_; }
+  bool decided() const { return decision_.reported(); }
 
   void start() override;
   void on_trigger_enter(eng::Collider& other) override;
@@ -35,7 +36,7 @@ class passportapplication : public eng::Behaviour {
  private:
   // One decision per desk: the buttons go with the first, and a second
   // call (another binding, a tap in the same frame) changes nothing.
-  bool decided_ = false;
+  Outcome decision_;
 };
 
 }  // namespace game

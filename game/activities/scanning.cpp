@@ -1,37 +1,37 @@
 #include "game/activities/scanning.hpp"
 
+#include "engine/anim/animator.hpp"
 #include "game/activities/activity_links.hpp"
+#include "game/level/game_manager.hpp"
+#include "game/level/hud_popup_manager.hpp"
 
 namespace game {
 
 using activity::show;
 
 namespace {
-int scan_trigger() {
-  static const int id = eng::Animator::parameter_id("scan");
-  return id;
-}
-constexpr float kScanStep = 0.15f;
-constexpr float kFullAt = 0.95f;
+const eng::AnimParam kScan("scan");
+constexpr BarStep kScanStep{0.15f};
 }  // namespace
 
 // --- ScannerDesk ------------------------------------------------------------------------------
 
-void ScannerDesk::scan() { Mask->set_fill_amount(Mask->fill_amount() + delta_time() / 100.0f + kScanStep); }
+void ScannerDesk::scan() { ProgressBar::add(*Mask, *this, kScanStep); }
 
-bool ScannerDesk::full() const { return Mask->fill_amount() > kFullAt; }
+bool ScannerDesk::full() const { return bar_.full(*Mask); }
 
 void ScannerDesk::start_bar() {
   Mask->set_fill_amount(0.01f);
   show(scancam, true);
 }
 
-HUD_PopupManager& ScannerDesk::hud() const { return activity::hud_on(gm); }
-GameManager& ScannerDesk::game() const { return activity::game_on(gm); }
+HUD_PopupManager& ScannerDesk::hud() const { return eng::require<HUD_PopupManager>(gm); }
+GameManager& ScannerDesk::game() const { return eng::require<GameManager>(gm); }
 
 bool ScannerDesk::became_full() {
-  if (reported_full_ || !full()) return false;
-  reported_full_ = true;
+  // The bar never drains: the full bar is logged and acted on once, not in
+  // every frame it stays full.
+  if (!bar_.crossed(*Mask)) return false;
   eng::Log::info("asdasd");
   return true;
 }
@@ -51,7 +51,7 @@ void PassengerScanner::on_trigger_enter(eng::Collider&) {
   // Any collider opens the scanner (the officer's desk is the only way in);
   // once the passenger is decided on, the scanner stays closed, so a second
   // decision cannot follow the first.
-  if (decided_) return;
+  if (decided()) return;
   hud().onhideControl();
   show(scansystem, true);
 }
@@ -62,13 +62,7 @@ eng::Routine PassengerScanner::scancomp() {
   show(btnscan, false);
 }
 
-bool PassengerScanner::decide() {
-  if (decided_) return false;
-  decided_ = true;
-  return true;
-}
-
-void PassengerScanner::trigger_scan() { activity::animator_of(dummy).set_trigger(scan_trigger()); }
+void PassengerScanner::trigger_scan() { eng::require<eng::Animator>(dummy).set_trigger(kScan); }
 
 // --- humanscan ----------------------------------------------------------------------------------
 

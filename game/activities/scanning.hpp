@@ -7,6 +7,8 @@
 #include "engine/physics/physics.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/activities/outcome.hpp"
+#include "game/activities/progress_bar.hpp"
 
 namespace game {
 
@@ -35,11 +37,12 @@ class ScannerDesk : public eng::Behaviour {
   void start_bar();  // bar at 0.01, scanner camera on
   HUD_PopupManager& hud() const;
   GameManager& game() const;
-  // The once-only switch of the full bar: true in the first frame it is full.
+  // The once-only switch of the full bar: true in the first frame it is full
+  // (with its log line).
   bool became_full();
 
  private:
-  bool reported_full_ = false;
+  ProgressBar bar_{0.95f};
 };
 
 // The passenger scanners: a full bar offers the clear and reject buttons.
@@ -55,15 +58,15 @@ class PassengerScanner : public ScannerDesk {
   // Offers the clear button a second after it is started (nothing starts it).
   eng::Routine scancomp();
 
-  bool decided() const { return decided_; }
+  bool decided() const { return decision_.reported(); }
 
  protected:
   // The common start of a decision: false when one was made already.
-  bool decide();
+  bool decide() { return decision_.first(true); }
   void trigger_scan();
 
  private:
-  bool decided_ = false;
+  Outcome decision_;
 };
 
 // A person scanned: clearing lets the level go on, rejecting fails it.

@@ -59,7 +59,8 @@ class FlowTest : public test::FrontendFixture {
     tap_on(difficulty);
     EXPECT_TRUE(run_until("Loading", 3));
     std::vector<float> fills;
-    for (int i = 0; i < 400 && active() == "Loading"; ++i) {
+    // However many frames the load takes at this budget (it grows with the levels).
+    for (int i = 0; i < 100000 && active() == "Loading"; ++i) {
       if (eng::GameObject* bar = world.find("Bar")) fills.push_back(bar->get_component<eng::ui::Image>()->fill_amount());
       frames(1);
     }

@@ -191,7 +191,7 @@ class BathItems : public Errands {
     picker->BtnMenuPanel = part("ItemMenu");
     picker->SoapBtn = part("SoapButton");
     picker->SoapBtn->add_component<eng::ui::Button>();
-    picker->ShampBtn = part("ShampooButton");
+    picker->ShampoBtn = part("ShampooButton");
     picker->TowelBtn = part("TowelButton");
     picker->TowelBtn->add_component<eng::ui::Button>()->set_interactable(false);
     world.step();
