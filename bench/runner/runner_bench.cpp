@@ -93,4 +93,8 @@ void BM_AutoplayWinsLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_AutoplayWinsLevel)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// The station levels: the airport (6) and the errands in town (8).
+BENCHMARK(BM_MainSceneFrame)->Arg(6)->Arg(8);
+BENCHMARK(BM_AutoplayWinsLevel)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
+
 }  // namespace
