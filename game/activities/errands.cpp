@@ -98,6 +98,7 @@ void shopping::reflect(eng::Reflector<shopping>& r) {
       .field<&shopping::p2>("p2")
       .field<&shopping::bag>("bag")
       .field<&shopping::ObjectiveName>("ObjectiveName")
+      .names("objective")
       .op<&shopping::yesbtn>("yesbtn")
       .op<&shopping::nobtn>("nobtn");
 }
