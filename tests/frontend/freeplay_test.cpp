@@ -28,11 +28,13 @@ eng::Json read_json(const fs::path& file) {
 }
 
 // The shipped map with the test stations and their activities added, written
-// where the test can load it (asset files by their absolute paths).
+// where the test can load it (asset and included files by their absolute paths).
 fs::path map_with_test_stations() {
   eng::Json map = read_json("scenes/select_map.scene.json");
   const eng::Json extra = read_json("tests/frontend/data/freeplay_stations.json");
   for (auto& f : map["asset_files"]) f = fs::absolute(fs::path("scenes") / f.get<std::string>()).string();
+  for (auto& o : map["objects"])
+    if (o.contains("include")) o["include"] = fs::absolute(fs::path("scenes") / o["include"].get<std::string>()).string();
   for (const auto& a : extra["assets"]) map["assets"].push_back(a);
   for (const auto& o : extra["objects"]) map["objects"].push_back(o);
   // One file per test process: ctest runs the tests side by side.

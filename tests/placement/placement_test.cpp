@@ -36,11 +36,9 @@ const std::map<std::string, std::string> kNotMetByThePlayer = {
 // then (the test fails for a listed class that is placed, so the list only
 // shrinks).
 const std::set<std::string> kAwaitingTheirContent = {
-    // the free-play map ships with no stations yet
-    "FreePlayStation",
     // front end: in-level pickers, logins and panels
     "skipbutton", "errorshow", "progresbar", "playerSelect", "uniformselection", "charactertexture", "charctext",
-    "charactercanvon", "skateboardselection", "MaterialChange", "texturechange", "avatarswap", "playertexturechange",
+    "charactercanvon", "skateboardselection", "MaterialChange", "texturechange", "avatarswap",
     "login", "maillogin", "loginactivate", "mailbox", "exit1", "SceneExit", "CursorLockHide",
     // level components
     "levelcomp",
