@@ -61,6 +61,11 @@ TEST_F(Scanner, TheBarFillsOnTheSeventhTapAndTapsOnAFullBarChangeNothing) {
   auto& s = passenger_scanner<game::scancontrols2>();
   open(s);
   log.clear();
+  // Taps while the game is paused add nothing.
+  world.time().time_scale = 0.0f;
+  tap(s, 3);
+  EXPECT_FLOAT_EQ(s.Mask->fill_amount(), 0.01f);
+  world.time().time_scale = 1.0f;
   tap(s, 6);
   EXPECT_FALSE(s.full());
   EXPECT_FALSE(s.btnclear->active_self());
