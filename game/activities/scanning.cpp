@@ -111,6 +111,7 @@ void humanscan::reflect(eng::Reflector<humanscan>& r) {
       .field<&humanscan::aidummy2>("aidummy2")
       .field<&humanscan::nav>("nav")
       .op<&humanscan::scan>("scan")
+      .op<&humanscan::start_scancomp>("scancomp")
       .op<&humanscan::clear>("clear")
       .op<&humanscan::reject>("reject");
 }
@@ -156,6 +157,7 @@ void scancontrols2::reflect(eng::Reflector<scancontrols2>& r) {
       .field<&scancontrols2::gm>("gm")
       .field<&scancontrols2::nav>("nav")
       .op<&scancontrols2::scan>("scan")
+      .op<&scancontrols2::start_scancomp>("scancomp")
       .op<&scancontrols2::clear>("clear")
       .op<&scancontrols2::reject>("reject");
 }
@@ -177,7 +179,7 @@ void scancontrols::on_trigger_enter(eng::Collider&) {
 
 void scancontrols::update() {
   if (!became_full()) return;
-  start_routine(scancomp());
+  start_scancomp();
   show(btnscan, false);
 }
 
@@ -199,7 +201,8 @@ void scancontrols::reflect(eng::Reflector<scancontrols>& r) {
       .field<&scancontrols::nav>("nav")
       .field<&scancontrols::dumcar>("dumcar")
       .field<&scancontrols::plcar>("plcar")
-      .op<&scancontrols::scan>("scan");
+      .op<&scancontrols::scan>("scan")
+      .op<&scancontrols::start_scancomp>("scancomp");
 }
 
 }  // namespace game

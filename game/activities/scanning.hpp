@@ -55,8 +55,10 @@ class PassengerScanner : public ScannerDesk {
 
   void update() override;
   void on_trigger_enter(eng::Collider& other) override;
-  // Offers the clear button a second after it is started (nothing starts it).
+  // Offers the clear button a second after it is started (nothing in the
+  // game starts it; a scene may bind "scancomp").
   eng::Routine scancomp();
+  void start_scancomp() { start_routine(scancomp()); }
 
   bool decided() const { return decision_.reported(); }
 
@@ -101,6 +103,7 @@ class scancontrols : public ScannerDesk {
   eng::Ref<eng::GameObject> plcar;   // the player's vehicle, hidden meanwhile
 
   eng::Routine scancomp();
+  void start_scancomp() { start_routine(scancomp()); }
 
   void start() override;
   void update() override;

@@ -138,6 +138,21 @@ INSTANTIATE_TEST_SUITE_P(Answers, ScannerDecision,
                                            DecisionCase{false, false, DecisionCase::Wins},
                                            DecisionCase{false, true, DecisionCase::Fails}));
 
+TEST_F(Scanner, APassengerScannersSequenceOffersClearASecondAfterItIsBound) {
+  auto& s = passenger_scanner<game::humanscan>();
+  eng::BoundCall call;
+  call.component = &s;
+  call.op = eng::find_op(s, "scancomp");
+  ASSERT_NE(call.op, nullptr);
+  call.call();
+  play(0.9f);
+  EXPECT_FALSE(s.btnclear->active_self());
+  play(0.2f);
+  EXPECT_TRUE(s.btnclear->active_self());
+  EXPECT_FALSE(s.btnscan->active_self());
+  EXPECT_FALSE(s.btnreject->active_self()) << "the sequence offers clear only";
+}
+
 TEST_F(Scanner, AVehicleScanWinsThreeSecondsAfterTheBarIsFullOnce) {
   auto& s = activity<game::scancontrols>("VehicleScanner");
   s.Mask = bar("ScanBar");
