@@ -1,8 +1,9 @@
 // The engine's services for one world, added in the order the frame needs
 // them: input first (every later service and behaviour sees this frame's
-// input), then pointer events, physics, animation, audio, render and screen
-// settings, platform services, and the scene manager last (its loads run after
-// the frame's destruction).
+// input), then pointer events, physics, navigation (agents move after the
+// updates and routines, before the animators), animation, audio, render and
+// screen settings, platform services, and the scene manager last (its loads
+// run after the frame's destruction).
 //
 //   eng::World world;
 //   eng::EngineSetup setup;
@@ -14,6 +15,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
+#include "engine/nav/nav.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/ads.hpp"
 #include "engine/platform/camera_effects.hpp"
@@ -45,6 +47,7 @@ struct Engine {
   Input& input;
   ui::EventSystem& events;
   PhysicsWorld& physics;
+  NavMeshSystem& nav;
   AnimationSystem& animation;
   Audio& audio;
   RenderSettings& render;

@@ -24,6 +24,7 @@ Engine& install_engine(World& world, EngineSetup setup) {
   auto& events = world.add_service<ui::EventSystem>(world);
   ui::connect_input(events, input);
   auto& physics = world.add_service<PhysicsWorld>(world);
+  auto& nav = world.add_service<NavMeshSystem>(world);
   auto& animation = world.add_service<AnimationSystem>(world);
   auto& audio = setup.audio ? world.add_service<Audio>(world, std::move(setup.audio)) : world.add_service<Audio>(world);
   auto& render = world.add_service<RenderSettings>();
@@ -38,7 +39,7 @@ Engine& install_engine(World& world, EngineSetup setup) {
   } else if (setup.scene_list) {
     scenes = &world.add_service<SceneManager>(world, std::move(*setup.scene_list));
   }
-  Engine e{input, events, physics, animation, audio, render, screen, camera_effects, ads, urls, activity, scenes};
+  Engine e{input, events, physics, nav, animation, audio, render, screen, camera_effects, ads, urls, activity, scenes};
   return world.add_service<EngineServices>(e).engine;
 }
 
@@ -54,6 +55,7 @@ void register_engine_classes() {
   register_anim_classes();
   register_audio_classes();
   register_physics_classes();
+  register_nav_classes();
   register_third_person_classes();
   register_platform_classes();
 }

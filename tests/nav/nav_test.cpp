@@ -1,0 +1,297 @@
+#include "engine/nav/nav.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/render/renderer.hpp"
+#include "tests/support/alloc_counter.hpp"
+#include "tests/support/fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using eng::Vec3;
+
+namespace {
+
+class NavTest : public test::WorldFixture {
+ protected:
+  NavTest() {
+    world.add_service<eng::PhysicsWorld>(world);
+    nav = &world.add_service<eng::NavMeshSystem>(world);
+  }
+
+  // A square floor of `size` metres around the origin (a plane collider).
+  eng::GameObject* floor(float size = 20.0f) {
+    eng::GameObject* o = make("Floor");
+    auto* c = o->add_component<eng::MeshCollider>();
+    c->source = eng::MeshSource::Plane;
+    c->size = {size, 0.0f, size};
+    return o;
+  }
+  eng::GameObject* wall(const Vec3& center, const Vec3& size, const std::string& name = "Wall") {
+    eng::GameObject* o = make(name);
+    o->transform().set_position(center);
+    o->add_component<eng::BoxCollider>()->size = size;
+    return o;
+  }
+  eng::NavMeshSurface* surface() { return make_with<eng::NavMeshSurface>("Level"); }
+  eng::NavMeshAgent* agent(const std::string& name, const Vec3& at) {
+    eng::GameObject* o = make(name);
+    o->transform().set_position(at);
+    return o->add_component<eng::NavMeshAgent>();
+  }
+  // Steps frames until `done` holds or `max_seconds` have passed; the seconds taken.
+  float run_until(const std::function<bool()>& done, float max_seconds, const std::function<void()>& each = {}) {
+    float t = 0.0f;
+    while (t < max_seconds && !done()) {
+      world.step();
+      t += world.frame_duration();
+      if (each) each();
+    }
+    return t;
+  }
+
+  static bool arrived(const eng::NavMeshAgent* a) { return !a->path_pending() && !a->has_path(); }
+
+  eng::NavMeshSystem* nav = nullptr;
+};
+
+TEST_F(NavTest, BakesFloorAtItsHeightAndLeavesObstaclesOut) {
+  floor()->transform().set_position({0, 1.5f, 0});
+  wall({0, 2.5f, 0}, {4, 2, 4});
+  eng::NavMeshSurface* s = surface();
+  frames(1);
+  ASSERT_TRUE(s->is_baked());
+  EXPECT_GT(s->polygon_count(), 0u);
+  Vec3 hit;
+  // Points on the floor come back at the floor's own height, not a cell above it.
+  ASSERT_TRUE(nav->sample_position({5, 1.5f, 5}, 0.5f, hit));
+  EXPECT_NEAR(hit.y, 1.5f, 0.06f);
+  EXPECT_NEAR(hit.x, 5.0f, 1e-3f);
+  // The top of the wall is walkable but unreachable; its inside and the floor
+  // right next to it (closer than the agent radius) are not on the mesh.
+  EXPECT_FALSE(nav->sample_position({0, 1.5f, 2.2f}, 0.1f, hit));
+  EXPECT_FALSE(nav->sample_position({0, 1.5f, 0}, 0.5f, hit));
+  // The floor's edge is eroded by the agent radius.
+  EXPECT_FALSE(nav->sample_position({9.8f, 1.5f, 0}, 0.1f, hit));
+}
+
+TEST_F(NavTest, TriggersRigidBodiesAndRenderersWithoutAModifierAreNotGeometry) {
+  floor();
+  wall({3, 0.5f, 3}, {2, 1, 2}, "Volume")->get_component<eng::BoxCollider>()->is_trigger = true;
+  wall({-3, 0.5f, 3}, {2, 1, 2}, "Crate")->add_component<eng::Rigidbody>();
+  eng::GameObject* scenery = make("Scenery");
+  scenery->transform().set_position({3, 0.5f, -3});
+  scenery->transform().set_local_scale({2, 1, 2});
+  scenery->add_component<eng::MeshRenderer>();
+  eng::GameObject* marked = make("Marked");
+  marked->transform().set_position({-3, 0.5f, -3});
+  marked->transform().set_local_scale({2, 1, 2});
+  marked->add_component<eng::MeshRenderer>();
+  marked->add_component<eng::NavMeshModifier>()->walkable = false;
+  surface();
+  frames(1);
+  Vec3 hit;
+  EXPECT_TRUE(nav->sample_position({3, 0, 3}, 0.1f, hit));    // trigger: walk through
+  EXPECT_TRUE(nav->sample_position({-3, 0, 3}, 0.1f, hit));   // a body moves: not level geometry
+  EXPECT_TRUE(nav->sample_position({3, 0, -3}, 0.1f, hit));   // plain scenery
+  EXPECT_FALSE(nav->sample_position({-3, 0, -3}, 0.1f, hit));  // marked renderer blocks
+  EXPECT_FALSE(nav->sample_position({-3, 1, -3}, 0.1f, hit));  // and nobody walks on top of it
+}
+
+TEST_F(NavTest, AgentReachesItsGoalRoundAWall) {
+  floor();
+  wall({-2, 1, 0}, {16, 2, 1});  // from x -10 to 6: the way round is on the +x side
+  surface();
+  eng::NavMeshAgent* a = agent("Walker", {0, 0, -6});
+  a->speed = 4.0f;
+  frames(1);
+  ASSERT_TRUE(a->set_destination({0, 0, 6}));
+  EXPECT_TRUE(a->path_pending() || a->has_path());
+  frames(2);
+  EXPECT_GT(a->remaining_distance(), 12.5f);  // longer than the straight line
+  float max_x = 0.0f;
+  bool through_wall = false;
+  const float t = run_until([&] { return arrived(a); }, 20.0f, [&] {
+    const Vec3 p = a->transform().position();
+    max_x = std::max(max_x, p.x);
+    through_wall |= std::fabs(p.z) < 0.5f && p.x < 6.0f;
+  });
+  const Vec3 p = a->transform().position();
+  EXPECT_LT(t, 20.0f);
+  EXPECT_NEAR(p.x, 0.0f, 0.1f);
+  EXPECT_NEAR(p.z, 6.0f, 0.1f);
+  EXPECT_NEAR(p.y, 0.0f, 0.06f);
+  EXPECT_GT(max_x, 6.0f);
+  EXPECT_FALSE(through_wall);
+  EXPECT_LT(eng::math::length(a->velocity()), 1e-3f);
+  // Its heading follows the way: last leg back towards -x and +z.
+  const Vec3 f = a->transform().forward();
+  EXPECT_LT(f.x, 0.0f);
+  EXPECT_GE(f.z, -0.1f);
+}
+
+TEST_F(NavTest, SpeedStoppingDistanceStopAndRotation) {
+  floor();
+  surface();
+  eng::NavMeshAgent* a = agent("Walker", {0, 0, -5});
+  a->speed = 2.0f;
+  a->acceleration = 100.0f;
+  a->stoppingDistance = 2.0f;
+  a->updateRotation = false;
+  const eng::Quat start = a->transform().rotation();
+  frames(1);
+  ASSERT_TRUE(a->set_destination({5, 0, -5}));
+  seconds(1.0f);
+  // At 2 m/s: about 2 m in the first second.
+  EXPECT_NEAR(a->transform().position().x, 2.0f, 0.3f);
+  EXPECT_NEAR(eng::math::length(a->velocity()), 2.0f, 0.1f);
+  a->set_is_stopped(true);
+  const Vec3 held = a->transform().position();
+  seconds(1.0f);
+  EXPECT_LT(eng::math::distance(a->transform().position(), held), 0.05f);
+  a->set_is_stopped(false);
+  run_until([&] { return arrived(a); }, 10.0f);
+  // It stops as soon as it is within the stopping distance, without turning.
+  EXPECT_NEAR(a->transform().position().x, 3.0f, 0.25f);
+  EXPECT_NEAR(a->remaining_distance(), 2.0f, 0.25f);
+  EXPECT_LT(eng::math::angle(a->transform().rotation(), start), 0.01f);
+}
+
+TEST_F(NavTest, TwoAgentsHeadOnAvoidEachOther) {
+  floor();
+  surface();
+  eng::NavMeshAgent* a = agent("A", {0, 0, -5});
+  eng::NavMeshAgent* b = agent("B", {0, 0, 5});
+  frames(1);
+  ASSERT_TRUE(a->set_destination({0, 0, 5}));
+  ASSERT_TRUE(b->set_destination({0, 0, -5}));
+  float closest = 100.0f;
+  run_until([&] { return arrived(a) && arrived(b); }, 20.0f, [&] {
+    closest = std::min(closest, eng::math::distance(a->transform().position(), b->transform().position()));
+  });
+  EXPECT_GT(closest, 0.9f);  // the radii add to 1 m
+  EXPECT_LT(eng::math::distance(a->transform().position(), {0, 0, 5}), 0.2f);
+  EXPECT_LT(eng::math::distance(b->transform().position(), {0, 0, -5}), 0.2f);
+}
+
+TEST_F(NavTest, AgentOffTheMeshIsSnappedOrCannotMoveWithOneWarningEach) {
+  floor();
+  surface();
+  eng::NavMeshAgent* near = agent("Near", {10.5f, 0, 0});  // just off the floor's eroded edge
+  eng::NavMeshAgent* far = agent("Far", {40, 0, 0});
+  frames(1);
+  EXPECT_TRUE(near->is_on_nav_mesh());
+  EXPECT_NEAR(near->transform().position().x, 9.5f, 0.3f);
+  EXPECT_FALSE(far->is_on_nav_mesh());
+  EXPECT_FALSE(far->set_destination({0, 0, 0}));
+  EXPECT_TRUE(near->set_destination({0, 0, 0}));
+  frames(120);
+  EXPECT_EQ(far->transform().position(), Vec3(40, 0, 0));
+  EXPECT_LT(near->transform().position().x, 9.0f);
+  EXPECT_EQ(log.count_containing("'Near' was"), 1u);
+  EXPECT_EQ(log.count_containing("placed on the nearest polygon"), 1u);
+  EXPECT_EQ(log.count_containing("'Far' is not on a navigation mesh"), 1u);
+  EXPECT_EQ(log.count(eng::LogLevel::Warning), 2u);
+  // Moved onto the mesh by code, the stuck one can walk.
+  EXPECT_TRUE(far->warp({2, 0, 2}));
+  EXPECT_TRUE(far->set_destination({-2, 0, 2}));
+  seconds(3.0f);
+  EXPECT_LT(far->transform().position().x, 0.0f);
+}
+
+TEST_F(NavTest, MovedByCodeTheAgentFollowsAndKeepsToTheMesh) {
+  floor();
+  wall({0, 1, 3}, {4, 2, 2});
+  surface();
+  eng::NavMeshAgent* a = agent("Walker", {0, 0, 0});
+  frames(1);
+  // A short push into the wall slides up to it and no further.
+  a->transform().set_position({0, 0, 3});
+  frames(1);
+  EXPECT_LT(a->transform().position().z, 1.6f);
+  // A long move places it afresh; it walks on from there.
+  a->transform().set_position({-8, 0, -8});
+  frames(1);
+  EXPECT_LT(eng::math::distance(a->transform().position(), {-8, 0, -8}), 0.05f);
+  ASSERT_TRUE(a->set_destination({-8, 0, -4}));
+  seconds(3.0f);
+  EXPECT_LT(eng::math::distance(a->transform().position(), {-8, 0, -4}), 0.2f);
+}
+
+TEST_F(NavTest, TriggerVolumesSeeAnAgentWalkIn) {
+  struct Volume : eng::Behaviour {
+    int entered = 0;
+    void on_trigger_enter(eng::Collider& c) override { entered += c.game_object().name == "Walker"; }
+  };
+  floor();
+  eng::GameObject* v = wall({0, 1.6f, 4}, {2, 2, 2}, "Volume");
+  v->get_component<eng::BoxCollider>()->is_trigger = true;
+  auto* seen = v->add_component<Volume>();
+  surface();
+  eng::NavMeshAgent* a = agent("Walker", {0, 0, 0});
+  a->game_object().add_component<eng::BoxCollider>()->center = {0, 1, 0};
+  frames(1);
+  ASSERT_TRUE(a->set_destination({0, 0, 8}));
+  run_until([&] { return seen->entered > 0; }, 5.0f);
+  EXPECT_EQ(seen->entered, 1);
+  EXPECT_GT(a->transform().position().z, 2.0f);
+}
+
+TEST_F(NavTest, ReloadingTheSameLevelTakesTheCachedBake) {
+  const auto level = [&](float wall_x) {
+    floor();
+    wall({wall_x, 1, 0}, {2, 2, 2});
+    return surface();
+  };
+  eng::NavMeshSurface* s = level(0.0f);
+  frames(1);
+  EXPECT_FALSE(s->last_build_cached());
+  const std::uint64_t first = s->input_hash();
+  world.clear_objects();
+  s = level(0.0f);
+  eng::NavMeshAgent* a = agent("Walker", {-5, 0, 0});
+  frames(1);
+  EXPECT_TRUE(s->last_build_cached());
+  EXPECT_EQ(s->input_hash(), first);
+  EXPECT_EQ(nav->stats().bakes, 1u);
+  EXPECT_EQ(nav->stats().cache_hits, 1u);
+  EXPECT_TRUE(a->set_destination({5, 0, 0}));  // the cached mesh works for agents
+  world.clear_objects();
+  s = level(3.0f);  // a different level bakes
+  frames(1);
+  EXPECT_FALSE(s->last_build_cached());
+  EXPECT_EQ(nav->stats().bakes, 2u);
+}
+
+TEST_F(NavTest, PathsReportWhetherTheGoalIsReachable) {
+  floor();
+  // A closed pen: its inside is walkable but cannot be reached.
+  wall({5, 1, 3}, {6, 2, 0.4f});
+  wall({5, 1, 7}, {6, 2, 0.4f});
+  wall({2, 1, 5}, {0.4f, 2, 4.4f});
+  wall({8, 1, 5}, {0.4f, 2, 4.4f});
+  surface();
+  frames(1);
+  eng::NavMeshPath path;
+  ASSERT_TRUE(nav->calculate_path({-5, 0, -5}, {-5, 0, 5}, path));
+  EXPECT_EQ(path.status, eng::NavPathStatus::Complete);
+  ASSERT_GE(path.corners.size(), 2u);
+  EXPECT_LT(eng::math::distance(path.corners.back(), {-5, 0, 5}), 0.1f);
+  ASSERT_TRUE(nav->calculate_path({-5, 0, -5}, {5, 0, 5}, path));
+  EXPECT_EQ(path.status, eng::NavPathStatus::Partial);
+}
+
+TEST_F(NavTest, CrowdStepsWithoutAllocating) {
+  floor(40.0f);
+  surface();
+  std::vector<eng::NavMeshAgent*> agents;
+  for (int i = 0; i < 20; ++i) agents.push_back(agent("A" + std::to_string(i), {float(i - 10), 0, -15}));
+  frames(1);
+  for (int i = 0; i < 20; ++i) agents[std::size_t(i)]->set_destination({float(10 - i), 0, 15});
+  frames(30);  // paths planned, everything warmed up
+  test::AllocationCounter count;
+  frames(60);
+  EXPECT_EQ(count.count(), 0);
+}
+
+}  // namespace
