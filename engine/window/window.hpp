@@ -10,8 +10,8 @@
 // Input: the left mouse button is the touch (pointer button 0, so every
 // button and the on-screen stick work by clicking and dragging); arrows and
 // WASD, space, shift ("Sprint" too), digits and the other keys go in as keys;
-// Escape is the back key. F5 toggles full screen, F3 shows triggers and
-// checkpoint markers.
+// Escape is the back key. F5 toggles full screen, F3 shows triggers,
+// navigation meshes, agents' ways and checkpoint markers.
 #pragma once
 
 #include "engine/core/world.hpp"

@@ -2,6 +2,7 @@
 // checked by pixel, a real pointer click through the X server, closing; the
 // key map and the sound mixer without a display.
 #include "engine/input/input.hpp"
+#include "engine/nav/nav.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/platform/runtime.hpp"
@@ -344,6 +345,35 @@ TEST_F(WindowScreens, PrimitivesTakeTheirMaterialColourAndTheDebugToggleShowsTri
   const auto m = at(marker);
   EXPECT_GT(m[0], 100);  // the yellow checkpoint disc
   EXPECT_GT(m[1], 80);
+}
+
+TEST_F(WindowScreens, TheDebugToggleShowsTheNavigationMesh) {
+  eng::GameObject* cam = world.create_object("Camera");
+  cam->set_tag("MainCamera");
+  auto* camera = cam->add_component<eng::Camera>();
+  camera->clearFlags = eng::CameraClearFlags::SolidColor;
+  camera->backgroundColor = eng::Color(0, 0, 0, 1);
+  eng::GameObject* ground = world.create_object("Ground");  // a collider only: nothing draws it
+  ground->transform().set_position({0, -2, 10});
+  auto* plane = ground->add_component<eng::MeshCollider>();
+  plane->source = eng::MeshSource::Plane;
+  plane->size = {10, 0, 10};
+  world.create_object("Level")->add_component<eng::NavMeshSurface>();
+  shoot(0.1);
+  const eng::Vec3 s = camera->world_to_screen_point({0, -2, 10});  // at the window's size
+  const eng::Vec2 floor(s.x, s.y);
+  expect_colour(at(floor), eng::Color(0, 0, 0, 1), "no mesh without the toggle");
+  {
+    eng::WindowFrontEnd window(world);
+    window.set_debug_overlay(true);
+    const auto file = std::filesystem::temp_directory_path() / ("window_nav_" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(window.frame());
+    ASSERT_TRUE(window.save_screenshot(file));
+    read_png(file);
+  }
+  const auto px = at(floor);
+  EXPECT_GT(px[2], 60);  // translucent blue over the black background
+  EXPECT_GT(px[2], px[0] + 30);
 }
 
 TEST_F(WindowScreens, KeysAndTheMouseReachTheInputAsTheGameReadsThem) {

@@ -173,13 +173,19 @@ std::shared_ptr<const BakedMesh> bake(const BakeSettings& s, const BakeInput& in
   }
   out->polygons = static_cast<std::size_t>(r.pmesh->npolys);
   out->lift = cfg.ch;
-  const rcPolyMeshDetail& d = *r.dmesh;
-  out->triangles.reserve(static_cast<std::size_t>(d.ntris) * 3);
-  for (int m = 0; m < d.nmeshes; ++m) {
-    const unsigned int vbase = d.meshes[m * 4], tbase = d.meshes[m * 4 + 2], tcount = d.meshes[m * 4 + 3];
-    for (unsigned int t = 0; t < tcount; ++t) {
-      const unsigned char* tri = &d.tris[(tbase + t) * 4];
-      for (int k = 0; k < 3; ++k) out->triangles.push_back(v3(&d.verts[(vbase + tri[k]) * 3]));
+  // What agents walk on: Detour's polygons and their detail triangles.
+  const dtNavMesh& nav = *out->mesh;
+  const dtMeshTile* tile = nav.getTile(0);
+  out->triangles.reserve(static_cast<std::size_t>(tile->header->detailTriCount) * 3);
+  for (int i = 0; i < tile->header->polyCount; ++i) {
+    const dtPoly& poly = tile->polys[i];
+    const dtPolyDetail& pd = tile->detailMeshes[i];
+    for (int t = 0; t < pd.triCount; ++t) {
+      const unsigned char* tri = &tile->detailTris[(pd.triBase + static_cast<unsigned int>(t)) * 4];
+      for (int k = 0; k < 3; ++k)
+        out->triangles.push_back(tri[k] < poly.vertCount
+                                     ? v3(&tile->verts[poly.verts[tri[k]] * 3])
+                                     : v3(&tile->detailVerts[(pd.vertBase + tri[k] - poly.vertCount) * 3]));
     }
   }
   return out;

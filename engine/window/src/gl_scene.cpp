@@ -1,6 +1,7 @@
 #include "engine/window/src/gl_scene.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/nav/nav.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/render.hpp"
@@ -190,18 +191,18 @@ GlScene::GlScene(std::filesystem::path assets_dir) : assets_dir_(std::move(asset
 }
 
 GlScene::~GlScene() {
-  for (Mesh& m : meshes_) {
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteVertexArrays(1, &m.vao);
+  for (Mesh* m : {&meshes_[0], &meshes_[1], &meshes_[2], &meshes_[3], &meshes_[4], &debug_mesh_}) {
+    glDeleteBuffers(1, &m->vbo);
+    glDeleteVertexArrays(1, &m->vao);
   }
   for (auto& [file, id] : textures_) glDeleteTextures(1, &id);
   glDeleteProgram(program_);
 }
 
 void GlScene::build_meshes() {
-  const std::vector<Vertex> data[5] = {box(), sphere(), capsule(), cylinder(), plane()};
-  for (int i = 0; i < 5; ++i) {
-    Mesh& m = meshes_[i];
+  const std::vector<Vertex> data[6] = {box(), sphere(), capsule(), cylinder(), plane(), {}};
+  for (int i = 0; i < 6; ++i) {
+    Mesh& m = i < 5 ? meshes_[i] : debug_mesh_;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
     glBindVertexArray(m.vao);
@@ -239,7 +240,8 @@ unsigned GlScene::texture(const Texture* t) {
   return id;
 }
 
-void GlScene::draw_mesh(const Mesh& m, const Mat4& model, const Mat4& view_proj, const Color& c, unsigned tex, bool lit) {
+void GlScene::draw_mesh(const Mesh& m, const Mat4& model, const Mat4& view_proj, const Color& c, unsigned tex, bool lit,
+                        unsigned mode) {
   const Mat4 mvp = view_proj * model;
   glUniformMatrix4fv(u_mvp_, 1, GL_FALSE, glm::value_ptr(mvp));
   glUniformMatrix4fv(u_model_, 1, GL_FALSE, glm::value_ptr(model));
@@ -248,7 +250,32 @@ void GlScene::draw_mesh(const Mesh& m, const Mat4& model, const Mat4& view_proj,
   glUniform1i(u_lit_, lit ? 1 : 0);
   if (tex) glBindTexture(GL_TEXTURE_2D, tex);
   glBindVertexArray(m.vao);
-  glDrawArrays(GL_TRIANGLES, 0, m.count);
+  glDrawArrays(mode, 0, m.count);
+}
+
+void GlScene::upload_debug(const std::vector<Vec3>& points) {
+  debug_verts_.clear();
+  for (const Vec3& p : points) debug_verts_.insert(debug_verts_.end(), {p.x, p.y, p.z, 0, 1, 0, 0, 0});
+  glBindBuffer(GL_ARRAY_BUFFER, debug_mesh_.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(debug_verts_.size() * sizeof(float)), debug_verts_.data(),
+               GL_STREAM_DRAW);
+  debug_mesh_.count = static_cast<int>(points.size());
+}
+
+void GlScene::draw_navigation(NavMeshSystem& nav, const Mat4& view_proj) {
+  nav_points_.clear();
+  nav.debug_triangles(nav_points_);
+  upload_debug(nav_points_);
+  draw_mesh(debug_mesh_, Mat4(1.0f), view_proj, Color(0.2f, 0.5f, 1.0f, 0.35f), 0, false);
+  nav_points_.clear();
+  Vec3 corners[8];
+  for (const NavMeshAgent* a : nav.agents()) {
+    const std::size_t n = a->path_corners(corners, 8);
+    for (std::size_t i = 1; i < n; ++i) nav_points_.insert(nav_points_.end(), {corners[i - 1], corners[i]});
+  }
+  for (Vec3& p : nav_points_) p.y += 0.05f;  // over the mesh
+  upload_debug(nav_points_);
+  draw_mesh(debug_mesh_, Mat4(1.0f), view_proj, Color(1.0f, 0.55f, 0.1f, 1.0f), 0, false, GL_LINES);
 }
 
 void GlScene::draw(const World& world, int width, int height, bool debug) {
@@ -334,6 +361,7 @@ void GlScene::draw(const World& world, int width, int height, bool debug) {
       draw_mesh(meshes_[mesh], model, view_proj, Color(0.1f, 1.0f, 0.2f, 0.9f), 0, false);
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    if (auto* nav = world.service<NavMeshSystem>()) draw_navigation(*nav, view_proj);
     markers_.clear();
     world.find_all_with_tag(cp_tag_, markers_);
     for (GameObject* o : markers_) {

@@ -12,6 +12,7 @@ namespace eng {
 
 class Camera;
 class Collider;
+class NavMeshSystem;
 class Renderer;
 class Texture;
 
@@ -34,7 +35,11 @@ class GlScene {
     int count = 0;
   };
   void build_meshes();
-  void draw_mesh(const Mesh& m, const Mat4& model, const Mat4& view_proj, const Color& c, unsigned tex, bool lit);
+  void draw_mesh(const Mesh& m, const Mat4& model, const Mat4& view_proj, const Color& c, unsigned tex, bool lit,
+                 unsigned mode = 0x0004 /* GL_TRIANGLES */);
+  // The navigation meshes (translucent blue) and the agents' ways ahead (orange).
+  void draw_navigation(NavMeshSystem& nav, const Mat4& view_proj);
+  void upload_debug(const std::vector<Vec3>& points);
 
   std::filesystem::path assets_dir_;
   unsigned program_ = 0;
@@ -45,6 +50,9 @@ class GlScene {
   std::vector<Renderer*> renderers_;
   std::vector<Collider*> colliders_;
   std::vector<GameObject*> markers_;
+  Mesh debug_mesh_;                 // points rewritten by each debug draw
+  std::vector<float> debug_verts_;  // in the vertex layout of the meshes
+  std::vector<Vec3> nav_points_;
   Tag cp_tag_{"CP"};
 };
 
