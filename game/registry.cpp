@@ -11,7 +11,7 @@
 namespace game {
 
 void register_all_classes() {
-  // Every engine module (scenes, UI, render, animation, audio, physics,
+  // Every engine module (scenes, UI, render, animation, audio, physics, navigation,
   // the third-person controller and the platform stand-ins).
   eng::register_engine_classes();
 

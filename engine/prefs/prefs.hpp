@@ -64,6 +64,9 @@ class PlayerPrefs {
   // Makes `store` the current store and returns the previous one (null if there was none).
   // Passing null drops the current store (the next current() makes a fresh in-memory one).
   static std::unique_ptr<PlayerPrefs> install(std::unique_ptr<PlayerPrefs> store);
+  // Counts every change to any store's values and every change of the current store: a
+  // behaviour that keeps a value it reads every frame reads it again only when this moved.
+  static std::uint64_t changes();
 
   ~PlayerPrefs();
   PlayerPrefs(const PlayerPrefs&) = delete;

@@ -2,6 +2,7 @@
 
 #include "engine/reflect/reflect.hpp"
 #include "game/action/inventory.hpp"
+#include "game/action/watchers.hpp"
 
 namespace game {
 
@@ -9,6 +10,10 @@ void register_action_classes() {
   eng::Registry& r = eng::Registry::global();
   // The horror level's item chain.
   r.add<inventory>();
+  // Patrolling watchers.
+  r.add<NM_Patrol>();
+  r.add<teachercaught>();
+  r.add<teachercaught11>();
 }
 
 }  // namespace game

@@ -3,7 +3,7 @@
 namespace game {
 
 // Registers the action sequences (chases, fights, runs, story triggers, the
-// horror level's item chain...) with the class registry.
+// patrolling watchers, the horror level's item chain...) with the class registry.
 void register_action_classes();
 
 }  // namespace game

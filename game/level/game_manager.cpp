@@ -5,6 +5,7 @@
 #include "game/frontend/progress.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
+#include "game/player/path_followers.hpp"
 #include "game/tags.hpp"
 
 #include <fmt/format.h>
@@ -34,8 +35,6 @@ void GameManager::start() {
     interstitial_shown_id_ = ads->subscribe(eng::AdEvent::InterstitialShown, [ads] { ads->load_interstitial(); });
     rewarded_shown_id_ = ads->subscribe(eng::AdEvent::RewardedVideoShown, [ads] { ads->load_rewarded_video(); });
   }
-  // The path follower of the player is a later class; it is looked up by name once.
-  followpath_ = eng::Registry::global().find("followpath");
 }
 
 void GameManager::on_destroy() {
@@ -88,10 +87,8 @@ void GameManager::StartOK() {
   } else if (eng::Transform* panel = hud.TimeText->transform().parent()) {
     panel->game_object().set_active(false);
   }
-  if (followpath_ && player) {
-    for (eng::Component* c : player->components())
-      if (followpath_->is_instance(c)) static_cast<eng::Behaviour*>(c)->set_enabled(true);
-  }
+  if (eng::GameObject* p = player.get())
+    if (auto* rider = p->get_component<followpath>()) rider->set_enabled(true);
 }
 
 void GameManager::OnPause() {

@@ -59,7 +59,6 @@ class GameManager : public eng::Behaviour {
   int interstitial_shown_id_ = 0;
   int rewarded_shown_id_ = 0;
   int skip_id_ = 0;  // the skip handler, while one is registered
-  const eng::ClassInfo* followpath_ = nullptr;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "game/player/joystick.hpp"
 #include "game/player/on_foot.hpp"
 #include "game/player/on_foot_volumes.hpp"
+#include "game/player/path_followers.hpp"
 #include "game/player/vehicle.hpp"
 #include "game/player/vehicle_props.hpp"
 
@@ -52,6 +53,15 @@ void register_player_classes() {
   r.add<CarLights>();
   r.add<tyrebrust>();
   r.add<elevator>();
+  // Path followers and navigation walkers.
+  r.add<waypoincontainer>();
+  r.add<followpath>();
+  r.add<NM_MoveToDes>();
+  r.add<startNavmesh>();
+  r.add<navmesh>();
+  r.add<NavigateToTarget>();
+  r.add<NavMeshCharacter>();
+  r.add<SampleNavMesh>();
   // Cameras.
   r.add<CameraFollow>();
   r.add<CameraLag>();

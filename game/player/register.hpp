@@ -3,7 +3,8 @@
 namespace game {
 
 // Registers the on-screen stick, the on-foot movers and volumes, the vehicle
-// components and the camera behaviours with the class registry.
+// components, the path followers and navigation walkers, and the camera
+// behaviours with the class registry.
 void register_player_classes();
 
 }  // namespace game

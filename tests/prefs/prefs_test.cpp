@@ -37,6 +37,22 @@ class PrefsApiTest : public ::testing::TestWithParam<Kind> {
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsApiTest, ::testing::Values(Kind::Memory, Kind::File),
                          [](const auto& info) { return info.param == Kind::Memory ? "Memory" : "File"; });
 
+TEST_P(PrefsApiTest, TheChangeCountMovesOnEveryChangeAndOnlyThen) {
+  const auto moved = [&](auto&& change) {
+    const std::uint64_t before = PlayerPrefs::changes();
+    change();
+    return PlayerPrefs::changes() != before;
+  };
+  EXPECT_TRUE(moved([&] { prefs->set_int("key", 4); }));
+  EXPECT_FALSE(moved([&] { prefs->set_int("key", 4); }));  // the same value
+  EXPECT_FALSE(moved([&] { (void)prefs->get_int("key"); }));
+  EXPECT_TRUE(moved([&] { prefs->set_string("key", "4"); }));
+  EXPECT_TRUE(moved([&] { prefs->delete_key("key"); }));
+  EXPECT_FALSE(moved([&] { prefs->delete_key("key"); }));  // nothing to delete
+  EXPECT_TRUE(moved([&] { prefs->delete_all(); }));
+  EXPECT_TRUE(moved([&] { eng::ScopedPrefs other; }));  // another store in, and out again
+}
+
 TEST_P(PrefsApiTest, AbsentKeysYieldTheDefaults) {
   EXPECT_EQ(prefs->get_int("openlevel"), 0);
   EXPECT_EQ(prefs->get_float("volume"), 0.0f);

@@ -4,8 +4,13 @@ namespace eng {
 
 int Random::range(int min, int max) {
   if (max <= min) return min;
-  std::uniform_int_distribution<int> d(min, max - 1);
-  return d(gen_);
+  // By hand rather than with a standard distribution, whose draws differ
+  // between standard libraries: rejection keeps every value equally likely.
+  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
+  const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+  std::uint64_t x = gen_();
+  while (x >= limit) x = gen_();
+  return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(x % span));
 }
 
 float Random::range(float min, float max) {

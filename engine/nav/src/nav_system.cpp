@@ -407,6 +407,8 @@ void NavMeshAgent::on_disable() {
 }
 
 bool NavMeshAgent::set_destination(const Vec3& target) {
+  // Asked again for the way it is on (a follower, every frame): nothing to plan.
+  if (surface_ && has_target_ && !arrived_ && !stopped_ && math::distance(target, destination_) < 1e-4f) return true;
   destination_ = target;
   if (!system() || !surface_) {
     wants_target_ = system_ != nullptr;

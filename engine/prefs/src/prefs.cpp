@@ -23,6 +23,8 @@ std::unique_ptr<PlayerPrefs>& current_slot() {
   return slot;
 }
 
+std::uint64_t g_changes = 0;
+
 bool same(const PlayerPrefs::Value& a, const PlayerPrefs::Value& b) {
   if (a.index() != b.index()) return false;
   if (a.index() == 1) {  // bitwise, so NaN matches NaN and -0 differs from +0
@@ -61,14 +63,20 @@ std::unique_ptr<PlayerPrefs> PlayerPrefs::open_in_memory() {
 
 PlayerPrefs& PlayerPrefs::current() {
   auto& slot = current_slot();
-  if (!slot) slot = open_in_memory();
+  if (!slot) {
+    slot = open_in_memory();
+    ++g_changes;
+  }
   return *slot;
 }
+
+std::uint64_t PlayerPrefs::changes() { return g_changes; }
 
 std::unique_ptr<PlayerPrefs> PlayerPrefs::install(std::unique_ptr<PlayerPrefs> store) {
   auto& slot = current_slot();
   std::unique_ptr<PlayerPrefs> previous = std::move(slot);
   slot = std::move(store);
+  ++g_changes;
   return previous;
 }
 
@@ -107,6 +115,7 @@ void PlayerPrefs::set(std::string_view key, Value value) {
   auto it = cache_.find(key);
   // An identical value is already durable, unless some write failed earlier in this run.
   if (it != cache_.end() && !write_failed_ && same(it->second, value)) return;
+  ++g_changes;
   if (backend_ && !backend_->put(key, value)) write_failed_ = true;
   if (it != cache_.end()) {
     it->second = std::move(value);
@@ -124,11 +133,13 @@ void PlayerPrefs::set_string(std::string_view key, std::string_view value) {
 void PlayerPrefs::delete_key(std::string_view key) {
   auto it = cache_.find(key);
   if (it == cache_.end() && !write_failed_) return;
+  ++g_changes;
   if (backend_ && !backend_->erase(key)) write_failed_ = true;
   if (it != cache_.end()) cache_.erase(it);
 }
 
 void PlayerPrefs::delete_all() {
+  ++g_changes;
   if (backend_ && !backend_->erase_all()) write_failed_ = true;
   cache_.clear();
 }

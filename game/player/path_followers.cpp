@@ -1,0 +1,216 @@
+#include "game/player/path_followers.hpp"
+
+#include "engine/physics/physics.hpp"
+#include "engine/render/camera.hpp"
+#include "game/action/watchers.hpp"
+#include "game/level/game_manager.hpp"
+#include "game/level/hud_popup_manager.hpp"
+#include "game/player/player_common.hpp"
+#include "game/tags.hpp"
+
+namespace game {
+
+using player_detail::input_of;
+
+namespace {
+const eng::Tag& waypoint_tag() {
+  static const eng::Tag t("Waypoint");
+  return t;
+}
+struct WalkIds {
+  int x = eng::Animator::parameter_id("x");
+  int y = eng::Animator::parameter_id("y");
+};
+const WalkIds& walk() {
+  static const WalkIds ids;
+  return ids;
+}
+}  // namespace
+
+// --- followpath --------------------------------------------------------------------------
+
+void followpath::start() { waypointcontainer = world().find_with_tag(waypoint_tag()); }
+
+void followpath::update() {
+  speed = boatspeed->value();
+  waypoincontainer* loop = waypointcontainer->get_component<waypoincontainer>();
+  if (!loop) throw eng::MissingReference(&waypointcontainer, "waypoincontainer");
+  const eng::Vec3 w = loop->waypoints.at(static_cast<std::size_t>(current))->position();
+  eng::Transform& t = transform();
+  if (eng::math::approximately(t.position(), w)) {
+    current = (current + 1) % static_cast<int>(loop->waypoints.size());
+    return;
+  }
+  const float dt = delta_time();
+  const eng::Vec3 p = eng::math::move_towards(t.position(), w, speed * dt);
+  t.set_position(p);
+  // Standing on the point already, there is no way to look along.
+  if (eng::math::length(w - p) > 0.0f)
+    t.set_rotation(eng::math::slerp(t.rotation(), eng::math::look_rotation(w - p), rotationspeed * dt));
+}
+
+// --- NM_MoveToDes ------------------------------------------------------------------------
+
+void NM_MoveToDes::start() {
+  agent = get_component<eng::NavMeshAgent>();
+  anim = get_component<eng::Animator>();
+  agent->set_destination(goal->position());
+}
+
+void NM_MoveToDes::update() {
+  const eng::Vec3 v = agent->velocity();
+  anim->set_float(walk().x, v.x);
+  anim->set_float(walk().y, v.y);
+}
+
+// --- startNavmesh ------------------------------------------------------------------------
+
+void startNavmesh::start() {
+  GM = world().find_with_tag(game_manager_tag())->get_component<GameManager>();
+  button_ = GM->hudPopupManager->StartOKButton;
+  listener_ = button_->onClick.add_listener([self = eng::Ref<startNavmesh>(this)] {
+    if (startNavmesh* s = self.get()) s->world().guarded(s, "start button", [s] { s->startNM(); });
+  });
+}
+
+void startNavmesh::on_destroy() {
+  if (eng::ui::Button* b = button_.get(); b && listener_) b->onClick.remove_listener(listener_);
+  listener_ = 0;
+}
+
+void startNavmesh::startNM() {
+  if (auto* patrol = get_component<NM_Patrol>()) patrol->set_enabled(true);
+  if (auto* walker = get_component<NM_MoveToDes>()) walker->set_enabled(true);
+}
+
+// --- navmesh ----------------------------------------------------------------------------------
+
+void navmesh::start() {
+  _navMeshAgent = get_component<eng::NavMeshAgent>();
+  _navMeshAgent->speed = speed;
+  SetDestination();
+}
+
+void navmesh::SetDestination() {
+  if (eng::Transform* d = desti.get()) _navMeshAgent->set_destination(d->position());
+}
+
+// --- NavigateToTarget --------------------------------------------------------------------------
+
+eng::Random NavigateToTarget::random;
+
+void NavigateToTarget::awake() {
+  agent_ = get_component<eng::NavMeshAgent>();
+  if (targets.empty() || !targets[0].get()) set_enabled(false);
+}
+
+void NavigateToTarget::start() {
+  UpdateDestination();
+  // Targets stay where they are when the wanderer's parent moves.
+  for (auto& target : targets) target->set_parent(nullptr);
+}
+
+void NavigateToTarget::UpdateDestination() {
+  const int a = random.range(0, static_cast<int>(targets.size()));
+  eng::NavMeshAgent& agent = *agent_;
+  if (agent.remaining_distance() >= 1.0f) return;
+  eng::Transform& target = *targets[static_cast<std::size_t>(a)];
+  agent.set_destination(target.position());
+  if (rotationFix) {
+    transform().look_at(target);
+    transform().rotate(eng::math::kUp, 90.0f, eng::Space::World);
+    agent.updateRotation = false;
+  }
+}
+
+void NavigateToTarget::update() {
+  if (elapsedInterval > testInterval) {
+    if (pauseAtDestinationDuration != 0.0f) {
+      isPaused = true;
+    } else {
+      UpdateDestination();
+    }
+    elapsedInterval = 0.0f;
+    testInterval = static_cast<float>(random.range(0, 1));  // always 0
+  }
+  if (isPaused) {
+    pauseElapsed += delta_time();
+    if (pauseElapsed > pauseAtDestinationDuration) {
+      isPaused = false;
+      pauseElapsed = 0.0f;
+      UpdateDestination();
+    }
+  } else {
+    elapsedInterval += delta_time();
+  }
+}
+
+// --- NavMeshCharacter -----------------------------------------------------------------------------
+
+void NavMeshCharacter::awake() { _navMeshAgent = get_component<eng::NavMeshAgent>(); }
+
+void NavMeshCharacter::update() {
+  eng::Input& input = input_of(*this);
+  if (!input.pointer_button_down(0)) return;
+  eng::Camera* camera = eng::Camera::main(world());
+  eng::PhysicsWorld* physics = world().service<eng::PhysicsWorld>();
+  if (!camera || !physics) return;
+  const eng::Ray ray = camera->screen_point_to_ray(input.pointer_position());
+  eng::RaycastHit hit;
+  if (physics->raycast(ray.origin, ray.direction, hit)) _navMeshAgent->set_destination(hit.point);
+}
+
+// --- SampleNavMesh ----------------------------------------------------------------------------------
+
+void SampleNavMesh::start() { Agent = get_component<eng::NavMeshAgent>(); }
+
+void SampleNavMesh::update() { Agent->set_destination(Target->position()); }
+
+// --- Fields ---------------------------------------------------------------------------------------------
+
+void waypoincontainer::reflect(eng::Reflector<waypoincontainer>& r) {
+  r.field<&waypoincontainer::waypoints>("waypoints");
+}
+
+void followpath::reflect(eng::Reflector<followpath>& r) {
+  r.field<&followpath::speed>("speed")
+      .field<&followpath::rotationspeed>("rotationspeed")
+      .field<&followpath::current>("current")
+      .field<&followpath::waypointcontainer>("waypointcontainer")
+      .field<&followpath::boatspeed>("boatspeed");
+}
+
+void NM_MoveToDes::reflect(eng::Reflector<NM_MoveToDes>& r) {
+  r.field<&NM_MoveToDes::goal>("goal").field<&NM_MoveToDes::agent>("agent").field<&NM_MoveToDes::anim>("anim");
+}
+
+void startNavmesh::reflect(eng::Reflector<startNavmesh>& r) {
+  r.field<&startNavmesh::GM>("GM").op<&startNavmesh::startNM>("startNM");
+}
+
+void navmesh::reflect(eng::Reflector<navmesh>& r) {
+  r.field<&navmesh::desti>("desti")
+      .field<&navmesh::_navMeshAgent>("_navMeshAgent")
+      .field<&navmesh::speed>("speed")
+      .op<&navmesh::SetDestination>("SetDestination");
+}
+
+void NavigateToTarget::reflect(eng::Reflector<NavigateToTarget>& r) {
+  r.field<&NavigateToTarget::targets>("targets")
+      .field<&NavigateToTarget::testInterval>("testInterval")
+      .field<&NavigateToTarget::elapsedInterval>("elapsedInterval")
+      .field<&NavigateToTarget::rotationFix>("rotationFix")
+      .field<&NavigateToTarget::pauseAtDestinationDuration>("pauseAtDestinationDuration")
+      .field<&NavigateToTarget::isPaused>("isPaused")
+      .field<&NavigateToTarget::pauseElapsed>("pauseElapsed");
+}
+
+void NavMeshCharacter::reflect(eng::Reflector<NavMeshCharacter>& r) {
+  r.field<&NavMeshCharacter::_navMeshAgent>("_navMeshAgent");
+}
+
+void SampleNavMesh::reflect(eng::Reflector<SampleNavMesh>& r) {
+  r.field<&SampleNavMesh::Target>("Target").field<&SampleNavMesh::Agent>("Agent");
+}
+
+}  // namespace game
