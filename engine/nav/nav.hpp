@@ -202,6 +202,23 @@ class NavMeshSystem final : public Service {
   std::unique_ptr<nav_detail::SystemImpl> impl_;
 };
 
+// A surface of a scene that is not running (scene checks build scenes on
+// inactive objects): baked as it will be once its own object is on, answering
+// the service's questions. No cache, no agents.
+class NavMeshSnapshot {
+ public:
+  explicit NavMeshSnapshot(const NavMeshSurface& surface);
+  ~NavMeshSnapshot();
+  NavMeshSnapshot(const NavMeshSnapshot&) = delete;
+  NavMeshSnapshot& operator=(const NavMeshSnapshot&) = delete;
+  bool baked() const { return runtime_ != nullptr; }
+  bool sample_position(const Vec3& position, float max_distance, Vec3& hit) const;
+  bool calculate_path(const Vec3& from, const Vec3& to, NavMeshPath& path) const;
+
+ private:
+  std::unique_ptr<nav_detail::SurfaceRuntime> runtime_;
+};
+
 // Registers the navigation components with the class registry.
 void register_nav_classes();
 

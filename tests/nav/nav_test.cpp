@@ -295,3 +295,45 @@ TEST_F(NavTest, CrowdStepsWithoutAllocating) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scene data as a scene check builds it: every object inactive, the level
+// roots off in the data but the one holding the surface.
+TEST(NavSnapshot, BakesASceneThatIsNotRunningAsItsLevelWillBe) {
+  eng::World world;
+  eng::GameObject* holder = world.create_object("Scene");
+  holder->set_active(false);  // everything below stays inactive, as in a scratch build
+  const auto under = [&](const char* name, eng::GameObject* parent) {
+    return world.create_object(name, &parent->transform());
+  };
+  eng::GameObject* ground = under("Ground", holder);
+  auto* plane = ground->add_component<eng::MeshCollider>();
+  plane->source = eng::MeshSource::Plane;
+  plane->size = {20, 0, 20};
+  eng::GameObject* level = under("Level4", holder);
+  level->set_active(false);  // switched on when the level is chosen
+  auto* surface = level->add_component<eng::NavMeshSurface>();
+  eng::GameObject* wall = under("Wall", level);
+  wall->transform().set_position({0, 1, 0});
+  wall->add_component<eng::BoxCollider>()->size = {20, 2, 1};  // cuts the floor in two
+  eng::GameObject* other = under("Level5", holder);
+  other->set_active(false);
+  eng::GameObject* crate = under("Crate", other);  // another level's: not there
+  crate->transform().set_position({5, 0.5f, 5});
+  crate->add_component<eng::BoxCollider>();
+
+  eng::NavMeshSnapshot snap(*surface);
+  ASSERT_TRUE(snap.baked());
+  Vec3 hit;
+  EXPECT_TRUE(snap.sample_position({5, 0, 5}, 0.1f, hit));
+  EXPECT_NEAR(hit.y, 0.0f, 0.06f);
+  eng::NavMeshPath path;
+  ASSERT_TRUE(snap.calculate_path({0, 0, -5}, {3, 0, -8}, path));
+  EXPECT_EQ(path.status, eng::NavPathStatus::Complete);
+  ASSERT_TRUE(snap.calculate_path({0, 0, -5}, {0, 0, 5}, path));
+  EXPECT_EQ(path.status, eng::NavPathStatus::Partial);  // the wall's other side
+  EXPECT_FALSE(snap.calculate_path({40, 0, 0}, {0, 0, 5}, path));  // not near the mesh
+}
+
+}  // namespace

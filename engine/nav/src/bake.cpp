@@ -13,6 +13,54 @@ namespace eng::nav_detail {
 
 BakedMesh::~BakedMesh() { dtFreeNavMesh(mesh); }
 
+SurfaceRuntime::SurfaceRuntime(std::shared_ptr<const BakedMesh> mesh) : baked(std::move(mesh)) {
+  constexpr int kQueryNodes = 2048;
+  query = dtAllocNavMeshQuery();
+  query->init(baked->mesh, kQueryNodes);
+  filter.setIncludeFlags(kWalkFlag);
+}
+
+dtPolyRef SurfaceRuntime::nearest(const Vec3& p, const Vec3& reach, Vec3& out) const {
+  dtPolyRef ref = 0;
+  if (dtStatusFailed(query->findNearestPoly(f3(p), f3(reach), &filter, &ref, f3(out)))) return 0;
+  return ref;
+}
+
+bool SurfaceRuntime::sample(const Vec3& floor_point, float max_distance, Vec3& hit, float& distance) const {
+  Vec3 p;
+  if (!nearest(floor_point + lift(), Vec3(max_distance), p)) return false;
+  distance = math::distance(p - lift(), floor_point);
+  hit = p - lift();
+  return distance <= max_distance;
+}
+
+bool SurfaceRuntime::path(const Vec3& from, const Vec3& to, NavMeshPath& out) const {
+  out.status = NavPathStatus::Invalid;
+  out.corners.clear();
+  const Vec3 reach(kSnapReach, 4.0f, kSnapReach);
+  Vec3 a, b;
+  const dtPolyRef ra = nearest(from + lift(), reach, a);
+  if (!ra) return false;
+  const dtPolyRef rb = nearest(to + lift(), reach, b);
+  if (!rb) {  // nothing walkable near the goal
+    out.status = NavPathStatus::Partial;
+    out.corners.push_back(a - lift());
+    return true;
+  }
+  constexpr int kMax = 256;
+  dtPolyRef polys[kMax];
+  int npolys = 0;
+  if (dtStatusFailed(query->findPath(ra, rb, f3(a), f3(b), &filter, polys, &npolys, kMax)) || npolys == 0) return false;
+  Vec3 end = b;
+  if (polys[npolys - 1] != rb) query->closestPointOnPoly(polys[npolys - 1], f3(b), f3(end), nullptr);
+  float corners[kMax * 3];
+  int ncorners = 0;
+  query->findStraightPath(f3(a), f3(end), polys, npolys, corners, nullptr, nullptr, &ncorners, kMax);
+  for (int i = 0; i < ncorners; ++i) out.corners.push_back(v3(&corners[i * 3]) - lift());
+  out.status = polys[npolys - 1] == rb ? NavPathStatus::Complete : NavPathStatus::Partial;
+  return true;
+}
+
 SurfaceRuntime::~SurfaceRuntime() {
   dtFreeCrowd(crowd);
   dtFreeNavMeshQuery(query);

@@ -117,14 +117,24 @@ void add_renderer(Emitter& e, const Renderer& r, bool walkable) {
   }
 }
 
+// Whether `o` will be active once the surface's own object is (see GatherFrom).
+bool on_with(const GameObject& o, const Transform& surface) {
+  for (const Transform* t = &o.transform(); t; t = t->parent()) {
+    if (t == &surface || surface.is_child_of(*t)) return true;
+    if (!t->game_object().active_self()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-void gather(const World& world, const NavMeshSurface& surface, BakeInput& out) {
+void gather(const World& world, const NavMeshSurface& surface, BakeInput& out, GatherFrom from) {
   out.clear();
   Emitter e(out);
   const Transform& root = surface.transform();
+  const bool running = from == GatherFrom::Running;
   for (const GameObject* o : world.objects()) {
-    if (o->destroying() || !o->active_in_hierarchy()) continue;
+    if (o->destroying() || !(running ? o->active_in_hierarchy() : on_with(*o, root))) continue;
     if (surface.collectObjects == NavCollect::Children && o != &surface.game_object() &&
         !o->transform().is_child_of(root))
       continue;
@@ -145,7 +155,7 @@ void gather(const World& world, const NavMeshSurface& surface, BakeInput& out) {
             moves(*o))
           continue;
         add_collider(e, *col, walkable);
-      } else if (mod && ren->is_visible()) {
+      } else if (mod && ren->enabled()) {
         add_renderer(e, *ren, walkable);
       }
     }

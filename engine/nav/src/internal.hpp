@@ -52,8 +52,13 @@ struct BakedMesh {
 };
 
 BakeSettings settings_of(const NavMeshSurface& s);
+// Which objects a bake takes: those active now (a running scene), or, for a
+// scene that is not running (its objects all inactive), those that will be
+// active once the surface's own object is: every object whose own flags are on
+// below the line of objects that holds the surface.
+enum class GatherFrom { Running, SceneData };
 // The triangles `surface` bakes from: static colliders and walkable-marked renderers.
-void gather(const World& world, const NavMeshSurface& surface, BakeInput& out);
+void gather(const World& world, const NavMeshSurface& surface, BakeInput& out, GatherFrom from = GatherFrom::Running);
 std::uint64_t hash_input(const BakeSettings& s, const BakeInput& in);
 // Runs Recast and builds the Detour mesh; null when nothing walkable was found.
 std::shared_ptr<const BakedMesh> bake(const BakeSettings& s, const BakeInput& in);
@@ -62,7 +67,10 @@ std::shared_ptr<const BakedMesh> bake(const BakeSettings& s, const BakeInput& in
 // excludes polygons whose flags are 0).
 inline constexpr unsigned short kWalkFlag = 1;
 
-// A surface's query object and crowd over its baked mesh.
+// How far from a point the nearest polygon is looked for.
+inline constexpr float kSnapReach = 2.0f;
+
+// A surface's query object and crowd (none for a scene check) over its baked mesh.
 struct SurfaceRuntime {
   std::shared_ptr<const BakedMesh> baked;
   dtNavMeshQuery* query = nullptr;
@@ -70,7 +78,15 @@ struct SurfaceRuntime {
   dtQueryFilter filter;
   int capacity = 0;
   float max_radius = 0.0f;
-  SurfaceRuntime() = default;
+  explicit SurfaceRuntime(std::shared_ptr<const BakedMesh> mesh);
+  Vec3 lift() const { return Vec3(0.0f, baked->lift, 0.0f); }
+  // The nearest walkable point to `p` within the reach, both at mesh height.
+  dtPolyRef nearest(const Vec3& p, const Vec3& reach, Vec3& out) const;
+  // The floor point nearest `floor_point` within `max_distance`, and its distance.
+  bool sample(const Vec3& floor_point, float max_distance, Vec3& hit, float& distance) const;
+  // A way between two floor points (each snapped within kSnapReach); false
+  // when `from` is not near this mesh.
+  bool path(const Vec3& from, const Vec3& to, NavMeshPath& out) const;
   SurfaceRuntime(const SurfaceRuntime&) = delete;
   SurfaceRuntime& operator=(const SurfaceRuntime&) = delete;
   ~SurfaceRuntime();

@@ -15,10 +15,7 @@ using namespace nav_detail;
 namespace {
 
 constexpr std::size_t kCacheEntries = 8;
-constexpr int kQueryNodes = 2048;
 constexpr int kFirstCapacity = 32;
-// How far from an agent (or a destination) the nearest polygon is looked for.
-constexpr float kSnapReach = 2.0f;
 // Closer than this to its destination, an agent has arrived.
 constexpr float kArriveDistance = 0.05f;
 // Moves of an agent's object by code longer than this place it afresh
@@ -90,18 +87,14 @@ struct SystemImpl {
     cache.push_back({hash, std::move(mesh)});
   }
 
-  static Vec3 lift_of(const NavMeshSurface& s) { return Vec3(0.0f, s.runtime_->baked->lift, 0.0f); }
+  static Vec3 lift_of(const NavMeshSurface& s) { return s.runtime_->lift(); }
   static const dtCrowdAgent* crowd_agent(const NavMeshAgent& a) {
     return a.surface_ ? a.surface_->runtime_->crowd->getAgent(a.crowd_index_) : nullptr;
   }
   static dtCrowdAgent* edit(NavMeshAgent& a) { return a.surface_->runtime_->crowd->getEditableAgent(a.crowd_index_); }
 
-  // The nearest walkable point to `p` (mesh height) on `s` within the reach.
   static dtPolyRef nearest(const NavMeshSurface& s, const Vec3& p, const Vec3& reach, Vec3& out) {
-    SurfaceRuntime& rt = *s.runtime_;
-    dtPolyRef ref = 0;
-    if (dtStatusFailed(rt.query->findNearestPoly(f3(p), f3(reach), &rt.filter, &ref, f3(out)))) return 0;
-    return ref;
+    return s.runtime_->nearest(p, reach, out);
   }
 
   bool build(NavMeshSurface& s) {
@@ -135,11 +128,7 @@ struct SystemImpl {
   }
 
   void make_runtime(NavMeshSurface& s, std::shared_ptr<const BakedMesh> mesh, int capacity, float max_radius) {
-    auto rt = std::make_unique<SurfaceRuntime>();
-    rt->baked = std::move(mesh);
-    rt->query = dtAllocNavMeshQuery();
-    rt->query->init(rt->baked->mesh, kQueryNodes);
-    rt->filter.setIncludeFlags(kWalkFlag);
+    auto rt = std::make_unique<SurfaceRuntime>(std::move(mesh));
     rt->crowd = dtAllocCrowd();
     rt->capacity = capacity;
     rt->max_radius = std::max(0.1f, max_radius);
@@ -509,12 +498,9 @@ bool NavMeshSystem::sample_position(const Vec3& position, float max_distance, Ve
   impl_->bake_pending();
   float best = INFINITY;
   for (NavMeshSurface* s : impl_->surfaces) {
-    if (!s->runtime_) continue;
-    const Vec3 lift = SystemImpl::lift_of(*s);
     Vec3 p;
-    if (!SystemImpl::nearest(*s, position + lift, Vec3(max_distance), p)) continue;
-    const float d = math::distance(p - lift, position);
-    if (d <= max_distance && d < best) best = d, hit = p - lift;
+    float d;
+    if (s->runtime_ && s->runtime_->sample(position, max_distance, p, d) && d < best) best = d, hit = p;
   }
   return best < INFINITY;
 }
@@ -523,34 +509,8 @@ bool NavMeshSystem::calculate_path(const Vec3& from, const Vec3& to, NavMeshPath
   path.status = NavPathStatus::Invalid;
   path.corners.clear();
   impl_->bake_pending();
-  const Vec3 reach(kSnapReach, 4.0f, kSnapReach);
-  for (NavMeshSurface* s : impl_->surfaces) {
-    if (!s->runtime_) continue;
-    SurfaceRuntime& rt = *s->runtime_;
-    const Vec3 lift = SystemImpl::lift_of(*s);
-    Vec3 a, b;
-    const dtPolyRef ra = SystemImpl::nearest(*s, from + lift, reach, a);
-    if (!ra) continue;
-    const dtPolyRef rb = SystemImpl::nearest(*s, to + lift, reach, b);
-    constexpr int kMax = 256;
-    dtPolyRef polys[kMax];
-    int npolys = 0;
-    if (!rb) {
-      path.status = NavPathStatus::Partial;
-      path.corners.push_back(a - lift);
-      return true;
-    }
-    const dtStatus st = rt.query->findPath(ra, rb, f3(a), f3(b), &rt.filter, polys, &npolys, kMax);
-    if (dtStatusFailed(st) || npolys == 0) continue;
-    Vec3 end = b;
-    if (polys[npolys - 1] != rb) rt.query->closestPointOnPoly(polys[npolys - 1], f3(b), f3(end), nullptr);
-    float corners[kMax * 3];
-    int ncorners = 0;
-    rt.query->findStraightPath(f3(a), f3(end), polys, npolys, corners, nullptr, nullptr, &ncorners, kMax);
-    for (int i = 0; i < ncorners; ++i) path.corners.push_back(v3(&corners[i * 3]) - lift);
-    path.status = polys[npolys - 1] == rb ? NavPathStatus::Complete : NavPathStatus::Partial;
-    return true;
-  }
+  for (NavMeshSurface* s : impl_->surfaces)
+    if (s->runtime_ && s->runtime_->path(from, to, path)) return true;
   return false;
 }
 
