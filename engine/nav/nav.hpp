@@ -143,7 +143,7 @@ class NavMeshAgent final : public Behaviour {
   Vec3 destination_{0.0f};
   Vec3 written_{0.0f};  // the object position the agent last wrote
   Vec3 target_{0.0f};   // the destination on the mesh (mesh height)
-  float params_key_[8] = {};
+  float params_key_[5] = {};  // the fields Detour holds a copy of, as last given
   bool has_target_ = false;
   bool wants_target_ = false;  // asked before it was on a mesh
   bool stopped_ = false;

@@ -30,7 +30,7 @@ bool pending_state(unsigned char s) {
 }
 
 // The agent's fields that Detour holds a copy of.
-void params_key(const NavMeshAgent& a, float (&k)[8]) {
+void params_key(const NavMeshAgent& a, float (&k)[5]) {
   k[0] = a.speed;
   k[1] = a.acceleration;
   k[2] = a.radius;
@@ -293,7 +293,7 @@ struct SystemImpl {
     for (NavMeshAgent* a : agents) {
       if (!a->surface_) continue;
       follow_object(*a);
-      float key[8] = {};
+      float key[5] = {};
       params_key(*a, key);
       if (std::memcmp(key, a->params_key_, sizeof key) != 0) {
         std::memcpy(a->params_key_, key, sizeof key);
