@@ -7,7 +7,6 @@
 #include "engine/nav/nav.hpp"
 #include "engine/physics/physics.hpp"
 
-#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -197,6 +196,8 @@ Vec3 start_of(int k) {
   return {-kHalf + 15.0f + 1.5f * static_cast<float>(k / 9), 0, -kHalf + kBlock * static_cast<float>(1 + k % 9)};
 }
 constexpr float kRetarget = 1.0f;  // a walker this close to its goal heads for the next
+// Both crowds decide the same way, on the ground distance to the goal they were given.
+bool near_goal(const float* at, const Vec3& goal) { return std::hypot(at[0] - goal.x, at[2] - goal.z) < kRetarget; }
 
 void BM_CrowdFrame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -209,10 +210,17 @@ void BM_CrowdFrame(benchmark::State& state) {
     agents.push_back(o->add_component<eng::NavMeshAgent>());
   }
   town.world.step();
-  for (eng::NavMeshAgent* a : agents) a->set_destination(corner(rng));
+  std::vector<Vec3> goals(static_cast<std::size_t>(n));
+  const auto go = [&](int k) {
+    goals[static_cast<std::size_t>(k)] = corner(rng);
+    agents[static_cast<std::size_t>(k)]->set_destination(goals[static_cast<std::size_t>(k)]);
+  };
+  for (int k = 0; k < n; ++k) go(k);
   const auto frame = [&] {
-    for (eng::NavMeshAgent* a : agents)
-      if (!a->path_pending() && a->remaining_distance() < kRetarget) a->set_destination(corner(rng));
+    for (int k = 0; k < n; ++k) {
+      const Vec3 at = agents[static_cast<std::size_t>(k)]->transform().position();
+      if (near_goal(&at.x, goals[static_cast<std::size_t>(k)])) go(k);
+    }
     town.world.step();
   };
   for (int i = 0; i < 120; ++i) frame();
@@ -222,7 +230,10 @@ void BM_CrowdFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_CrowdFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// Both crowds walk the same 10 s (600 frames) after the same warm-up, so they
+// are measured over the same stretch of the walk.
+constexpr int kFrames = 600;
+BENCHMARK(BM_CrowdFrame)->Arg(10)->Arg(100)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_BareCrowdUpdate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -255,24 +266,23 @@ void BM_BareCrowdUpdate(benchmark::State& state) {
   p.separationWeight = 2.0f;
   dtQueryFilter filter;
   const float reach[3] = {2, 4, 2};
-  const auto go = [&](int idx, const Vec3& goal) {
+  Lcg rng{11};
+  std::vector<Vec3> goals(static_cast<std::size_t>(n));
+  const auto go = [&](int k) {
+    const Vec3 goal = goals[static_cast<std::size_t>(k)] = corner(rng);
     dtPolyRef ref = 0;
     float at[3];
     query->findNearestPoly(&goal.x, reach, &filter, &ref, at);
-    crowd->requestMoveTarget(idx, ref, at);
+    crowd->requestMoveTarget(k, ref, at);
   };
-  Lcg rng{11};
   for (int k = 0; k < n; ++k) {
     const Vec3 s = start_of(k);
     crowd->addAgent(&s.x, &p);
   }
-  for (int k = 0; k < n; ++k) go(k, corner(rng));
+  for (int k = 0; k < n; ++k) go(k);
   const auto frame = [&] {
-    for (int k = 0; k < n; ++k) {
-      const dtCrowdAgent* ag = crowd->getAgent(k);
-      if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && dtVdist(ag->npos, ag->targetPos) < kRetarget)
-        go(k, corner(rng));
-    }
+    for (int k = 0; k < n; ++k)
+      if (near_goal(crowd->getAgent(k)->npos, goals[static_cast<std::size_t>(k)])) go(k);
     crowd->update(1.0f / 60.0f, nullptr);
   };
   for (int i = 0; i < 120; ++i) frame();
@@ -282,6 +292,6 @@ void BM_BareCrowdUpdate(benchmark::State& state) {
   dtFreeNavMeshQuery(query);
   dtFreeNavMesh(mesh);
 }
-BENCHMARK(BM_BareCrowdUpdate)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareCrowdUpdate)->Arg(10)->Arg(100)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -315,10 +315,19 @@ struct SystemImpl {
       const Vec3 vel = v3(ag->vel);
       const Vec3 p = v3(ag->npos) - lift_of(*a->surface_) + Vec3(0.0f, a->baseOffset, 0.0f);
       Transform& t = a->transform();
-      Quat rot = t.rotation();
-      if (a->updateRotation && vel.x * vel.x + vel.z * vel.z > 1e-4f)
-        rot = math::rotate_towards(rot, math::look_rotation(Vec3(vel.x, 0.0f, vel.z)), a->angularSpeed * dt);
-      t.set_position_and_rotation(p, rot);
+      const float speed2 = vel.x * vel.x + vel.z * vel.z;
+      const Quat rot = t.rotation();
+      bool turn = false;
+      if (a->updateRotation && speed2 > 1e-4f) {
+        // Walking straight on (the usual frame), there is nothing to turn.
+        const Vec3 heading = rot * math::kForward;
+        turn = std::fabs(heading.y) > 1e-4f || heading.x * vel.x + heading.z * vel.z < 0.99999f * std::sqrt(speed2);
+      }
+      if (turn)
+        t.set_position_and_rotation(
+            p, math::rotate_towards(rot, math::look_rotation(Vec3(vel.x, 0.0f, vel.z)), a->angularSpeed * dt));
+      else
+        t.set_position(p);
       a->written_ = t.position();
     }
   }
