@@ -97,7 +97,7 @@ struct Hasher {
       word(w);
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, p + i, n - i);
+    if (n > i) std::memcpy(&tail, p + i, n - i);
     word(tail ^ (static_cast<std::uint64_t>(n) << 56));
   }
 };
