@@ -17,15 +17,9 @@ constexpr float kTeacherCatch = 2.0f;   // units
 constexpr float kFollowFrom = 2.0f;     // teachercaught11 chases between these
 constexpr float kFollowUpTo = 7.0f;
 
-struct Ids {
-  int x = eng::Animator::parameter_id("x");
-  int y = eng::Animator::parameter_id("y");
-  int talk = eng::Animator::parameter_id("talk");
-};
-const Ids& ids() {
-  static const Ids i;
-  return i;
-}
+const eng::AnimParam kWalkX("x");
+const eng::AnimParam kWalkY("y");
+const eng::AnimParam kTalk("talk");
 
 void set_active(eng::Ref<eng::GameObject>& o, bool on) { o->set_active(on); }
 }  // namespace
@@ -49,7 +43,7 @@ eng::Routine PatrolRoute::GotoNextPoint() {
   co_await eng::wait_seconds(kLegPause);
   const int n = static_cast<int>(points.size());
   const int pick = isRandom ? world().random().range(0, n) : destPoint;
-  agent->set_destination(points.at(static_cast<std::size_t>(pick))->position());
+  agent->set_destination(eng::entry(points, pick)->position());
   if (MoveToStart) destPoint = (destPoint + 1) % n;
   go = false;
 }
@@ -64,8 +58,8 @@ void PatrolRoute::patrol_step() {
 
 void PatrolRoute::feed_animator() {
   const eng::Vec3 v = agent->velocity();
-  anim->set_float(ids().x, v.x);
-  anim->set_float(ids().y, v.y);
+  anim->set_float(kWalkX, v.x);
+  anim->set_float(kWalkY, v.y);
 }
 
 void PatrolRoute::turn_towards(const eng::Vec3& target) {
@@ -86,7 +80,7 @@ void teachercaught::update() {
   const float d = eng::math::distance(me, them);
   const float c = eng::math::dot(eng::math::normalized(them - me), player.forward());
   if (c > kBehind && d < kTeacherCatch && !a) {
-    anim->set_trigger(ids().talk);
+    anim->set_trigger(kTalk);
     turn_towards(them);
     GameManager::Instance->onFail();
     set_active(fAILSOUND, false);

@@ -17,14 +17,8 @@ const eng::Tag& waypoint_tag() {
   static const eng::Tag t("Waypoint");
   return t;
 }
-struct WalkIds {
-  int x = eng::Animator::parameter_id("x");
-  int y = eng::Animator::parameter_id("y");
-};
-const WalkIds& walk() {
-  static const WalkIds ids;
-  return ids;
-}
+const eng::AnimParam kWalkX("x");
+const eng::AnimParam kWalkY("y");
 }  // namespace
 
 // --- followpath --------------------------------------------------------------------------
@@ -33,12 +27,11 @@ void followpath::start() { waypointcontainer = world().find_with_tag(waypoint_ta
 
 void followpath::update() {
   speed = boatspeed->value();
-  waypoincontainer* loop = waypointcontainer->get_component<waypoincontainer>();
-  if (!loop) throw eng::MissingReference(&waypointcontainer, "waypoincontainer");
-  const eng::Vec3 w = loop->waypoints.at(static_cast<std::size_t>(current))->position();
+  waypoincontainer& loop = eng::require<waypoincontainer>(waypointcontainer);
+  const eng::Vec3 w = eng::entry(loop.waypoints, current)->position();
   eng::Transform& t = transform();
   if (eng::math::approximately(t.position(), w)) {
-    current = (current + 1) % static_cast<int>(loop->waypoints.size());
+    current = (current + 1) % static_cast<int>(loop.waypoints.size());
     return;
   }
   const float dt = delta_time();
@@ -59,23 +52,17 @@ void NM_MoveToDes::start() {
 
 void NM_MoveToDes::update() {
   const eng::Vec3 v = agent->velocity();
-  anim->set_float(walk().x, v.x);
-  anim->set_float(walk().y, v.y);
+  anim->set_float(kWalkX, v.x);
+  anim->set_float(kWalkY, v.y);
 }
 
 // --- startNavmesh ------------------------------------------------------------------------
 
 void startNavmesh::start() {
-  GM = world().find_with_tag(game_manager_tag())->get_component<GameManager>();
-  button_ = GM->hudPopupManager->StartOKButton;
-  listener_ = button_->onClick.add_listener([self = eng::Ref<startNavmesh>(this)] {
-    if (startNavmesh* s = self.get()) s->world().guarded(s, "start button", [s] { s->startNM(); });
-  });
-}
-
-void startNavmesh::on_destroy() {
-  if (eng::ui::Button* b = button_.get(); b && listener_) b->onClick.remove_listener(listener_);
-  listener_ = 0;
+  eng::GameObject* managers = world().find_with_tag(game_manager_tag());
+  if (!managers) throw eng::MissingReference(&GM, "GameManager");
+  GM = &eng::require<GameManager>(*managers);
+  GM->hudPopupManager->StartOKButton->onClick.add_listener(*this, [this] { startNM(); }, "start button");
 }
 
 void startNavmesh::startNM() {
@@ -114,7 +101,7 @@ void NavigateToTarget::UpdateDestination() {
   const int a = random.range(0, static_cast<int>(targets.size()));
   eng::NavMeshAgent& agent = *agent_;
   if (agent.remaining_distance() >= 1.0f) return;
-  eng::Transform& target = *targets[static_cast<std::size_t>(a)];
+  eng::Transform& target = *eng::entry(targets, a);
   agent.set_destination(target.position());
   if (rotationFix) {
     transform().look_at(target);

@@ -59,13 +59,9 @@ class startNavmesh : public eng::Behaviour {
   // Enables this object's NM_Patrol and NM_MoveToDes, those it has.
   void startNM();
 
+  // Finds the game manager and has the start button call startNM.
   void start() override;
-  void on_destroy() override;
   static void reflect(eng::Reflector<startNavmesh>& r);
-
- private:
-  eng::Ref<eng::ui::Button> button_;  // whose click calls startNM
-  int listener_ = 0;
 };
 
 // Walks to `desti` at `speed` from the start.
