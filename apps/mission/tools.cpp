@@ -4,6 +4,7 @@
 #include "engine/reflect/reflect.hpp"
 #include "engine/scene/check.hpp"
 #include "game/level/level_checks.hpp"
+#include "game/player/nav_checks.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -19,6 +20,7 @@ int run_check(const std::vector<std::string>& paths) {
   std::vector<std::filesystem::path> list(paths.begin(), paths.end());
   if (list.empty()) list.emplace_back("scenes");
   game::register_level_checks();
+  game::register_nav_checks();  // walkers, goals and routes on the navigation meshes
   eng::CheckResult r = eng::check_scene_paths(list);
   for (const eng::SceneFault& f : r.report.faults) fmt::print("{}\n", f.to_string());
   std::size_t n = r.report.faults.size();

@@ -1,6 +1,7 @@
 #include "game/player/nav_checks.hpp"
 
 #include "engine/nav/nav.hpp"
+#include "engine/scene/check.hpp"
 #include "game/action/watchers.hpp"
 #include "game/player/path_followers.hpp"
 
@@ -112,6 +113,15 @@ std::vector<NavFinding> check_navigation(const std::vector<eng::GameObject*>& ro
     }
   }
   return out;
+}
+
+void register_nav_checks() {
+  static bool added = false;
+  if (added) return;
+  added = true;
+  eng::add_scene_check([](eng::BuiltScene& scene) {
+    for (const NavFinding& f : check_navigation(scene.roots())) scene.fault(*f.component, f.field, f.message);
+  });
 }
 
 }  // namespace game

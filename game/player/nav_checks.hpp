@@ -20,4 +20,8 @@ struct NavFinding {
 // Looks at everything below `roots` (active or not); each surface is baked once.
 std::vector<NavFinding> check_navigation(const std::vector<eng::GameObject*>& roots);
 
+// Adds these checks to the scene checks (`mission check`), each finding a
+// fault at the walker's field. Adding them again does nothing.
+void register_nav_checks();
+
 }  // namespace game

@@ -2,11 +2,15 @@
 
 #include "engine/nav/nav.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/scene/check.hpp"
 #include "game/action/watchers.hpp"
 #include "game/player/path_followers.hpp"
+#include "game/registry.hpp"
 #include "tests/support/fixture.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using eng::Vec3;
 
@@ -79,6 +83,25 @@ TEST_F(NavChecks, WalkersWithoutAnAgentOrASceneWithoutASurface) {
   walker<game::NM_Patrol>("Guard", {0, 0, 0})->points = {point("Post", {1, 0, 1})};
   EXPECT_EQ(findings(), std::vector<std::string>{"Guard: 'Guard' walks on a navigation mesh, but the scene has no "
                                                  "NavMeshSurface"});
+}
+
+// Through `mission check`: a finding is a fault located at the walker's field,
+// and the shipped scenes have none.
+TEST(NavSceneChecks, FindingsAreFaultsAtTheFieldAndTheShippedScenesHaveNone) {
+  const std::filesystem::path source = MISSION_SOURCE_DIR;
+  game::register_all_classes();
+  game::register_nav_checks();
+  game::register_nav_checks();  // once is enough
+  const std::filesystem::path file = source / "tests" / "player" / "data" / "nav_check.scene.json";
+  eng::CheckResult bad = eng::check_scene_paths({file});
+  ASSERT_EQ(bad.report.faults.size(), 1u) << bad.report.to_string();
+  const std::string fault = bad.report.faults[0].to_string();
+  EXPECT_NE(fault.find("nav_check.scene.json:7:"), std::string::npos) << fault;
+  EXPECT_NE(fault.find("fields.points[1]"), std::string::npos) << fault;
+  EXPECT_NE(fault.find("'Pond' is off the navigation mesh"), std::string::npos) << fault;
+
+  eng::CheckResult shipped = eng::check_scene_paths({source / "scenes"});
+  EXPECT_EQ(shipped.report.to_string(), "");
 }
 
 }  // namespace
