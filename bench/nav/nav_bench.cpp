@@ -2,10 +2,17 @@
 // baking a generated 200 m x 200 m town (our bake: gathering the scene's
 // colliders, hashing, Recast, Detour) against Recast's pipeline over the same
 // triangles, and a crowd frame of N agents against a bare DetourCrowd update of
-// the same agents on the same mesh.
+// the same agents on the same mesh; and the levels of the game that walk on a
+// mesh: their bake beside Recast's over the same input, and their frames.
 #include "bench/support/alloc_counter.hpp"
 #include "engine/nav/nav.hpp"
+#include "engine/nav/src/internal.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/platform/runtime.hpp"
+#include "engine/prefs/prefs.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/frontend/progress.hpp"
+#include "game/registry.hpp"
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -16,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -71,9 +79,10 @@ void soup_of(const std::vector<Box>& boxes, std::vector<float>& verts, std::vect
   }
 }
 
-// Recast's solo-mesh pipeline with the settings of a default NavMeshSurface.
-dtNavMesh* recast_bake(const std::vector<float>& verts, const std::vector<int>& tris) {
-  const eng::NavMeshSurface defaults;
+// Recast's solo-mesh pipeline with the settings of `defaults` (those of a
+// default NavMeshSurface unless given).
+dtNavMesh* recast_bake(const std::vector<float>& verts, const std::vector<int>& tris,
+                       const eng::NavMeshSurface& defaults = eng::NavMeshSurface()) {
   rcConfig cfg;
   std::memset(&cfg, 0, sizeof cfg);
   cfg.cs = defaults.cellSize;
@@ -293,5 +302,82 @@ void BM_BareCrowdUpdate(benchmark::State& state) {
   dtFreeNavMesh(mesh);
 }
 BENCHMARK(BM_BareCrowdUpdate)->Arg(10)->Arg(100)->Arg(1000)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+// --- The game's levels ----------------------------------------------------------------------
+
+class QuietSink final : public eng::LogSink {
+ public:
+  void write(eng::LogLevel, std::string_view) override {}
+};
+
+// "Main_Scene" with level N selected, loaded and stepped until its surface has
+// baked (and `frames` more).
+struct LevelScene {
+  QuietSink sink;
+  eng::ScopedLogSink guard{sink};
+  eng::ScopedPrefs prefs;
+  eng::World world;
+  eng::NavMeshSystem* nav = nullptr;
+  eng::NavMeshSurface* surface = nullptr;
+  LevelScene(int level, int frames) {
+    prefs.prefs().set_int(game::keys::key, level);
+    game::register_all_classes();
+    eng::EngineSetup setup;
+    setup.build_list = std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+    eng::Engine& engine = eng::install_engine(world, std::move(setup));
+    if (!engine.scenes->load_scene_now("Main_Scene")) return;
+    world.step();
+    nav = world.service<eng::NavMeshSystem>();
+    std::vector<eng::NavMeshSurface*> surfaces;
+    world.find_objects_of_type(surfaces);
+    for (eng::NavMeshSurface* s : surfaces)
+      if (!surface && s->is_active_and_enabled() && s->is_baked()) surface = s;
+    world.step_frames(frames);
+  }
+  bool ready(benchmark::State& state) const {
+    if (surface && nav) return true;
+    state.SkipWithError("this level has no baked navigation surface");
+    return false;
+  }
+};
+
+void BM_BakeLevel(benchmark::State& state) {
+  LevelScene level(static_cast<int>(state.range(0)), 0);
+  if (!level.ready(state)) return;
+  for (auto _ : state) {
+    level.nav->clear_cache();
+    benchmark::DoNotOptimize(level.surface->build());
+  }
+  state.counters["polygons"] = static_cast<double>(level.surface->polygon_count());
+}
+BENCHMARK(BM_BakeLevel)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// Recast on its own over the triangles that level's surface gathers.
+void BM_RecastBakeLevel(benchmark::State& state) {
+  LevelScene level(static_cast<int>(state.range(0)), 0);
+  if (!level.ready(state)) return;
+  eng::nav_detail::BakeInput input;
+  eng::nav_detail::gather(level.world, *level.surface, input);
+  for (auto _ : state) {
+    dtNavMesh* mesh = recast_bake(input.verts, input.tris, *level.surface);
+    benchmark::DoNotOptimize(mesh);
+    dtFreeNavMesh(mesh);
+  }
+  state.counters["triangles"] = static_cast<double>(input.tris.size() / 3);
+}
+BENCHMARK(BM_RecastBakeLevel)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// Headless frames of a level with its walkers, once start-up is behind it.
+void BM_LevelFrame(benchmark::State& state) {
+  LevelScene level(static_cast<int>(state.range(0)), 600);
+  if (!level.ready(state)) return;
+  const std::uint64_t allocs = bench::allocations();
+  for (auto _ : state) level.world.step();
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["agents"] = static_cast<double>(level.nav->stats().agents);
+  state.counters["allocs/frame"] =
+      static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LevelFrame)->Arg(1)->Arg(4);
 
 }  // namespace
