@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using eng::Vec3;
 
 namespace {
@@ -131,6 +133,32 @@ TEST_F(Watchers, MoveToStartWalksTheRouteInOrder) {
   for (const Vec3& p : {Vec3(4, 0, 0), Vec3(4, 0, 4), Vec3(0, 0, 4), Vec3(4, 0, 0)})
     play_until([&] { return distance(&patrol->game_object(), p) < 0.1f; }, 12.0f);
   EXPECT_EQ(patrol->destPoint, 1);
+}
+
+TEST_F(Watchers, ARandomRouteHeadsForItsOwnPointsInAnyOrder) {
+  auto* patrol = watcher<game::NM_Patrol>();
+  const std::vector<Vec3> spots = {{4, 0, 0}, {-4, 0, 0}, {0, 0, 4}};
+  patrol->points.clear();
+  for (const Vec3& p : spots) patrol->points.push_back(point("Spot", p));
+  patrol->isRandom = true;
+  std::vector<int> legs;
+  Vec3 last = patrol->agent ? patrol->agent->destination() : Vec3(0.0f);
+  for (float t = 0.0f; t < 90.0f; t += world.frame_duration()) {
+    frames(1);
+    const Vec3 d = patrol->agent->destination();
+    if (eng::math::distance(d, last) < 1e-3f) continue;
+    last = d;
+    int which = -1;
+    for (std::size_t i = 0; i < spots.size(); ++i)
+      if (eng::math::distance(d, spots[i]) < 1e-3f) which = static_cast<int>(i);
+    EXPECT_GE(which, 0) << "a destination that is none of the points";
+    legs.push_back(which);
+  }
+  EXPECT_GE(legs.size(), 6u);
+  EXPECT_GT(std::count(legs.begin(), legs.end(), legs.front()), 0);
+  EXPECT_NE(std::count(legs.begin(), legs.end(), legs.front()), static_cast<long>(legs.size()))
+      << "always the same point";
+  EXPECT_EQ(patrol->destPoint, 0);  // route order untouched
 }
 
 TEST_F(Watchers, TheDifficultySetsTheCatchRangeOfTheRespawningWatcher) {

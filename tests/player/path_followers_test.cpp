@@ -1,6 +1,8 @@
 #include "game/player/path_followers.hpp"
+
 #include "engine/input/source.hpp"
 #include "engine/render/camera.hpp"
+#include "game/action/watchers.hpp"
 #include "tests/support/nav_level.hpp"
 
 #include <gtest/gtest.h>
@@ -86,8 +88,9 @@ TEST_F(Rider, TheStartButtonEnablesThePlayersRider) {
 
 class Walkers : public test::NavLevelFixture {};
 
-TEST_F(Walkers, TheStartButtonSetsTheWalkerToItsGoal) {
+TEST_F(Walkers, TheStartButtonSetsTheWalkerToItsGoalAndThePatrolOnItsRound) {
   eng::GameObject* w = nullptr;
+  eng::GameObject* guard = nullptr;
   load_level([&] {
     floor();
     w = walker("Walker", {-5, 0, 0});
@@ -95,18 +98,27 @@ TEST_F(Walkers, TheStartButtonSetsTheWalkerToItsGoal) {
     to->goal = point("Goal", {5, 0, 0});
     to->set_enabled(false);
     w->add_component<game::startNavmesh>();
+    guard = walker("Guard", {0, 0, -12});  // well away from the walker's way
+    auto* round = guard->add_component<game::NM_Patrol>();
+    round->points = {point("Post", {0, 0, -17})};
+    round->set_enabled(false);
+    guard->add_component<game::startNavmesh>();
   });
   play_until([&] { return active("StartOKButton"); });
-  seconds(1.0f);
-  EXPECT_LT(distance(w, {-5, 0, 0}), 0.01f);  // waits for the button
+  seconds(5.0f);
+  EXPECT_LT(distance(w, {-5, 0, 0}), 0.01f);  // both wait for the button
+  EXPECT_LT(distance(guard, {0, 0, -12}), 0.01f);
   press("StartOKButton");
   seconds(1.0f);
+  EXPECT_TRUE(guard->get_component<game::NM_Patrol>()->enabled());
   auto* to = w->get_component<game::NM_MoveToDes>();
   EXPECT_TRUE(to->enabled());
   // The walk blend follows the agent's velocity.
   EXPECT_NEAR(w->get_component<eng::Animator>()->get_float("x"), to->agent->velocity().x, 1e-4f);
   EXPECT_GT(to->agent->velocity().x, 1.0f);
   play_until([&] { return distance(w, {5, 0, 0}) < 0.1f; }, 10.0f);
+  // The guard's first leg: 4 s at its start, then the walk to its post.
+  play_until([&] { return distance(guard, {0, 0, -17}) < 0.1f; }, 10.0f);
 }
 
 TEST_F(Walkers, NavmeshWalksToItsDestinationAtItsSpeed) {
