@@ -9,6 +9,7 @@ packages=(
   libbullet-dev librecast-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libimgui-dev libstb-dev xvfb xauth libgl1-mesa-dri xdotool
+  espeak-ng
   "$@"
 )
 

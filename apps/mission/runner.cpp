@@ -269,6 +269,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   setup.build_list = build_list;
   if (windowed) setup.audio = make_window_audio();
   eng::Engine& engine = eng::install_engine(world, std::move(setup));
+  engine.audio.set_clip_dir(MISSION_CLIP_DIR);  // the clips' lengths from the sound files the build made
   eng::SceneManager& scenes = *engine.scenes;
   std::unique_ptr<FrameSource> frames;
   if (windowed) {

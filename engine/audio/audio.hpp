@@ -4,10 +4,11 @@
 // paused game (time scale 0) does not hold sounds, and a sound is playing
 // until its clip's length at its pitch has passed: length / |pitch| seconds.
 // The back end only mirrors what the sources do: the headless one records it,
-// a mixer for the window comes later.
+// the window's mixer plays the clips' WAV files.
 //
 //   auto& audio = world.add_service<eng::Audio>();       // headless
 //   audio.headless()->records()                          // what played
+//   audio.set_clip_dir(dir)                              // lengths from <dir>/<clip>.wav
 #pragma once
 
 #include "engine/core/asset.hpp"
@@ -15,7 +16,9 @@
 #include "engine/reflect/reflect.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +38,21 @@ class AudioClip final : public Asset {
         .field<&AudioClip::channels>("channels")
         .field<&AudioClip::file>("file");
   }
+
+ private:
+  friend class Audio;
+  bool sound_file_read_ = false;  // Audio::prepare looked for its sound file
 };
+
+// The format of a PCM WAV file (RIFF "WAVE", "fmt " and "data" chunks).
+struct WavFormat {
+  int frequency = 0;
+  int channels = 0;
+  int bits = 0;        // per sample
+  float length = 0.0f; // seconds
+};
+// Reads the header of a WAV file; nothing when it is missing or not PCM WAV.
+std::optional<WavFormat> read_wav_format(const std::filesystem::path& file);
 
 using VoiceId = std::uint32_t;  // 0: none
 
@@ -112,10 +129,22 @@ class Audio final : public Service {
   float master_volume() const { return master_volume_; }
   void set_master_volume(float v) { master_volume_ = v < 0.0f ? 0.0f : v; }
 
+  // The folder of the clips' sound files: a clip without `file` sounds
+  // `<dir>/<clip name>.wav`, as the window's mixer plays it. With a folder
+  // set, a clip's length, frequency and channels come from its file the first
+  // time it plays; a clip without a file keeps the values its scene gives
+  // (the first such clip writes one warning for the world).
+  void set_clip_dir(std::filesystem::path dir) { clip_dir_ = std::move(dir); }
+  const std::filesystem::path& clip_dir() const { return clip_dir_; }
+  // Looks for the clip's sound file, once per clip (sources call it on play).
+  void prepare(AudioClip& clip);
+
  private:
   World& world_;
   std::unique_ptr<AudioBackend> backend_;
   float master_volume_ = 1.0f;
+  std::filesystem::path clip_dir_;
+  bool warned_missing_ = false;
 };
 
 class AudioSource final : public Behaviour {
@@ -170,6 +199,7 @@ class AudioSource final : public Behaviour {
   bool main_playing_at(double t) const;
   float effective_volume(float scale = 1.0f) const;
   AudioBackend* backend() const;
+  void prepare(AudioClip& c) const;
   bool can_play(const char* what);
   void stop_voices();
 

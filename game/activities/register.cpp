@@ -5,11 +5,13 @@
 #include "game/activities/keypad.hpp"
 #include "game/activities/passport.hpp"
 #include "game/activities/scanning.hpp"
+#include "game/activities/labelling.hpp"
+#include "game/activities/school.hpp"
 
 namespace game {
 
 void register_activity_classes() {
-  [[maybe_unused]] eng::Registry& r = eng::Registry::global();
+  eng::Registry& r = eng::Registry::global();
   // One line per activity class, as the other subsystems list theirs.
 
   // Stations: airport scanners, passport desk, code locks, errands.
@@ -29,6 +31,19 @@ void register_activity_classes() {
   r.add<bath>();
   r.add<OnclickBoutton>();
   r.add<ButtonClick>();
+  r.add<teacheranim>();
+  r.add<assignmentend>();
+  r.add<report>();
+  r.add<kidswallcontrols>();
+  r.add<mobc>();
+  r.add<forbtnslidercheck>();
+  r.add<quizcontrols>();
+  r.add<DraggableImage>();
+  r.add<SlotHandler>();
+  r.add<ClassificationActivity>();
+  r.add<LabeImage>();
+  r.add<LabelImagewithVideo>();
+  r.add<PlaceInOrder>();
 }
 
 }  // namespace game

@@ -11,6 +11,10 @@ AudioBackend* AudioSource::backend() const {
   return a ? &a->backend() : nullptr;
 }
 
+void AudioSource::prepare(AudioClip& c) const {
+  if (Audio* a = world().service<Audio>()) a->prepare(c);
+}
+
 float AudioSource::effective_volume(float scale) const {
   if (mute) return 0.0f;
   const Audio* a = world().service<Audio>();
@@ -67,11 +71,12 @@ void AudioSource::play_delayed(float seconds) {
   if (voice_ && b && (main_playing_at(t) || paused_)) b->stop(voice_);
   voice_ = 0;
   paused_ = false;
-  const AudioClip* c = clip.get();
+  AudioClip* c = clip.get();
   if (!c) {
     playing_ = false;
     return;
   }
+  prepare(*c);
   playing_ = true;
   base_pos_ = 0.0;
   base_time_ = t + (seconds > 0.0f ? seconds : 0.0f);
@@ -88,6 +93,7 @@ void AudioSource::play_delayed(float seconds) {
 
 void AudioSource::play_one_shot(AudioClip* c, float volume_scale) {
   if (!c || !can_play("play a one-shot")) return;
+  prepare(*c);
   const double t = now();
   // A free slot, else the one that ends first.
   Shot* slot = &shots_[0];
