@@ -155,6 +155,9 @@ void DraggableImage::on_drag(eng::ui::PointerEventData& e) {
 }
 
 void DraggableImage::on_end_drag(eng::ui::PointerEventData&) {
+  // Dropped outside every slot, the picture would stay the dragged one, and a
+  // later drag of something else ending on a slot would place it from afar.
+  if (DraggedItem.get() == &game_object()) DraggedItem = nullptr;
   eng::Ref<eng::ui::CanvasGroup> group = get_component<eng::ui::CanvasGroup>();
   group->blocksRaycasts = true;
   if (transform().parent() != OldParent.get()) {

@@ -204,13 +204,30 @@ TEST_F(School, ADropOutsideEverySlotReturnsThePictureAndDecidesNothing) {
   EXPECT_EQ(picture->transform().position(), from);
   EXPECT_EQ(game().RightDecisions, 0);
   EXPECT_EQ(game().WrongDecision, 0);
-  EXPECT_EQ(game::DraggableImage::DraggedItem.get(), picture);  // no slot cleared it
+  EXPECT_EQ(game::DraggableImage::DraggedItem.get(), nullptr);  // the drag's end lets it go
   ASSERT_NE(picture->get_component<game::DraggableImage>(), nullptr);
   EXPECT_TRUE(picture->get_component<eng::ui::CanvasGroup>()->blocksRaycasts);
 
   drag_onto(p, p + "Slot");  // still draggable
   EXPECT_EQ(&picture->transform().parent()->game_object(), obj(p + "Slot"));
   EXPECT_EQ(game().RightDecisions, 1);
+}
+
+TEST_F(School, ADragOfSomethingElseEndingOnASlotPlacesNothing) {
+  start_classifying();
+  const std::string p = shown_picture();
+  drag_to(p, {100.0f, 400.0f});  // the picture dropped on no slot first
+  // A slider under the classification canvas, dragged onto the picture's own slot.
+  eng::GameObject* volume = world.create_object("Volume", &obj("Classification")->transform());
+  volume->add_component<eng::ui::RectTransform>()->set_layout({0, 0}, {0, 0}, {0.5f, 0.5f}, {300, 80}, {200, 40});
+  volume->add_component<eng::ui::Image>();
+  volume->add_component<eng::ui::Slider>();
+  world.step();
+  es->drag({300, 80}, centre(p + "Slot"), 6);
+  world.step();
+  EXPECT_EQ(game().RightDecisions, 0);
+  EXPECT_EQ(game().WrongDecision, 0);
+  EXPECT_EQ(obj(p)->transform().parent(), &obj("Tray")->transform());
 }
 
 TEST_F(School, AWrongSlotSendsNotSlottedAndTheSamePictureStays) {
