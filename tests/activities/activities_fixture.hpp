@@ -23,7 +23,7 @@ class ActivitiesFixture : public LevelSceneFixture {
     world.service<eng::Audio>()->set_clip_dir(MISSION_CLIP_DIR);
   }
 
-  // Loads a scene; `before_start` changes designer values before anything starts.
+  // Loads a scene now; nothing in it has started until the next frame.
   void load(const std::string& scene) {
     eng::SceneReport report;
     ASSERT_TRUE(scenes->load_scene_now(scene, &report)) << report.to_string();
