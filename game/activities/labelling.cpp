@@ -14,10 +14,11 @@ void complete(const eng::Behaviour& screen, const eng::Ref<eng::GameObject>& nex
   next->set_active(true);
 }
 
+// The label on the button's first child (none: the button's own object is
+// named in the missing-reference line).
 eng::ui::Text& label_of(const eng::ui::Button& button) {
   eng::Transform* first = button.transform().child(0);
-  eng::Ref<eng::ui::Text> label = first ? first->game_object().get_component<eng::ui::Text>() : nullptr;
-  return *label;
+  return eng::require<eng::ui::Text>(first ? first->game_object() : button.game_object());
 }
 
 }  // namespace
@@ -111,9 +112,9 @@ eng::Routine LabelImagewithVideo::describe(std::size_t picture) {
   else if (Language == "Arabic")
     clip = &clip_at(DescriptionArabicAudio, picture);
   if (clip) {
-    eng::Ref<eng::AudioSource> voice = get_component<eng::AudioSource>();
-    voice->clip = clip;
-    voice->play();  // the clip's length is known once it plays
+    eng::AudioSource& voice = eng::require<eng::AudioSource>(game_object());
+    voice.clip = clip;
+    voice.play();  // the clip's length is known once it plays
     co_await eng::wait_seconds(clip->length);
   }
   DescriptionImage->game_object().set_active(false);

@@ -11,10 +11,7 @@ namespace game {
 
 namespace {
 
-HUD_PopupManager& hud_on(eng::GameObject& gm) {
-  eng::Ref<HUD_PopupManager> hud = gm.get_component<HUD_PopupManager>();
-  return *hud;
-}
+const eng::AnimParam kLesson("a");  // the teacher's animation
 
 // The messages a slot sends its controller, resolved once.
 const eng::Message& slotted_message() {
@@ -36,9 +33,8 @@ void teacheranim::start() {
 }
 
 eng::Routine teacheranim::begin_lesson() {
-  static const int a = eng::Animator::parameter_id("a");
   co_await eng::wait_seconds(5.0f);
-  anim->set_trigger(a);
+  anim->set_trigger(kLesson);
 }
 
 void teacheranim::reflect(eng::Reflector<teacheranim>& r) { r.field<&teacheranim::anim>("anim"); }
@@ -48,7 +44,7 @@ void assignmentend::start() { start_routine(close_assignment()); }
 eng::Routine assignmentend::close_assignment() {
   co_await eng::wait_seconds(4.0f);
   assign->set_active(false);
-  hud_on(gm->game_object()).onshowcontrol();
+  eng::require<HUD_PopupManager>(gm).onshowcontrol();
 }
 
 void assignmentend::reflect(eng::Reflector<assignmentend>& r) {
@@ -59,7 +55,7 @@ void assignmentend::reflect(eng::Reflector<assignmentend>& r) {
 
 void report::on_trigger_enter(eng::Collider&) {
   babyrep->set_active(true);
-  hud_on(*gm).onhideControl();
+  eng::require<HUD_PopupManager>(gm).onhideControl();
   start_routine(show_report());
 }
 
@@ -77,7 +73,7 @@ void report::reflect(eng::Reflector<report>& r) {
 
 void kidswallcontrols::on_trigger_enter(eng::Collider& other) {
   if (!other.game_object().compare_tag(player_tag())) return;
-  hud_on(*gm).onHideHUD();
+  eng::require<HUD_PopupManager>(gm).onHideHUD();
   curdecor->set_active(true);
   designcam->set_active(true);
 }
@@ -95,7 +91,7 @@ void kidswallcontrols::choose(eng::GameObject& shown, eng::GameObject& hidden1, 
 
 eng::Routine kidswallcontrols::close_panel() {
   co_await eng::wait_seconds(1.0f);
-  hud_on(*gm).onShowHUD();
+  eng::require<HUD_PopupManager>(gm).onShowHUD();
   curdecor->set_active(false);
   system->set_active(false);
   designcam->set_active(false);
@@ -146,8 +142,7 @@ void DraggableImage::on_begin_drag(eng::ui::PointerEventData&) {
   DraggedItem = &game_object();
   OldPos = transform().position();
   OldParent = transform().parent();
-  eng::Ref<eng::ui::CanvasGroup> group = get_component<eng::ui::CanvasGroup>();
-  group->blocksRaycasts = false;
+  eng::require<eng::ui::CanvasGroup>(game_object()).blocksRaycasts = false;
 }
 
 void DraggableImage::on_drag(eng::ui::PointerEventData& e) {
@@ -158,8 +153,7 @@ void DraggableImage::on_end_drag(eng::ui::PointerEventData&) {
   // Dropped outside every slot, the picture would stay the dragged one, and a
   // later drag of something else ending on a slot would place it from afar.
   if (DraggedItem.get() == &game_object()) DraggedItem = nullptr;
-  eng::Ref<eng::ui::CanvasGroup> group = get_component<eng::ui::CanvasGroup>();
-  group->blocksRaycasts = true;
+  eng::require<eng::ui::CanvasGroup>(game_object()).blocksRaycasts = true;
   if (transform().parent() != OldParent.get()) {
     world().destroy(this);  // slotted: it stays where it is
     return;
@@ -273,16 +267,14 @@ void ClassificationActivity::update() { report_outcomes(); }
 // Each outcome is reported once, and a game that has reported one outcome
 // reports no other.
 void ClassificationActivity::report_outcomes() {
-  if (won_ || lost_) return;
-  if (RightDecisions >= kRightToWin) {
-    won_ = true;
+  if (won_.reported() || lost_.reported()) return;
+  if (won_.first(RightDecisions >= kRightToWin)) {
     gm->onSuccess();
     if (!e) {
       AM->PlaySound(AudioManager::instance->Win);
       e = true;
     }
-  } else if (WrongDecision >= kWrongToLose) {
-    lost_ = true;
+  } else if (lost_.first(WrongDecision >= kWrongToLose)) {
     gm->onFail();
     if (!d) {
       AM->PlaySound(AudioManager::instance->Lose);

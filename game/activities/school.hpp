@@ -9,6 +9,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/activities/outcome.hpp"
 
 #include <vector>
 
@@ -181,8 +182,8 @@ class ClassificationActivity : public eng::Behaviour {
   eng::Routine feedback(eng::Ref<eng::GameObject> picture);
   eng::GameObject& picture_at(int order_index) const;
   void report_outcomes();
-  bool won_ = false;   // onSuccess was called
-  bool lost_ = false;  // onFail was called
+  Outcome won_;   // onSuccess
+  Outcome lost_;  // onFail
 };
 
 }  // namespace game
