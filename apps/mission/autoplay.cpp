@@ -143,6 +143,7 @@ void Autoplay::scene_loaded(eng::World& world) {
   // A level scene has its stick and its outcome popups; anything else is left alone.
   resolved_ = controls_[Stick].object && controls_[LevelUp].object;
   stations_.scene_loaded(world);
+  school_.scene_loaded(world);
 }
 
 // --- Looking ---------------------------------------------------------------------------------------
@@ -395,6 +396,20 @@ void Autoplay::after_frame(eng::World& world) {
   }
   if (hold_ == Hold::Station) {
     lift();
+    return;
+  }
+  // A school screen takes the finger: its buttons, its pictures dragged to
+  // their slots, the quiz.
+  if (const SchoolMove at = school_.look(world, hold_ == Hold::None || hold_ == Hold::School);
+      at.kind != SchoolMove::None) {
+    if (hold_ != Hold::None && hold_ != Hold::School) {
+      lift();
+      return;
+    }
+    if (at.kind == SchoolMove::Tap) begin(at.at, Hold::Tap);
+    else if (at.kind == SchoolMove::Down) begin(at.at, Hold::School);
+    else if (at.kind == SchoolMove::Move) move_to(at.at);
+    else if (at.kind == SchoolMove::Up) lift();
     return;
   }
 

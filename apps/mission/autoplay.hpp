@@ -8,6 +8,7 @@
 #pragma once
 
 #include "apps/mission/autoplay_stations.hpp"
+#include "apps/mission/autoplay_school.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 
@@ -83,7 +84,7 @@ class Autoplay {
     Action, Continue, Exit, Door, KeyPick, Hit, SitIn, GetOut,
     Stick, VehicleStick, BrakePedal, kNameCount
   };
-  enum class Hold { None, Tap, Stick, Pedal, Station };
+  enum class Hold { None, Tap, Stick, Pedal, Station, School };
   // What the finger should do this frame for getting about.
   struct Move {
     Hold hold = Hold::None;
@@ -136,6 +137,7 @@ class Autoplay {
   std::vector<Volume> players_;
   std::vector<Volume> vehicles_;
   StationPlayer stations_;  // the station activities' buttons
+  SchoolPlayer school_;  // the school's screens: buttons, drags, the quiz
   eng::Tag checkpoint_tag_;
 
   // The finger.

@@ -7,6 +7,7 @@
 #include "engine/prefs/prefs.hpp"
 #include "game/frontend/progress.hpp"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ TEST_F(ShippedLevels, TheAutoplayWinsEachLevelAndUnlocksTheNext) {
       // The bay wins the school run by itself: its third objective is parking.
       {2, {"ReachCar", "DriveToSchool"}, 0},
       {3, {"TalkToGrandpa", "FindKey", "OpenShed", "BringToolbox"}, 25},
+      // The school day: the sorting game wins it by itself.
+      {4, {"GoToClass", "DecorateWall", "LabelPictures", "AnswerQuiz"}, 0},
   };
   for (const Case& c : cases) {
     for (int fps : {60, 30, 144}) {
@@ -116,6 +119,45 @@ TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
   EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
 }
 
+// The school day lost at the teacher's question: the autoplay's own run,
+// replayed from its recording up to the answer, then the other answer tapped.
+TEST_F(ShippedLevels, TheSchoolDayIsLostByTheWrongAnswerToTheQuiz) {
+  RunOptions o = level(4, "");
+  o.autoplay = true;
+  o.record = dir / "run.txt";
+  mission::RunResult won = mission::run_game(o, nullptr);
+  ASSERT_EQ(won.status, mission::kExitWon) << won.timeline.to_string();
+
+  // The answers' centres: "A banana" on the left, "A pencil" on the right.
+  const std::string right_answer = " touch begin 0 450 320";
+  std::ifstream in(dir / "run.txt");
+  std::string line, script;
+  long frame = -1;
+  while (std::getline(in, line)) {
+    if (line.size() > right_answer.size() && line.ends_with(right_answer)) {
+      frame = std::stol(line.substr(6));
+      break;
+    }
+    script += line + "\n";
+  }
+  ASSERT_GT(frame, 0) << "the recording taps the right answer";
+  script += "frame " + std::to_string(frame) + " touch begin 0 830 320\n";
+  script += "frame " + std::to_string(frame + 1) + " touch end 0\n";
+
+  fs::remove(dir / "prefs.sqlite3");
+  mission::RunResult lost = mission::run_game(level(4, script), nullptr);
+  EXPECT_EQ(lost.status, mission::kExitLost) << lost.timeline.to_string() << lost.error;
+  EXPECT_EQ(texts_of(lost.timeline, TimelineEntry::Kind::Objective),
+            (std::vector<std::string>{"objective done: GoToClass", "objective done: DecorateWall",
+                                      "objective done: LabelPictures"}))
+      << lost.timeline.to_string();
+  const TimelineEntry* outcome = find(lost.timeline, TimelineEntry::Kind::Outcome);
+  ASSERT_NE(outcome, nullptr);
+  EXPECT_EQ(outcome->text, "outcome: lost (LevelFailPopup)");
+  auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+  EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
+}
+
 TEST_F(ShippedLevels, AnAutoplayedLevelReplaysFromItsRecordingToTheSameTimeline) {
   // The school run: walking, boarding, driving through the bump and parking.
   RunOptions o = level(2, "");
@@ -164,7 +206,7 @@ TEST_F(ShippedLevels, ALevelFileAddedUnderScenesLevelsPlaysWithoutTouchingAnothe
 }
 
 TEST_F(ShippedLevels, ALevelWithoutContentIsAnErrorNotAnEndlessWait) {
-  for (int n : {4, 12}) {
+  for (int n : {10, 12}) {
     SCOPED_TRACE(n);
     RunOptions o = level(n, "");
     o.autoplay = true;
