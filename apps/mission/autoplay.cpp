@@ -296,7 +296,12 @@ Autoplay::Move Autoplay::walk(const eng::Vec3& from, Place target, bool solid) c
   const eng::Transform& t = target.object->transform();
   const float near = box ? (solid ? kNearSolid : 0.0f) : kNearPoint;
   if (ground_distance(t, box, from) <= near) return {};
-  const eng::Vec3 to = flat(box_centre(t, box) - from);
+  return steer(from, box_centre(t, box));
+}
+
+// The on-foot stick pushed fully towards the point `at`.
+Autoplay::Move Autoplay::steer(const eng::Vec3& from, const eng::Vec3& at) const {
+  const eng::Vec3 to = flat(at - from);
   const eng::Camera* cam = camera();
   eng::Vec3 forward = flat(cam ? cam->transform().forward() : eng::math::kForward);
   forward = eng::math::length(forward) > 1e-4f ? forward / eng::math::length(forward) : eng::math::kForward;
@@ -438,7 +443,17 @@ void Autoplay::after_frame(eng::World& world) {
     else move = {Hold::Pedal, BrakePedal, {}};
   } else if (!riding && me && cp) {
     if (cp->trigger == game::Trigger::Vehicle && car) move = walk(me->transform().position(), {car, car_box}, true);
-    else if (cp->trigger == game::Trigger::Player) move = walk(me->transform().position(), cp_place, false);
+    else if (cp->trigger == game::Trigger::Player) {
+      move = walk(me->transform().position(), cp_place, false);
+      // Past a watcher: round it, or wait for it to move on.
+      eng::Vec3 via;
+      if (move.hold != Hold::None) {
+        const Detour d = school_.detour(world, me->transform().position(),
+                                        box_centre(cp->transform(), spot->box.get()), via);
+        if (d == Detour::Via) move = steer(me->transform().position(), via);
+        else if (d == Detour::Hold) move = {};
+      }
+    }
   }
   if (move.hold != Hold::None && !tappable(move.on)) move = {};
 

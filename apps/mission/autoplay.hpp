@@ -112,6 +112,7 @@ class Autoplay {
   bool hits(Name n, eng::Vec2 at) const;
   Control* due_button(eng::World& world);
   Move walk(const eng::Vec3& from, Place target, bool solid) const;
+  Move steer(const eng::Vec3& from, const eng::Vec3& to) const;
   Move drive(eng::World& world, eng::GameObject& car, Place target);
   eng::GameObject* player() const;
   eng::GameObject* vehicle() const;

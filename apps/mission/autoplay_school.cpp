@@ -7,7 +7,14 @@
 #include "game/activities/labelling.hpp"
 #include "game/activities/school.hpp"
 
+#if __has_include("engine/nav/nav.hpp")
+#include "engine/nav/nav.hpp"
+#include "game/action/watchers.hpp"
+#define MISSION_AUTOPLAY_NAV 1
+#endif
+
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -24,6 +31,20 @@ constexpr std::array<std::string_view, 4> kPress = {"Tap to Start", "Start", "Do
 constexpr std::array<std::pair<std::string_view, std::string_view>, 1> kAnswers = {{
     {"Which of these is a fruit?", "A banana"},
 }};
+
+// Watchers: nearer than this ahead they are gone round; a way round passes
+// them at least this far off, or the walker waits for them to move on.
+constexpr float kWatchWithin = 10.0f;
+constexpr float kPassClear = 5.0f;
+// How far a point beside a watcher may be moved to lie on the mesh, and how
+// much longer than the straight line a way round may be (more: a wall is in between).
+constexpr float kOnMesh = 1.5f;
+constexpr float kDetourStretch = 1.5f;
+
+[[maybe_unused]] eng::Vec3 flat(eng::Vec3 v) {
+  v.y = 0.0f;
+  return v;
+}
 
 // Frames before a button still shown is tapped again (a panel that closes a
 // moment after its button is pressed is not pressed twice).
@@ -64,7 +85,12 @@ void SchoolPlayer::scene_loaded(eng::World& world) {
   pictures_.clear();
   slots_.clear();
   quizzes_.clear();
+  watchers_.clear();
   dragging_ = false;
+#ifdef MISSION_AUTOPLAY_NAV
+  for (eng::GameObject* o : world.objects())
+    if (!o->destroying() && o->get_component<game::teachercaught>()) watchers_.emplace_back(o);
+#endif
 
   std::vector<const eng::GameObject*> roots;
   for (eng::GameObject* o : world.objects()) {
@@ -202,6 +228,48 @@ SchoolMove SchoolPlayer::look(eng::World& world, bool free) {
   for (const Item& s : slots_)
     if (visible(s)) up = true;
   return {up ? SchoolMove::Wait : SchoolMove::None, {}};
+}
+
+Detour SchoolPlayer::detour(eng::World& world, const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& via) {
+#ifdef MISSION_AUTOPLAY_NAV
+  eng::NavMeshSystem* nav = world.service<eng::NavMeshSystem>();
+  if (!nav) return Detour::None;
+  const eng::Vec3 ahead = flat(to - from);
+  const float length = eng::math::length(ahead);
+  if (length < 1e-3f) return Detour::None;
+  const eng::Vec3 dir = ahead / length;
+  const eng::Vec3 side = eng::math::cross(eng::math::kUp, dir);
+  for (const eng::Ref<eng::GameObject>& w : watchers_) {
+    const eng::GameObject* watcher = w.get();
+    if (!live(watcher)) continue;
+    const eng::Vec3 at = flat(watcher->transform().position() - from);
+    const float along = eng::math::dot(at, dir);
+    const float across = eng::math::dot(at, side);
+    // Behind, beyond the goal, far off, or well clear of the line: no matter.
+    if (along <= 0.0f || along > length + kPassClear || eng::math::length(at) > kWatchWithin) continue;
+    if (std::abs(across) >= kPassClear) continue;
+    // Round it on the side away from it, or on the other side if that one is walled.
+    const float away = across > 0.0f ? -1.0f : 1.0f;
+    for (float s : {away, -away}) {
+      const eng::Vec3 beside = watcher->transform().position() + side * (s * kPassClear);
+      eng::Vec3 hit;
+      if (!nav->sample_position(beside, kOnMesh, hit)) continue;
+      if (eng::math::length(flat(hit - watcher->transform().position())) < kPassClear * 0.9f) continue;
+      eng::NavMeshPath path;
+      if (!nav->calculate_path(from, hit, path) || path.status != eng::NavPathStatus::Complete) continue;
+      float walked = 0.0f;
+      for (std::size_t i = 1; i < path.corners.size(); ++i)
+        walked += eng::math::length(flat(path.corners[i] - path.corners[i - 1]));
+      if (walked > kDetourStretch * eng::math::length(flat(hit - from)) + 0.5f) continue;
+      via = hit;
+      return Detour::Via;
+    }
+    return Detour::Hold;
+  }
+#else
+  (void)world, (void)from, (void)to, (void)via;
+#endif
+  return Detour::None;
 }
 
 }  // namespace mission

@@ -34,6 +34,10 @@ struct SchoolMove {
   eng::Vec2 at{0.0f};
 };
 
+// Walking past a watcher: straight on, round it by a point at its side, or
+// standing still (facing it) until it has moved out of the way.
+enum class Detour { None, Via, Hold };
+
 class SchoolPlayer {
  public:
   // Finds the school's buttons, pictures and slots, once per load.
@@ -41,6 +45,10 @@ class SchoolPlayer {
   // Looks at the screen after a frame. With `free` clear (the finger is busy
   // elsewhere) it starts nothing, and only says whether a screen is up.
   SchoolMove look(eng::World& world, bool free);
+  // The way from `from` to `to` past the level's watchers, planned on the
+  // navigation mesh from where the watchers stand (nothing else of them is
+  // read); `via` is the point to walk to first.
+  Detour detour(eng::World& world, const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& via);
 
  private:
   // Something on screen with the text a person reads on it.
@@ -66,6 +74,7 @@ class SchoolPlayer {
   std::vector<Item> pictures_;  // the pictures to drag, with their names
   std::vector<Item> slots_;     // the slots, with the names under them
   std::vector<Quiz> quizzes_;
+  std::vector<eng::Ref<eng::GameObject>> watchers_;
 
   // The drag under way.
   bool dragging_ = false;
