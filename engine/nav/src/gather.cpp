@@ -85,23 +85,23 @@ void add_collider(Emitter& e, const Collider& c, bool walkable) {
   const Transform& t = c.transform();
   const Mat4& m = t.local_to_world();
   if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-    e.box(m, c.center, box->size * 0.5f, walkable);
+    e.box(m, c.center, box->size.get() * 0.5f, walkable);
   } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
     // A static ball is an obstacle; its bounding box is close enough.
     const Vec3 s = t.lossy_scale();
-    const float r = sphere->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    const float r = sphere->radius.get() * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     const Mat4 place = glm::translate(Mat4(1.0f), t.transform_point(c.center));
     e.box(place, Vec3(0.0f), Vec3(r), walkable);
   } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-    Vec3 h(cap->radius);
-    const int axis = std::clamp(cap->direction, 0, 2);
-    h[axis] = std::max(cap->radius, cap->height * 0.5f);
+    Vec3 h(cap->radius.get());
+    const int axis = std::clamp(cap->direction.get(), 0, 2);
+    h[axis] = std::max(cap->radius.get(), cap->height.get() * 0.5f);
     e.box(m, c.center, h, walkable);
   } else if (auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
     switch (mesh->source) {
-      case MeshSource::Triangles: e.mesh(m, c.center, mesh->vertices, mesh->indices, walkable); break;
-      case MeshSource::Plane: e.plane(m, c.center, mesh->size.x, mesh->size.z, walkable); break;
-      case MeshSource::Box: e.box(m, c.center, mesh->size * 0.5f, walkable); break;
+      case MeshSource::Triangles: e.mesh(m, c.center, mesh->vertices.get(), mesh->indices.get(), walkable); break;
+      case MeshSource::Plane: e.plane(m, c.center, mesh->size.get().x, mesh->size.get().z, walkable); break;
+      case MeshSource::Box: e.box(m, c.center, mesh->size.get() * 0.5f, walkable); break;
     }
   }
 }

@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
       {"correct", 0.25, [](double t, double) { return notes(t, 0.125, {659.3, 987.8}); }},
       {"wrong", 0.3, [](double t, double) { return tone(t, 150.0) > 0.0 ? 0.7 : -0.7; }},
       {"explosion", 0.8, [](double, double) { return std::nan(""); }},
+      // A two-tone siren: 0.25 s high, 0.25 s low.
+      {"Alarm", 2.0, [](double t, double) { return tone(t, std::fmod(t, 0.5) < 0.25 ? 960.0 : 720.0); }},
   };
   for (const Clip& c : clips) {
     const auto file = dir / (std::string(c.name) + ".wav");
