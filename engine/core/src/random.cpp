@@ -4,13 +4,17 @@ namespace eng {
 
 int Random::range(int min, int max) {
   if (max <= min) return min;
-  // By hand rather than with a standard distribution, whose draws differ
-  // between standard libraries: rejection keeps every value equally likely.
-  const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
-  const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
-  std::uint64_t x = gen_();
-  while (x >= limit) x = gen_();
-  return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(x % span));
+  // Lemire's multiply-and-reject on the generator's top 32 bits. The standard
+  // library's distributions map the same bits to different numbers from one
+  // library to the next; this mapping is ours, so a seed replays everywhere.
+  const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(max) - min);
+  auto draw = [&] { return (gen_() >> 32) * span; };
+  std::uint64_t m = draw();
+  if (static_cast<std::uint32_t>(m) < span) {
+    const std::uint32_t threshold = (0u - span) % span;  // 2^32 mod span
+    while (static_cast<std::uint32_t>(m) < threshold) m = draw();
+  }
+  return static_cast<int>(min + static_cast<std::int64_t>(m >> 32));
 }
 
 float Random::range(float min, float max) {
