@@ -174,23 +174,29 @@ class WindowScreens : public ::testing::Test {
   }
 
   // Starts `mission ARGS` as its own process on the test display, waits for
-  // its window (titled `title`), then clicks the menu's Play button through the
-  // X server up to `clicks` times, a second apart (after `wait` seconds more for
-  // the first), until the game exits. Its output, then "rc=STATUS".
-  std::string click_play(const std::string& args, const std::string& title, int clicks, int wait) {
+  // its window (titled `title`) and, when `menu_line` is given, for that line
+  // in its output (the menu is up), then clicks the menu's Play button
+  // through the X server, a second apart, until the game has printed
+  // "scene: PlayerSelection" or exited (at most 20 clicks). Each step waits
+  // on what the game shows, never on a guessed time, so a slow machine only
+  // makes it slower. Its output, then "rc=STATUS".
+  std::string click_play(const std::string& args, const std::string& title, const std::string& menu_line = "") {
     load("Menu");
     const eng::Vec2 play = centre_of("Canvas/Play");
     const int x = static_cast<int>(play.x), y = 720 - static_cast<int>(play.y);
+    const std::string wait_for_menu =
+        menu_line.empty() ? std::string()
+                          : "for t in $(seq 1 600); do grep -q '" + menu_line + "' $out && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done; ";
     // Each click lands a pixel further: xdotool's synchronous move waits for a
     // pointer that actually moves.
     const std::string cmd = "export DISPLAY=" + window_test::display() + "; out=$(mktemp); ASAN_OPTIONS=detect_leaks=0 timeout 60 " +
                             MISSION_EXE + " " + args + " > $out 2>/dev/null & pid=$!; "
-                            "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '" + title + "' | head -1); "
-                            "sleep " + std::to_string(wait) + "; "
-                            "for i in $(seq 1 " + std::to_string(clicks) + "); do sleep 1; kill -0 $pid 2>/dev/null || break; "
+                            "wid=$(timeout 30 xdotool search --sync --onlyvisible --name '" + title + "' | head -1); " +
+                            wait_for_menu +
+                            "for i in $(seq 1 20); do kill -0 $pid 2>/dev/null || break; grep -q 'scene: PlayerSelection' $out && break; "
                             "eval $(xdotool getwindowgeometry --shell $wid); "
                             "xdotool mousemove --sync $((X + " + std::to_string(x) + " + i)) $((Y + " + std::to_string(y) +
-                            ")) click 1; done; wait $pid; echo rc=$? >> $out; cat $out; rm -f $out";
+                            ")) click 1; sleep 1; done; wait $pid; echo rc=$? >> $out; cat $out; rm -f $out";
     std::string out;
     window_test::run(cmd, &out);
     return out;
@@ -497,9 +503,9 @@ TEST_F(WindowScreens, ClosingTheWindowEndsTheLoopAndFreesEverything) {
 
 TEST_F(WindowScreens, AClickThroughTheXServerOnPlayChangesTheScene) {
   if (window_test::run("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (tools/deps.sh installs it)";
-  // Clicks until the game has left the menu (a slow start may map the window
-  // after the first click); the game prints the scene it ended on.
-  const std::string out = click_play("view Menu --window --exit-on-scene-change --seconds 40", "Mission - Menu", 20, 0);
+  // The game shows the menu from its first frame and ends when it leaves
+  // it, printing the scene it ended on.
+  const std::string out = click_play("view Menu --window --exit-on-scene-change --seconds 40", "Mission - Menu");
   EXPECT_NE(out.find("scene: PlayerSelection"), std::string::npos) << out;
   EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
 }
@@ -508,8 +514,9 @@ TEST_F(WindowScreens, TheRunCommandOpensTheWindowForAPersonWhoClicksThroughTheMe
   if (window_test::run("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed (tools/deps.sh installs it)";
   const auto store = std::filesystem::temp_directory_path() / ("window_test_run_" + std::to_string(getpid()) + ".sqlite3");
   // `mission run` with a display and no flags: the window, played by the
-  // person at the mouse, who clicks Play once the splash has gone.
-  const std::string out = click_play("run --max-seconds 7 --prefs '" + store.string() + "'", "Mission", 3, 2);
+  // person at the mouse, who clicks Play once the menu is up. The run lasts
+  // long enough after the menu for several clicks.
+  const std::string out = click_play("run --max-seconds 10 --prefs '" + store.string() + "'", "Mission", "scene: Menu");
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix);
   EXPECT_NE(out.find("played by you, in the window"), std::string::npos) << out;
   EXPECT_NE(out.find("scene: Menu"), std::string::npos) << out;

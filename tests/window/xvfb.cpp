@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -34,7 +35,11 @@ struct Server {
       return;
     }
     const std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                          // No reset when the last client leaves: the game's display probe
+                          // disconnects before its window connects, and a client that
+                          // connects while the server resets is dropped.
+                          "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -46,14 +51,26 @@ struct Server {
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (pid > 0) {
-      // The server writes its display number once it accepts connections.
-      pollfd p{fds[0], POLLIN, 0};
-      std::array<char, 32> buf{};
-      if (poll(&p, 1, 10000) > 0) {
-        const ssize_t n = read(fds[0], buf.data(), buf.size() - 1);
-        if (n > 0) display = ":" + std::string(buf.data(), static_cast<std::size_t>(n - (buf[static_cast<std::size_t>(n - 1)] == '\n' ? 1 : 0)));
+      // The server writes its display number and then, in a second write, a
+      // newline, once it accepts connections. Read up to the newline: a reader
+      // that takes the number alone and closes its end makes the server's
+      // write of the newline fail, and the server ends ("Cannot write display
+      // number"), on a busy machine, with the number already handed out.
+      std::string text;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        std::array<char, 32> buf{};
+        const ssize_t n = read(fds[0], buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf.data(), static_cast<std::size_t>(n));
+        if (text.back() == '\n') break;
       }
-      if (display.empty()) why = "Xvfb did not report a display within 10 s";
+      if (!text.empty() && text.back() == '\n') display = ":" + text.substr(0, text.size() - 1);
+      if (display.empty()) why = "Xvfb did not report a display within 30 s";
     }
     close(fds[0]);
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
