@@ -45,6 +45,13 @@ TEST(Random, IntegersStayInTheirRangeAndFillItEvenly) {
 
 TEST(Random, ASeedGivesTheSameFloatsAndReseedingStartsOver) {
   eng::Random r(12345);
+  // Spans of 1 and 2 scale exactly, so these figures hold with or without
+  // fused multiply-adds.
+  EXPECT_EQ(r.range(-1.0f, 1.0f), -0x1.239304p-2f);
+  EXPECT_EQ(r.value(), 0x1.9a0da2p-2f);
+  EXPECT_EQ(r.value(), 0x1.60f6dap-1f);
+  EXPECT_EQ(r.range(-1.0f, 1.0f), 0x1.e95aap-4f);
+  r.seed(12345);
   const float a = r.range(-1.0f, 1.0f), b = r.value();
   r.seed(12345);
   EXPECT_EQ(r.range(-1.0f, 1.0f), a);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -354,10 +355,12 @@ TEST(InputScriptRoundTrip, RandomFloatsComeBackBitForBit) {
       if (std::isfinite(f)) return f;
     }
   };
-  std::uniform_real_distribution<double> seconds(0.0, 600.0);
+  // Times in [0, 600) from the generator's bits (no library distribution:
+  // the cases are the same everywhere).
+  auto seconds = [&] { return std::ldexp(static_cast<double>(rng()), -32) * 600.0; };
   InputScript s;
   for (int i = 0; i < 2000; ++i) {
-    s.at(seconds(rng));
+    s.at(seconds());
     switch (i % 4) {
       case 0: s.axis("Horizontal", any_float()); break;
       case 1: s.pointer_move(any_float(), any_float()); break;
