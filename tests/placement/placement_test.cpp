@@ -43,16 +43,16 @@ const std::set<std::string> kAwaitingTheirContent = {
     // level components
     "levelcomp",
     // on foot
-    "Player", "CharacterMove", "CharacterSimpleMove", "RollerBladeScript", "Jump", "playerStart", "playerStop", "crouch",
-    "uncrouch", "swimming", "swimoffcnt", "spawnpoint", "changeposition", "Playerposition",
+    "Player", "CharacterMove", "CharacterSimpleMove", "RollerBladeScript", "Jump", "playerStart", "playerStop",
+    "Playerposition",
     // vehicles
-    "controlsoff", "controloff", "offcontroll", "vcontroloff", "ControlsShift", "rigizero", "cardrag", "carstop",
-    "parkingsys2", "lifeactivator", "doorbtnoff", "changeenv", "tyrebrust", "elevator",
+    "controlsoff", "controloff", "offcontroll", "vcontroloff", "ControlsShift",
+    "parkingsys2", "lifeactivator", "changeenv", "elevator",
     // cameras
     "CameraFollow", "rotatecamera",
     // checkpoint companions, dialogue and doors
     "directionarrow", "checkpointsScript", "asiignmentpointtrig", "goalcompl", "ObjectiveComplete",
-    "SimpleCheckpoint", "scriptext", "dooropentrig", "dooropening", "doorclose", "doorclosetrig",
+    "SimpleCheckpoint", "scriptext", "dooropening", "doorclose", "doorclosetrig",
 };
 
 eng::Json read_json(const fs::path& file) {
