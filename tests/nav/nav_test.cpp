@@ -155,6 +155,28 @@ TEST_F(NavTest, SpeedStoppingDistanceStopAndRotation) {
   EXPECT_NEAR(a->transform().position().x, 3.0f, 0.25f);
   EXPECT_NEAR(a->remaining_distance(), 2.0f, 0.25f);
   EXPECT_LT(eng::math::angle(a->transform().rotation(), start), 0.01f);
+  // Sent to the same point again and again (a follower does so every frame),
+  // it stays where it stopped rather than creeping up to the point.
+  const Vec3 stopped = a->transform().position();
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_TRUE(a->set_destination({5, 0, -5}));
+    frames(1);
+  }
+  EXPECT_LT(eng::math::distance(a->transform().position(), stopped), 0.02f);
+  EXPECT_FALSE(a->has_path());
+}
+
+TEST_F(NavTest, AGoalWithinTheStoppingDistanceButBehindAWallIsWalkedTo) {
+  floor();
+  wall({1, 1, 0}, {0.2f, 2, 6});
+  surface();
+  eng::NavMeshAgent* a = agent("Walker", {0, 0, 0});
+  a->stoppingDistance = 2.5f;
+  frames(1);
+  ASSERT_TRUE(a->set_destination({2, 0, 0}));  // 2 m away in a straight line, some 7 m round the wall
+  run_until([&] { return arrived(a); }, 10.0f);
+  EXPECT_GT(eng::math::distance(a->transform().position(), {0, 0, 0}), 2.0f);
+  EXPECT_LE(a->remaining_distance(), 2.6f);
 }
 
 TEST_F(NavTest, TwoAgentsHeadOnAvoidEachOther) {

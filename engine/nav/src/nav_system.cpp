@@ -246,8 +246,31 @@ struct SystemImpl {
     a.target_ = p;
     a.has_target_ = true;
     if (a.stopped_) return true;  // goes when it is let go
+    // Sent where it already stands (within its stopping distance, in the open):
+    // it stays. Walking off and braking again would creep it onto the point,
+    // a follower asked every frame most of all.
+    if (within_stopping_distance(a, p)) {
+      halt(a);
+      a.arrived_ = true;
+      return true;
+    }
     a.surface_->runtime_->crowd->requestMoveTarget(a.crowd_index_, ref, f3(p));
     return true;
+  }
+
+  // Whether `target` (on the mesh) lies within the agent's stopping distance
+  // along a straight, unobstructed line over the mesh.
+  bool within_stopping_distance(const NavMeshAgent& a, const Vec3& target) const {
+    const dtCrowdAgent* ag = crowd_agent(a);
+    if (!ag || flat_distance(v3(ag->npos), target) > std::max(a.stoppingDistance, kArriveDistance)) return false;
+    const SurfaceRuntime& rt = *a.surface_->runtime_;
+    float t = 0.0f;
+    float normal[3];
+    dtPolyRef visited[16];
+    int n = 0;
+    const dtStatus st = rt.query->raycast(ag->corridor.getFirstPoly(), ag->npos, f3(target), &rt.filter, &t, normal,
+                                          visited, &n, 16);
+    return dtStatusSucceed(st) && t > 1.0f;  // FLT_MAX: nothing in the way
   }
 
   void halt(NavMeshAgent& a) {
