@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BENCHES = ["core_bench", "physics_bench", "scene_bench", "runner_bench", "prefs_bench"]
+BENCHES = ["core_bench", "physics_bench", "scene_bench", "runner_bench", "prefs_bench", "nav_bench"]
 
 
 def run_bench(build, name, cpu, reps, min_time):
@@ -225,6 +225,48 @@ def prefs_section(f):
     return out
 
 
+# --- navigation (nav_bench) ---------------------------------------------------------------
+
+def nav_section(f):
+    def ok(name):
+        b = f.get(name)
+        return b if b and not b.get("error_occurred") else None
+    out = ["## Navigation", "",
+           "`nav_bench`: our bake and crowd beside Recast and DetourCrowd on their own, in the same run. The town is "
+           "generated: a 200 m × 200 m ground slab, 100 buildings, kerbs and 300 bollards; its walkers head for "
+           "street corners chosen by a seeded generator, both crowds deciding alike over the same 600 frames after "
+           "the same warm-up. The levels are `Main_Scene` with that level selected: its surface's bake (cache "
+           "cleared) beside Recast over the triangles the surface gathers, and a headless frame with its walkers. "
+           "Goals: a bake within 1.5 × Recast's own, a crowd frame within 1.2 × the bare update per agent and "
+           "linear, a level's frame at 10,000 frames per second or more.", ""]
+    rows = []
+    for ours, bare, what in [("BM_BakeTown", "BM_RecastBakeTown", "the town's bake"),
+                             ("BM_BakeLevel/1", "BM_RecastBakeLevel/1", "level 1's bake"),
+                             ("BM_BakeLevel/4", "BM_RecastBakeLevel/4", "level 4's bake")]:
+        a, b = ok(ours), ok(bare)
+        if a and b:
+            r = ns(a) / ns(b)
+            rows.append([f"`{ours}`", what, fmt_ns(ns(a)), f"{fmt_ns(ns(b))} (`{bare}`)", f"{verdict(r, 1.5)}: {r:.2f} ×"])
+    for n in (10, 100, 1000):
+        a, b = ok(f"BM_CrowdFrame/{n}/iterations:600"), ok(f"BM_BareCrowdUpdate/{n}/iterations:600")
+        if a and b:
+            r = per_item_ns(a) / per_item_ns(b)
+            rows.append([f"`BM_CrowdFrame/{n}`", f"a crowd frame of {n} agents, per agent", fmt_ns(per_item_ns(a)),
+                         f"{fmt_ns(per_item_ns(b))} (`BM_BareCrowdUpdate/{n}`)", f"{verdict(r, 1.2)}: {r:.2f} ×"])
+    for lvl in (1, 4):
+        a = ok(f"BM_LevelFrame/{lvl}")
+        if a:
+            fps = a.get("frames/s", 0)
+            rows.append([f"`BM_LevelFrame/{lvl}`", f"a frame of level {lvl}, {a.get('agents', 0):.0f} walkers",
+                         fmt_ns(ns(a)), "—", f"{'met' if fps >= 10000 else '**not met**'}: {fps / 1000:.0f}k frames/s, "
+                         f"{a.get('allocs/frame', 0):.6f} allocations per frame"])
+    out.append(table(["benchmark", "what", "time", "baseline", "goal"], rows))
+    out.append("")
+    if not ok("BM_BakeLevel/4"):
+        out += ["Level 4 has no navigation surface yet: its rows come with its content.", ""]
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
@@ -256,6 +298,7 @@ def main():
     page += scene_section(figures["scene_bench"])
     page += runner_section(figures["runner_bench"])
     page += prefs_section(figures["prefs_bench"])
+    page += nav_section(figures["nav_bench"])
     page += ["## Window", "",
              "Not regenerated here (it needs a display): `mission view SCENE --seconds 5 --frame-time` and "
              "`mission play --level 1 --autoplay --window` print the mean work of a frame without the pacing sleep.",
