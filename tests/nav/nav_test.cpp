@@ -301,6 +301,17 @@ TEST_F(NavTest, PathsReportWhetherTheGoalIsReachable) {
   EXPECT_LT(eng::math::distance(path.corners.back(), {-5, 0, 5}), 0.1f);
   ASSERT_TRUE(nav->calculate_path({-5, 0, -5}, {5, 0, 5}, path));
   EXPECT_EQ(path.status, eng::NavPathStatus::Partial);
+  // An agent sent into the pen walks to the nearest place it can reach and
+  // stops there; what is left of its way is counted to that place, not into
+  // the pen (so a patrol sent there goes on to its next point).
+  eng::NavMeshAgent* a = agent("Walker", {-5, 0, -5});
+  a->stoppingDistance = 0.3f;
+  frames(1);
+  ASSERT_TRUE(a->set_destination({5, 0, 5}));
+  run_until([&] { return arrived(a); }, 15.0f);
+  EXPECT_TRUE(arrived(a));
+  EXPECT_LT(eng::math::distance(a->transform().position(), path.corners.back()), 0.5f);
+  EXPECT_LT(a->remaining_distance(), 0.35f);
 }
 
 TEST_F(NavTest, CrowdStepsWithoutAllocating) {

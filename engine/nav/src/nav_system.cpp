@@ -332,6 +332,9 @@ struct SystemImpl {
       if (a->has_target_ && !a->arrived_ && !a->stopped_ && !pending_state(ag->targetState) &&
           (ag->targetState == DT_CROWDAGENT_TARGET_FAILED ||
            a->remaining_distance() <= std::max(a->stoppingDistance, kArriveDistance))) {
+        // What is left is counted from the end of the way: the goal itself,
+        // or the nearest point to it that can be reached.
+        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) a->target_ = v3(ag->corridor.getTarget());
         halt(*a);
         a->arrived_ = true;
       }
