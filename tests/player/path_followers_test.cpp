@@ -143,6 +143,16 @@ TEST_F(Walkers, AFollowerKeepsAfterItsTarget) {
   play_until([&] { return distance(w, {3, 0, 0}) < 0.1f; }, 5.0f);
   s->Target->set_position({3, 0, 6});
   play_until([&] { return distance(w, {3, 0, 6}) < 0.1f; }, 5.0f);
+  // A target on the move (a walking player, 1.5 m/s): the follower keeps up,
+  // re-planning every frame.
+  float worst = 0.0f;
+  for (int i = 0; i < 300; ++i) {
+    const Vec3 at(3.0f - 1.5f * static_cast<float>(i) / 60.0f, 0.0f, 6.0f);
+    s->Target->set_position(at);
+    frames(1);
+    if (i > 60) worst = std::max(worst, distance(w, at));
+  }
+  EXPECT_LT(worst, 1.5f);
 }
 
 TEST_F(Walkers, ATapSendsTheCharacterToThePointUnderIt) {
