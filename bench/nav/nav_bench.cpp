@@ -367,10 +367,14 @@ void BM_RecastBakeLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_RecastBakeLevel)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
-// Headless frames of a level with its walkers, once start-up is behind it.
+// Headless frames of a level with its walkers (if it has any), once start-up
+// is behind it.
 void BM_LevelFrame(benchmark::State& state) {
   LevelScene level(static_cast<int>(state.range(0)), 600);
-  if (!level.ready(state)) return;
+  if (!level.nav) {
+    state.SkipWithError("Main_Scene does not load");
+    return;
+  }
   const std::uint64_t allocs = bench::allocations();
   for (auto _ : state) level.world.step();
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
