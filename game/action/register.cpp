@@ -1,6 +1,7 @@
 #include "game/action/register.hpp"
 
 #include "engine/reflect/reflect.hpp"
+#include "game/action/dance_game.hpp"
 #include "game/action/inventory.hpp"
 #include "game/action/watchers.hpp"
 
@@ -14,6 +15,8 @@ void register_action_classes() {
   r.add<NM_Patrol>();
   r.add<teachercaught>();
   r.add<teachercaught11>();
+  // The dance game.
+  r.add<Lvl7scr>();
 }
 
 }  // namespace game

@@ -7,6 +7,11 @@
 #include "game/activities/scanning.hpp"
 #include "game/activities/labelling.hpp"
 #include "game/activities/school.hpp"
+#include "game/activities/gym_workout.hpp"
+#include "game/activities/pt_drill.hpp"
+#include "game/activities/tap_fill.hpp"
+#include "game/activities/weight_hold.hpp"
+#include "game/activities/yoga_jog.hpp"
 
 namespace game {
 
@@ -44,6 +49,19 @@ void register_activity_classes() {
   r.add<LabeImage>();
   r.add<LabelImagewithVideo>();
   r.add<PlaceInOrder>();
+  // Gym workouts, tap-to-fill bars, yoga and jogging, the weight hold, the drill.
+  r.add<gymcontrols>();
+  r.add<gymcontrols2>();
+  r.add<gymcontrols3>();
+  r.add<gymcontrols4>();
+  r.add<tap>();
+  r.add<tapcontrols>();
+  r.add<gymcontrolsnew>();
+  r.add<yogamoves>();
+  r.add<joging>();
+  r.add<btnjog>();
+  r.add<gyn>();
+  r.add<forcePT>();
 }
 
 }  // namespace game
