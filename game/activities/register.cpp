@@ -9,6 +9,7 @@
 #include "game/activities/school.hpp"
 #include "game/activities/gym_workout.hpp"
 #include "game/activities/pt_drill.hpp"
+#include "game/activities/stage.hpp"
 #include "game/activities/tap_fill.hpp"
 #include "game/activities/weight_hold.hpp"
 #include "game/activities/yoga_jog.hpp"
@@ -62,6 +63,8 @@ void register_activity_classes() {
   r.add<btnjog>();
   r.add<gyn>();
   r.add<forcePT>();
+  // A stage of a level that an activity reports to.
+  r.add<StageGameManager>();
 }
 
 }  // namespace game
