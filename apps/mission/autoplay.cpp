@@ -1,5 +1,7 @@
 #include "apps/mission/autoplay.hpp"
 
+#include "apps/mission/autoplay_activity.hpp"
+
 #include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/events.hpp"
@@ -94,6 +96,7 @@ void AutoplayInput::poll(const eng::InputFrame&, eng::InputSink& out) {
 
 Autoplay::Autoplay(eng::Input& input) : input_(input), checkpoint_tag_("CP") {
   source_ = &input_.add_source<AutoplayInput>();
+  activities_ = {make_gym_player(), make_camp_player(), make_dance_player()};
 }
 
 Autoplay::~Autoplay() { input_.remove_source(*source_); }
@@ -116,6 +119,7 @@ void Autoplay::scene_loaded(eng::World& world) {
   car_seen_ = nullptr;
   car_speed_ = 0.0f;
   events_ = world.service<eng::ui::EventSystem>();
+  for (auto& activity : activities_) activity->scene_loaded(world);
 
   const eng::Tag player_tag("Player");
   const eng::Tag vehicle_tag("PlayerVehicle");
@@ -378,6 +382,14 @@ void Autoplay::after_frame(eng::World& world) {
   // One change of the finger a frame: a tap's finger comes up the frame after it landed.
   if (hold_ == Hold::Tap) {
     lift();
+    return;
+  }
+  // An activity on screen is played through its own buttons.
+  for (auto& activity : activities_) {
+    const eng::ui::RectTransform* tap = nullptr;
+    if (!activity->play(world, events_, hold_ == Hold::None, tap)) continue;
+    if (hold_ != Hold::None) lift();
+    else if (tap) begin(tap->screen_rect().center(), Hold::Tap);
     return;
   }
   if (Control* button = due_button(world)) {

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -34,6 +35,8 @@ class parkingsystem;
 }  // namespace game
 
 namespace mission {
+
+class ActivityPlayer;
 
 // The autoplay's finger: touch events written after a frame, delivered at the
 // start of the next one. A fixed buffer; nothing allocates per frame.
@@ -127,6 +130,8 @@ class Autoplay {
 
   eng::Input& input_;
   AutoplayInput* source_ = nullptr;
+  // The players of activity screens (autoplay_activity.hpp), asked in order.
+  std::array<std::unique_ptr<ActivityPlayer>, 3> activities_;
   eng::ui::EventSystem* events_ = nullptr;
   bool resolved_ = false;
   bool finished_ = false;
