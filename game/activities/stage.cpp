@@ -7,12 +7,19 @@ namespace game {
 
 void StageGameManager::onSuccess() {
   if (!ended_.first(true)) return;
-  for (eng::Ref<eng::GameObject>& o : hideOnWin)
-    if (o) o->set_active(false);
+  LevelManager::instance->TaskCompleted(ObjectiveName);
+  start_routine(hand_back());
+}
+
+eng::Routine StageGameManager::hand_back() {
+  // The frame's last steps of the activity (a camera it switches on with its
+  // report) are over by the next frame.
+  co_await eng::next_frame();
   HUD_PopupManager& hud = *HUD_PopupManager::Instance;
   hud.onShowHUD();
   hud.onshowcontrol();
-  LevelManager::instance->TaskCompleted(ObjectiveName);
+  for (eng::Ref<eng::GameObject>& o : hideOnWin)
+    if (o) o->set_active(false);
 }
 
 void StageGameManager::onFail() {

@@ -2,7 +2,8 @@
 // of a level reports its outcome here, as it would to the level's game
 // manager. A win completes the stage's objective (the chain goes on) and
 // hands the level back: the stage's objects go and the controls come back.
-// A loss is the level's loss. The first outcome counts.
+// A loss is the level's loss. The hand-back comes a frame after the win,
+// once the activity's own last steps are done. The first outcome counts.
 //
 //   {"type": "StageGameManager", "fields": {"ObjectiveName": "LiftWeights",
 //     "hideOnWin": [40, {"path": "/EventCamera"}]}}
@@ -30,6 +31,7 @@ class StageGameManager : public GameManager {
   static void reflect(eng::Reflector<StageGameManager>& r);
 
  private:
+  eng::Routine hand_back();
   Outcome ended_;
 };
 
