@@ -7,6 +7,8 @@
 #include "engine/prefs/prefs.hpp"
 #include "game/frontend/progress.hpp"
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -61,6 +63,10 @@ TEST_F(ShippedLevels, TheAutoplayWinsEachLevelAndUnlocksTheNext) {
       {3, {"TalkToGrandpa", "FindKey", "OpenShed", "BringToolbox"}, 25},
       // The school day: the sorting game wins it by itself.
       {4, {"GoToClass", "DecorateWall", "LabelPictures", "AnswerQuiz"}, 0},
+      // The training camp: the weight hold and the drill report their stages, the lap wins.
+      {5, {"LiftWeights", "Drill"}, 0},
+      // The dance party: the dance-off wins by itself.
+      {7, {"JoinParty"}, 0},
   };
   for (const Case& c : cases) {
     for (int fps : {60, 30, 144}) {
@@ -95,11 +101,16 @@ TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
   const std::vector<Case> cases = {
       // The gym: walking back onto the road behind the start.
       {1, "the road", std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 70\n",
-       "level 1 starts (3 objectives)", 14.0, 25.0},
+       "level 1 starts (4 objectives)", 14.0, 25.0},
       // The school run: 25 s to reach the car, after a start at 6 to 12 s.
       {2, "the clock", kPressStart, "level 2 starts (3 objectives)", 30.0, 40.0},
       // Grandpa's shed: 40 s to talk to Grandpa.
       {3, "the clock", kPressStart, "level 3 starts (4 objectives)", 45.0, 55.0},
+      // The training camp: up the path to the bench, then the weight dropped with the clock running.
+      {5, "the dropped weight",
+       std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 17 pointer up 170 270\n"
+                                  "at 18 tap 900 100\nat 19 tap 900 100\n",
+       "level 5 starts (3 objectives)", 17.0, 20.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + ": " + c.what);
@@ -156,6 +167,63 @@ TEST_F(ShippedLevels, TheSchoolDayIsLostByTheWrongAnswerToTheQuiz) {
   EXPECT_EQ(outcome->text, "outcome: lost (LevelFailPopup)");
   auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
   EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
+}
+
+// Losses after an objective: the dance-off sat out on the floor (three
+// turns missed), and the gym's workout left untapped (the autoplay's own run
+// up to the bench press, then no finger on the screen).
+TEST_F(ShippedLevels, TheDanceOffIsLostByThreeMissedTurnsAndTheWorkoutByAnEmptyBar) {
+  {
+    SCOPED_TRACE("level 7");
+    mission::RunResult r = mission::run_game(
+        level(7, std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 15 pointer up 170 270\n"),
+        nullptr);
+    EXPECT_EQ(r.status, mission::kExitLost) << r.timeline.to_string() << r.error;
+    EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective), (std::vector<std::string>{"objective done: JoinParty"}));
+    const TimelineEntry* joined = find(r.timeline, TimelineEntry::Kind::Objective);
+    const TimelineEntry* outcome = find(r.timeline, TimelineEntry::Kind::Outcome);
+    ASSERT_TRUE(joined && outcome) << r.timeline.to_string();
+    EXPECT_EQ(outcome->text, "outcome: lost (LevelFailPopup)");
+    // The first light 3 s after the floor, the misses counted at the next three turns.
+    EXPECT_NEAR(outcome->time - joined->time, 15.0, 0.2) << r.timeline.to_string();
+  }
+  {
+    SCOPED_TRACE("level 1");
+    RunOptions o = level(1, "");
+    o.autoplay = true;
+    o.record = dir / "run.txt";
+    mission::RunResult won = mission::run_game(o, nullptr);
+    ASSERT_EQ(won.status, mission::kExitWon) << won.timeline.to_string();
+    const TimelineEntry* delivered = nullptr;
+    for (const TimelineEntry& e : won.timeline.entries())
+      if (e.text == "objective done: DeliverBag") delivered = &e;
+    ASSERT_NE(delivered, nullptr) << won.timeline.to_string();
+    // The recording up to the first tap at the bench press's buttons (bottom
+    // right) after the bag was delivered; from there nothing is touched.
+    std::ifstream in(dir / "run.txt");
+    std::string script, line;
+    const long delivered_frame = std::lround(delivered->time * 60.0);
+    while (std::getline(in, line)) {
+      long frame = 0;
+      if (std::sscanf(line.c_str(), "frame %ld", &frame) == 1 && frame > delivered_frame &&
+          line.find("touch begin 0 1130 170") != std::string::npos)
+        break;
+      script += line + "\n";
+    }
+    fs::remove(dir / "prefs.sqlite3");
+    mission::RunResult r = mission::run_game(level(1, script), nullptr);
+    EXPECT_EQ(r.status, mission::kExitLost) << r.timeline.to_string() << r.error;
+    EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective),
+              (std::vector<std::string>{"objective done: MeetCoach", "objective done: FetchBag", "objective done: DeliverBag"}));
+    const TimelineEntry* outcome = find(r.timeline, TimelineEntry::Kind::Outcome);
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->text, "outcome: lost (LevelFailPopup)");
+    // The bar drains from 0.3 in under 6 s, and the failure follows a second later.
+    EXPECT_GT(outcome->time - delivered->time, 6.0) << r.timeline.to_string();
+    EXPECT_LT(outcome->time - delivered->time, 20.0) << r.timeline.to_string();
+    auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+    EXPECT_EQ(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
+  }
 }
 
 TEST_F(ShippedLevels, AnAutoplayedLevelReplaysFromItsRecordingToTheSameTimeline) {
