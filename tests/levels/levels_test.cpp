@@ -200,6 +200,23 @@ TEST_F(ShippedLevels, TheDanceOffIsLostByThreeMissedTurnsAndTheWorkoutByAnEmptyB
     ASSERT_NE(delivered, nullptr) << won.timeline.to_string();
     // The recording up to the first tap at the bench press's buttons (bottom
     // right) after the bag was delivered; from there nothing is touched.
+    // The autoplay tapped the workout at a person's pace: at most 8 taps a second.
+    {
+      std::ifstream taps(dir / "run.txt");
+      std::string line;
+      long last = -1000, frame = 0;
+      int counted = 0;
+      while (std::getline(taps, line))
+        if (std::sscanf(line.c_str(), "frame %ld touch begin 0 1130 170", &frame) == 1 &&
+            line.find("touch begin 0 1130 170") != std::string::npos) {
+          if (frame > std::lround(delivered->time * 60.0)) {
+            EXPECT_GE(frame - last, 7.5) << "taps at frames " << last << " and " << frame;
+            ++counted;
+          }
+          last = frame;
+        }
+      EXPECT_GT(counted, 5) << "the workout was tapped";
+    }
     std::ifstream in(dir / "run.txt");
     std::string script, line;
     const long delivered_frame = std::lround(delivered->time * 60.0);
@@ -223,6 +240,26 @@ TEST_F(ShippedLevels, TheDanceOffIsLostByThreeMissedTurnsAndTheWorkoutByAnEmptyB
     EXPECT_LT(outcome->time - delivered->time, 20.0) << r.timeline.to_string();
     auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
     EXPECT_EQ(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
+  }
+}
+
+TEST_F(ShippedLevels, AnAutoplayedActivityLevelReplaysFromItsRecording) {
+  // The training camp's stages and the dance-off's random lights, played through their buttons.
+  for (int n : {5, 7}) {
+    SCOPED_TRACE(n);
+    fs::remove(dir / "prefs.sqlite3");
+    RunOptions o = level(n, "");
+    o.autoplay = true;
+    o.record = dir / "run.txt";
+    mission::RunResult first = mission::run_game(o, nullptr);
+    ASSERT_EQ(first.status, mission::kExitWon) << first.timeline.to_string();
+    fs::remove(dir / "prefs.sqlite3");
+    RunOptions replay = level(n, "");
+    replay.script = dir / "run.txt";
+    mission::RunResult second = mission::run_game(replay, nullptr);
+    EXPECT_EQ(second.status, mission::kExitWon);
+    EXPECT_EQ(second.timeline.entries(), first.timeline.entries()) << first.timeline.to_string() << "---\n"
+                                                                   << second.timeline.to_string();
   }
 }
 
