@@ -207,6 +207,21 @@ TEST_F(DrillTest, TwoExercisesBetweenLitTargetsScoreOnceAndTheSecondPlaysNothing
   EXPECT_EQ(d->scorevalue, 10);
 }
 
+TEST_F(DrillTest, AnExercisePressedWhileATargetIsLitScoresAgainInThatWindow) {
+  begin();
+  auto* d = drill();
+  world.step();
+  d->pushups();
+  play_until([&] { return lit(*d) >= 0; });
+  world.step();
+  EXPECT_EQ(d->scorevalue, 10);
+  d->circless();  // the target is still lit
+  world.step();
+  EXPECT_EQ(d->scorevalue, 20);
+  world.step();
+  EXPECT_EQ(d->scorevalue, 20) << "nothing more without another exercise";
+}
+
 TEST_F(DrillTest, TenScoredCyclesWinOnceAndHideTheExercises) {
   begin();
   auto* d = drill();
