@@ -1,9 +1,11 @@
 // Every class a player can meet is placed in a shipped scene: each class that
-// the level flow, checkpoint, front-end and player lists register appears as a
+// the level flow, checkpoint, front-end, player, activity and action lists register appears as a
 // component in a scene of the build list, a shared asset file's templates or a
 // level file under scenes/levels/, unless it is listed below with its reason.
 #include "engine/platform/runtime.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "game/action/register.hpp"
+#include "game/activities/register.hpp"
 #include "game/checkpoints/register.hpp"
 #include "game/frontend/frontend.hpp"
 #include "game/level/register.hpp"
@@ -51,7 +53,7 @@ const std::set<std::string> kAwaitingTheirContent = {
     // cameras
     "CameraFollow", "rotatecamera",
     // checkpoint companions, dialogue and doors
-    "directionarrow", "checkpointsScript", "asiignmentpointtrig", "goalcompl", "ObjectiveComplete",
+    "directionarrow", "checkpointsScript", "asiignmentpointtrig", "ObjectiveComplete",
     "SimpleCheckpoint", "scriptext", "dooropening", "doorclose", "doorclosetrig",
 };
 
@@ -79,9 +81,11 @@ std::vector<fs::path> shipped_files() {
   for (const auto& s : list["scenes"]) files.push_back(fs::path("scenes") / s["file"].get<std::string>());
   for (const auto& e : fs::directory_iterator("scenes"))
     if (e.path().string().ends_with(".assets.json")) files.push_back(e.path());
-  if (fs::is_directory("scenes/levels"))
-    for (const auto& e : fs::recursive_directory_iterator("scenes/levels"))
-      if (e.path().extension() == ".json") files.push_back(e.path());
+  // Included files: the levels and the free-play map's stations.
+  for (const char* dir : {"scenes/levels", "scenes/freeplay"})
+    if (fs::is_directory(dir))
+      for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.path().extension() == ".json") files.push_back(e.path());
   return files;
 }
 
@@ -101,6 +105,9 @@ TEST(Placement, EveryClassThePlayerCanMeetIsPlacedInAShippedScene) {
 #ifdef MISSION_COMPANION_LIST
   lists.push_back(&game::register_companion_classes);
 #endif
+  // The activities and the action sequences.
+  lists.push_back(&game::register_activity_classes);
+  lists.push_back(&game::register_action_classes);
   for (auto* list : lists) {
     auto added = registered_by(list);
     game_classes.insert(game_classes.end(), added.begin(), added.end());
