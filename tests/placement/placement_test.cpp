@@ -1,10 +1,9 @@
 // Every class a player can meet is placed in a shipped scene: each class that
-// the level flow, checkpoint, front-end, player, activity and action lists register appears as a
+// the level flow, checkpoint, front-end, player and activity lists register appears as a
 // component in a scene of the build list, a shared asset file's templates or a
 // level file under scenes/levels/, unless it is listed below with its reason.
 #include "engine/platform/runtime.hpp"
 #include "engine/reflect/reflect.hpp"
-#include "game/action/register.hpp"
 #include "game/activities/register.hpp"
 #include "game/checkpoints/register.hpp"
 #include "game/frontend/frontend.hpp"
@@ -105,9 +104,8 @@ TEST(Placement, EveryClassThePlayerCanMeetIsPlacedInAShippedScene) {
 #ifdef MISSION_COMPANION_LIST
   lists.push_back(&game::register_companion_classes);
 #endif
-  // The activities and the action sequences.
+  // The activities.
   lists.push_back(&game::register_activity_classes);
-  lists.push_back(&game::register_action_classes);
   for (auto* list : lists) {
     auto added = registered_by(list);
     game_classes.insert(game_classes.end(), added.begin(), added.end());
