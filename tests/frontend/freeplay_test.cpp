@@ -37,9 +37,6 @@ fs::path map_with_test_stations() {
     if (o.contains("include")) o["include"] = fs::absolute(fs::path("scenes") / o["include"].get<std::string>()).string();
   for (const auto& a : extra["assets"]) map["assets"].push_back(a);
   for (const auto& o : extra["objects"]) map["objects"].push_back(o);
-  // The map's own included files, by their absolute paths too.
-  for (auto& o : map["objects"])
-    if (o.contains("include")) o["include"] = fs::absolute(fs::path("scenes") / o["include"].get<std::string>()).string();
   // One file per test process: ctest runs the tests side by side.
   const fs::path out = fs::path(testing::TempDir()) / fmt::format("freeplay_map.{}.scene.json", ::getpid());
   std::ofstream(out) << map.dump(1);
