@@ -86,6 +86,7 @@ void SchoolPlayer::scene_loaded(eng::World& world) {
   slots_.clear();
   quizzes_.clear();
   watchers_.clear();
+  last_detour_ = Detour::None;
   dragging_ = false;
 #ifdef MISSION_AUTOPLAY_NAV
   for (eng::GameObject* o : world.objects())
@@ -231,6 +232,17 @@ SchoolMove SchoolPlayer::look(eng::World& world, bool free) {
 }
 
 Detour SchoolPlayer::detour(eng::World& world, const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& via) {
+  const Detour d = plan_detour(world, from, to, via);
+  if (d != last_detour_) {
+    if (d == Detour::Via) eng::Log::info("autoplay: goes round the watcher");
+    else if (d == Detour::Hold) eng::Log::info("autoplay: waits for the watcher to move on");
+    else eng::Log::info("autoplay: the way ahead is clear");
+    last_detour_ = d;
+  }
+  return d;
+}
+
+Detour SchoolPlayer::plan_detour(eng::World& world, const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& via) {
 #ifdef MISSION_AUTOPLAY_NAV
   eng::NavMeshSystem* nav = world.service<eng::NavMeshSystem>();
   if (!nav) return Detour::None;

@@ -68,6 +68,7 @@ class SchoolPlayer {
   bool visible(const Item& item) const;
   bool on_top(const Item& item) const;
   SchoolMove drag_step();
+  Detour plan_detour(eng::World& world, const eng::Vec3& from, const eng::Vec3& to, eng::Vec3& via);
 
   eng::ui::EventSystem* events_ = nullptr;
   std::vector<Item> buttons_;   // the screens' buttons a person presses as their labels say
@@ -75,6 +76,7 @@ class SchoolPlayer {
   std::vector<Item> slots_;     // the slots, with the names under them
   std::vector<Quiz> quizzes_;
   std::vector<eng::Ref<eng::GameObject>> watchers_;
+  Detour last_detour_ = Detour::None;  // for the verbose log
 
   // The drag under way.
   bool dragging_ = false;

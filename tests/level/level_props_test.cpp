@@ -1,7 +1,9 @@
 // The small pieces of the shipped levels that no playthrough needs, in the
 // level scene: level 1's coach turns to the player and talks while the player
 // is near, its gym lights wait for the player, its hint button stands in for
-// the objective list; level 2's headlights come on at the garage gate.
+// the objective list; level 2's headlights come on at the garage gate; level
+// 4's head teacher catches a pupil in the corridor who has her behind them,
+// and its pupils wander the yard.
 #include "engine/anim/animator.hpp"
 #include "tests/support/level_scene.hpp"
 
@@ -59,6 +61,37 @@ TEST_F(LevelProps, TheCarsHeadlightsComeOnAtTheGarageGate) {
   EXPECT_FALSE(active("Headlights"));
   ASSERT_GT(test::enter_trigger(world, *obj("Car"), *obj("HeadlightsVolume")), 0);
   EXPECT_TRUE(active("Headlights"));
+}
+
+// A pupil who comes within 2 m of the head teacher in the corridor with her
+// behind them is caught and the level lost; one facing her is left alone
+// however long they stand there.
+TEST_F(LevelProps, TheHeadTeacherCatchesAPupilWithTheirBackToHerInTheCorridor) {
+  for (bool back_to_her : {true, false}) {
+    SCOPED_TRACE(back_to_her ? "back to her" : "facing her");
+    play_level(4);
+    eng::GameObject& player = *obj("Player");
+    const eng::Vec3 teacher = obj("HeadTeacher")->transform().position();
+    player.transform().set_position(eng::Vec3(teacher.x, 0, teacher.z + 1.5f));
+    player.transform().set_forward(eng::Vec3(0, 0, back_to_her ? 1.0f : -1.0f));
+    const double start = world.time().time;
+    while (!active("LevelFailPopup") && world.time().time - start < 15.0) world.step();
+    EXPECT_EQ(active("LevelFailPopup"), back_to_her);
+  }
+}
+
+TEST_F(LevelProps, ThePupilsWanderTheSchoolYard) {
+  play_level(4);
+  const eng::Vec3 first = obj("Pupil1")->transform().position();
+  const eng::Vec3 second = obj("Pupil2")->transform().position();
+  seconds(8.0f);
+  EXPECT_GT(eng::math::length(obj("Pupil1")->transform().position() - first), 1.0f);
+  EXPECT_GT(eng::math::length(obj("Pupil2")->transform().position() - second), 1.0f);
+  for (const char* pupil : {"Pupil1", "Pupil2"}) {
+    const eng::Vec3 at = obj(pupil)->transform().position();
+    EXPECT_LT(std::abs(at.x), 12.0f) << pupil << " stays in the yard";
+    EXPECT_LT(at.z, 10.0f) << pupil << " stays in the yard";
+  }
 }
 
 }  // namespace
