@@ -90,7 +90,8 @@ void SchoolPlayer::scene_loaded(eng::World& world) {
   dragging_ = false;
 #ifdef MISSION_AUTOPLAY_NAV
   for (eng::GameObject* o : world.objects())
-    if (!o->destroying() && o->get_component<game::teachercaught>()) watchers_.emplace_back(o);
+    if (!o->destroying() && (o->get_component<game::teachercaught>() || o->get_component<game::teachercaught11>()))
+      watchers_.emplace_back(o);
 #endif
 
   std::vector<const eng::GameObject*> roots;
