@@ -97,4 +97,8 @@ BENCHMARK(BM_AutoplayWinsLevel)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillis
 BENCHMARK(BM_MainSceneFrame)->Arg(6)->Arg(8);
 BENCHMARK(BM_AutoplayWinsLevel)->Arg(6)->Arg(8)->Unit(benchmark::kMillisecond);
 
+// The school day: its screens, the head teacher on the navigation mesh, the pupils in the yard.
+BENCHMARK(BM_MainSceneFrame)->Arg(4);
+BENCHMARK(BM_AutoplayWinsLevel)->Arg(4)->Unit(benchmark::kMillisecond);
+
 }  // namespace
