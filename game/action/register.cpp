@@ -3,6 +3,8 @@
 #include "engine/reflect/reflect.hpp"
 #include "game/action/dance_game.hpp"
 #include "game/action/inventory.hpp"
+#include "game/action/skate.hpp"
+#include "game/action/surf.hpp"
 #include "game/action/watchers.hpp"
 
 namespace game {
@@ -17,6 +19,23 @@ void register_action_classes() {
   r.add<teachercaught11>();
   // The dance game.
   r.add<Lvl7scr>();
+  // The surfing run.
+  r.add<CheckPointsTriggerd>();
+  r.add<finishpoint>();
+  r.add<coinslevelfinifh>();
+  r.add<CoinScript>();
+  r.add<BarrelScript>();
+  r.add<destruction>();
+  r.add<SurferMovement>();
+  // Skateboarding.
+  r.add<skatecontrollsactivator>();
+  r.add<skatecontrols>();
+  r.add<skateleft>();
+  r.add<skateright>();
+  r.add<skatemove>();
+  r.add<skatejump>();
+  r.add<skatefail>();
+  r.add<collectibles>();
 }
 
 }  // namespace game
