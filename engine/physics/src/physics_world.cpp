@@ -910,6 +910,11 @@ void Impl::merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& f
       exits.push_back(live[i++]);
       unpartner(exits.back().a, exits.back().b);
       events.push_back({EventType::Exit, static_cast<std::uint32_t>(exits.size() - 1)});
+    } else if (j < nc && (!recs[found[j].a].live || !recs[found[j].b].live)) {
+      // Found before a callback of this step took a side out (a collider
+      // disabled in a trigger enter): that pair has ended already.
+      if (i < np && live[i].key == found[j].key) ++i;
+      ++j;
     } else if (i >= np || found[j].key < live[i].key) {
       PairRec p = found[j++];
       p.entered = false;

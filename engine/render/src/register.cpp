@@ -3,6 +3,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/particles.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/water.hpp"
 
 namespace eng {
 
@@ -29,6 +30,7 @@ void register_render_classes() {
   reg.add<SpriteRenderer>();
   reg.add<ParticleSystem>();
   reg.add<SceneSky>();
+  reg.add<WaterWaves>();
 }
 
 }  // namespace eng
