@@ -148,6 +148,7 @@ void Autoplay::scene_loaded(eng::World& world) {
   resolved_ = controls_[Stick].object && controls_[LevelUp].object;
   stations_.scene_loaded(world);
   school_.scene_loaded(world);
+  surf_.scene_loaded(world);
 }
 
 // --- Looking ---------------------------------------------------------------------------------------
@@ -256,6 +257,28 @@ void Autoplay::move_to(eng::Vec2 at) {
 void Autoplay::lift() {
   source_->write(eng::InputEvent::touch_end(kFinger));
   hold_ = Hold::None;
+}
+
+void Autoplay::follow(const FingerPlan& plan) {
+  switch (plan.kind) {
+    case FingerPlan::Kind::None:
+      if (hold_ != Hold::None) lift();
+      return;
+    case FingerPlan::Kind::Tap:
+      if (hold_ != Hold::None) lift();
+      else begin(plan.at, Hold::Tap);
+      return;
+    case FingerPlan::Kind::Hold:
+      if (hold_ == Hold::Stick && rest_ == plan.at) {
+        move_to(plan.at + plan.offset);
+      } else if (hold_ != Hold::None) {
+        lift();
+      } else {
+        rest_ = plan.at;
+        begin(plan.at, Hold::Stick);
+      }
+      return;
+  }
 }
 
 // --- Deciding --------------------------------------------------------------------------------------
@@ -374,6 +397,7 @@ Autoplay::Move Autoplay::drive(eng::World& world, eng::GameObject& car, Place ta
 
 void Autoplay::after_frame(eng::World& world) {
   if (!resolved_ || finished_) return;
+  surf_.look();
   if (shown(LevelUp) || shown(LevelFail) || shown(BarrelFail)) {
     if (hold_ != Hold::None) lift();
     finished_ = true;
@@ -427,6 +451,11 @@ void Autoplay::after_frame(eng::World& world) {
     else if (at.kind == SchoolMove::Down) begin(at.at, Hold::School);
     else if (at.kind == SchoolMove::Move) move_to(at.at);
     else if (at.kind == SchoolMove::Up) lift();
+    return;
+  }
+  // A surfing run has its own player.
+  if (surf_.playing()) {
+    follow(surf_.plan(world));
     return;
   }
 

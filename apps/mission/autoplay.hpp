@@ -9,6 +9,7 @@
 
 #include "apps/mission/autoplay_stations.hpp"
 #include "apps/mission/autoplay_school.hpp"
+#include "apps/mission/autoplay_surf.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 
@@ -127,6 +128,8 @@ class Autoplay {
   void begin(eng::Vec2 at, Hold hold);
   void move_to(eng::Vec2 at);
   void lift();
+  // Carries out a plan of a level kind's own player.
+  void follow(const FingerPlan& plan);
 
   eng::Input& input_;
   AutoplayInput* source_ = nullptr;
@@ -145,6 +148,9 @@ class Autoplay {
   StationPlayer stations_;  // the station activities' buttons
   SchoolPlayer school_;  // the school's screens: buttons, drags, the quiz
   eng::Tag checkpoint_tag_;
+
+  // The level kinds with a player of their own.
+  SurfAutoplay surf_;
 
   // The finger.
   Hold hold_ = Hold::None;

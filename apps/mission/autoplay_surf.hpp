@@ -1,0 +1,56 @@
+// The autoplay's surfer: on a surfing run it sets the speed on the slider
+// once the level has started, then holds the steering pad and steers the
+// board towards the ring on show, round the barrels in the way. It looks at
+// the screen only: the slider, the pad, the board, the ring and the barrels
+// it can see.
+#pragma once
+
+#include "engine/core/world.hpp"
+
+#include <vector>
+
+namespace eng {
+class GameObject;
+namespace ui {
+class Canvas;
+class RectTransform;
+class Slider;
+}  // namespace ui
+}  // namespace eng
+
+namespace mission {
+
+// What the finger should do next.
+struct FingerPlan {
+  enum class Kind { None, Tap, Hold };
+  Kind kind = Kind::None;
+  eng::Vec2 at{0.0f};      // the tap, or the held control's centre
+  eng::Vec2 offset{0.0f};  // held: the finger's way from the centre
+};
+
+class SurfAutoplay {
+ public:
+  void scene_loaded(eng::World& world);
+  // Looks at the screen after every frame (the start button coming and going).
+  void look();
+  // Whether a surfing run is on the screen and under way.
+  bool playing() const;
+  FingerPlan plan(eng::World& world);
+
+ private:
+  bool shown(const eng::GameObject* o) const;
+
+  eng::Ref<eng::ui::Slider> slider_;
+  eng::Ref<eng::ui::RectTransform> slider_rect_;
+  eng::Ref<eng::ui::RectTransform> pad_;
+  eng::Ref<eng::GameObject> board_;
+  eng::Ref<eng::GameObject> start_button_;
+  eng::Ref<eng::ui::Canvas> popups_;
+  std::vector<eng::Ref<eng::GameObject>> rings_;
+  std::vector<eng::Ref<eng::GameObject>> barrels_;
+  bool start_seen_ = false;  // the start button came up (the level then starts when it goes)
+  int speed_taps_ = 0;
+  std::uint64_t last_tap_ = 0;
+};
+
+}  // namespace mission
