@@ -1,14 +1,12 @@
-// Level 10, the beach, played in "Main_Scene" through the screen: the speed
-// slider, the steering pad and the jump button.
+// Level 10, the beach, in "Main_Scene" played through the screen (the speed
+// slider and the steering pad): a barrel ends the run at once, a ring missed
+// loses at the finish.
 #include "engine/scene/scene_manager.hpp"
+#include "engine/ui/layout.hpp"
 #include "game/action/surf.hpp"
 #include "game/checkpoints/companions.hpp"
-#include "game/level/level_manager.hpp"
 #include "game/player/path_followers.hpp"
-#include "engine/ui/layout.hpp"
 #include "tests/support/level_scene.hpp"
-
-#include <cstdio>
 
 namespace test {
 namespace {
@@ -25,35 +23,85 @@ class Beach : public LevelSceneFixture {
     surfer = obj("Surfer");
     board = obj("Board");
     ASSERT_TRUE(surfer && board);
+    rider = surfer->get_component<game::followpath>();
+    rings = obj("Rings")->get_component<game::checkpointsScript>();
     for (int i = 0; i < 900 && !active("StartOKButton"); ++i) world.step();
     ASSERT_TRUE(active("StartOKButton"));
+    EXPECT_NEAR(surfer->transform().position().z, 0.0f, 1e-3f) << "the slider starts at 0: the surfer waits";
     press("StartOKButton");
     world.step();
   }
   // Taps the speed slider at `fraction` of its height.
   void set_speed(float fraction) {
-    auto* rt = obj("SpeedSlider")->get_component<eng::ui::RectTransform>();
-    const eng::ui::Rect r = rt->screen_rect();
+    const eng::ui::Rect r = obj("SpeedSlider")->get_component<eng::ui::RectTransform>()->screen_rect();
     es->tap(eng::Vec2(r.center().x, r.min.y + r.size.y * fraction));
   }
+  // The game time of the first time `clip` was played, or -1.
+  double played_at(const char* clip) const {
+    for (const auto& r : audio->records())
+      if (r.clip == clip && r.event == eng::AudioEvent::OneShot) return r.time;
+    return -1.0;
+  }
+  bool ended() const { return !rider->enabled(); }
+
   eng::GameObject* surfer = nullptr;
   eng::GameObject* board = nullptr;
+  game::followpath* rider = nullptr;
+  game::checkpointsScript* rings = nullptr;
 };
 
-TEST_F(Beach, Debug) {
+TEST_F(Beach, ABarrelStopsTheSurferSinksTheBoardAndShowsItsPopupASecondAfterTheLoseClip) {
+  start_level();
+  EXPECT_TRUE(active("Ring1"));
+  EXPECT_FALSE(active("Ring2")) << "only the next ring shows";
+  set_speed(0.6f);
+  play_until([&] { return ended(); }, 40.0f);
+  // Ridden straight: the third ring (off to the right) is missed, and the barrel behind it hit.
+  EXPECT_EQ(rings->index, 2);
+  EXPECT_FALSE(active("Ring4"));
+  EXPECT_FALSE(obj("Water")->get_component<eng::MeshCollider>()->enabled());
+  EXPECT_FALSE(obj("Barrel1")->get_component<eng::MeshRenderer>()->enabled());
+  EXPECT_TRUE(active("Barrel1Blast"));
+  EXPECT_FALSE(active("SurfCamera"));
+  EXPECT_TRUE(active("RotatingCamera"));
+  const double lose = played_at("Lose");
+  ASSERT_GT(lose, 0.0);
+  EXPECT_GT(played_at("explosion"), 0.0);
+  const eng::Vec3 stopped = surfer->transform().position();
+  const double real_from = world.time().unscaled_time;
+  while (!active("LevelBarrelFail") && world.time().unscaled_time - real_from < 3.0) world.step();
+  ASSERT_TRUE(active("LevelBarrelFail"));
+  EXPECT_NEAR(world.time().unscaled_time - lose, 1.0, 0.05);
+  EXPECT_FALSE(active("LevelFailPopup"));
+  EXPECT_NEAR(glm::length(surfer->transform().position() - stopped), 0.0f, 1e-4f) << "the surfer stays where it was stopped";
+  EXPECT_LT(board->transform().position().y, -1.0f) << "nothing holds the board up any more";
+}
+
+TEST_F(Beach, ARingMissedShowsOnlyAtTheFinishWhichLosesTwoSecondsAfterTheLoseClip) {
   start_level();
   set_speed(0.6f);
-  for (int i = 0; i < 20; ++i) {
-    seconds(1.0f);
-    auto* rings = obj("Rings")->get_component<game::checkpointsScript>();
-    std::printf("t=%.1f surfer %.2f %.2f %.2f board %.2f %.2f %.2f speed %.2f rings %d enabled %d\n", world.time().time,
-                surfer->transform().position().x, surfer->transform().position().y, surfer->transform().position().z,
-                board->transform().position().x, board->transform().position().y, board->transform().position().z,
-                surfer->get_component<game::followpath>()->speed, rings->index,
-                surfer->get_component<game::followpath>()->enabled());
-    std::fflush(stdout);
-  }
-  for (const auto& l : log.lines()) std::printf("%s\n", l.text.c_str());
+  world.step();
+  // Three metres to the left, and kept there: past the first ring, round every barrel.
+  const eng::Vec2 pad = obj("SteerPad")->get_component<eng::ui::RectTransform>()->screen_rect().center();
+  es->pointer_down(pad);
+  es->pointer_move(pad + eng::Vec2(-50.0f, 0.0f));
+  es->pointer_move(pad + eng::Vec2(-100.0f, 0.0f));
+  seconds(0.75f);
+  es->pointer_up(pad + eng::Vec2(-100.0f, 0.0f));
+  play_until([&] { return ended(); }, 40.0f);
+  EXPECT_EQ(rings->index, 0) << "the first ring was missed, so no other ever showed";
+  EXPECT_TRUE(active("Ring1"));
+  EXPECT_FALSE(active("Ring2"));
+  EXPECT_GT(surfer->transform().position().z, 190.0f) << "at the finish";
+  EXPECT_TRUE(obj("Water")->get_component<eng::MeshCollider>()->enabled());
+  const double lose = played_at("Lose");
+  ASSERT_GT(lose, 0.0);
+  EXPECT_LT(played_at("Win"), 0.0);
+  const double real_from = world.time().unscaled_time;
+  while (!active("LevelFailPopup") && world.time().unscaled_time - real_from < 4.0) world.step();
+  ASSERT_TRUE(active("LevelFailPopup"));
+  EXPECT_NEAR(world.time().unscaled_time - lose, 2.0, 0.05);
+  EXPECT_EQ(obj("Finish"), nullptr) << "the finish goes with its report";
 }
 
 }  // namespace
