@@ -224,3 +224,37 @@ TEST_F(Surf, TheSteeredSurferJumpsOnlyFromTheSurface) {
 
 }  // namespace
 }  // namespace test
+
+namespace test {
+namespace {
+
+// Drops the water's collider when anything enters its volume, as a barrel does.
+class DropsTheWater : public eng::Behaviour {
+ public:
+  eng::Ref<eng::MeshCollider> water;
+  void on_trigger_enter(eng::Collider&) override { water->set_enabled(false); }
+};
+
+TEST_F(Surf, TheWaterDroppedInATriggerCallbackLetsWhatRestsOnItFall) {
+  physics->set_gravity(eng::Vec3(0, -9.81f, 0));
+  eng::GameObject* water = make("Water");
+  auto* surface = water->add_component<eng::MeshCollider>();
+  surface->source = eng::MeshSource::Plane;
+  surface->size = eng::Vec3(60, 0, 60);
+  eng::GameObject* piece = make("Piece");
+  piece->transform().set_position(eng::Vec3(2, 0.3f, 0));
+  piece->add_component<eng::BoxCollider>()->size = eng::Vec3(0.5f);
+  piece->add_component<eng::Rigidbody>();
+  seconds(1.0f);  // at rest on the water, touching it
+  ASSERT_GT(piece->transform().position().y, 0.0f);
+  auto& barrel = volume<DropsTheWater>("Barrel", eng::Vec3(0, 0, 10));
+  barrel.water = surface;
+  frames(1);
+  ASSERT_GT(enter_trigger(world, *board, barrel.game_object()), 0);
+  EXPECT_FALSE(surface->enabled());
+  seconds(1.0f);
+  EXPECT_LT(piece->transform().position().y, -1.0f) << "nothing holds it up any more";
+}
+
+}  // namespace
+}  // namespace test

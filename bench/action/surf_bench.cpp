@@ -1,0 +1,101 @@
+// Headless frames per second of level 10, the beach: a frame of the surfing
+// run under way (the surfer on the path, the board on the water, the swells,
+// rings, coins, barrels and crates about), and the autoplay's whole winning
+// run through the runner.
+#include "apps/mission/runner.hpp"
+#include "bench/support/alloc_counter.hpp"
+#include "engine/platform/runtime.hpp"
+#include "engine/prefs/prefs.hpp"
+#include "engine/ui/layout.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/frontend/progress.hpp"
+#include "game/registry.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+[[maybe_unused]] const bool g_counts_bullet = bench::bullet_allocations_counted();
+
+const std::filesystem::path kBuildList = std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+
+class QuietSink final : public eng::LogSink {
+ public:
+  void write(eng::LogLevel, std::string_view) override {}
+  bool reads(eng::LogLevel level) const override { return level != eng::LogLevel::Info; }
+};
+
+eng::GameObject* named(const eng::World& world, const char* name) {
+  for (eng::GameObject* o : world.objects())
+    if (o->name == name && o->active_in_hierarchy()) return o;
+  return nullptr;
+}
+
+// A frame of the run under way: the start button pressed and the speed set
+// low enough that the surfer is still riding when the timing ends.
+void BM_BeachRideFrame(benchmark::State& state) {
+  QuietSink sink;
+  eng::ScopedLogSink guard(sink);
+  eng::ScopedPrefs prefs;
+  prefs.prefs().set_int(game::keys::key, 10);
+  game::register_all_classes();
+  eng::World world;
+  eng::EngineSetup setup;
+  setup.build_list = kBuildList;
+  eng::Engine& engine = eng::install_engine(world, std::move(setup));
+  if (!engine.scenes->load_scene_now("Main_Scene")) {
+    state.SkipWithError("Main_Scene does not load");
+    return;
+  }
+  engine.events.own_pointer_source(nullptr);
+  eng::GameObject* start = nullptr;
+  for (int i = 0; i < 900 && !(start = named(world, "StartOKButton")); ++i) world.step();
+  eng::GameObject* slider = named(world, "SpeedSlider");
+  if (!start || !slider) {
+    state.SkipWithError("level 10 does not come to its start button");
+    return;
+  }
+  engine.events.tap(start->get_component<eng::ui::RectTransform>()->screen_rect().center());
+  world.step();
+  const eng::ui::Rect r = slider->get_component<eng::ui::RectTransform>()->screen_rect();
+  engine.events.tap(eng::Vec2(r.center().x, r.min.y + r.size.y * 0.02f));  // a slow ride
+  world.step_frames(120);
+  const std::uint64_t allocs = bench::allocations();
+  for (auto _ : state) world.step();
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["allocs/frame"] =
+      static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BeachRideFrame);
+
+// `mission play --level 10 --autoplay`: boot, load and the winning run.
+void BM_AutoplayWinsTheBeach(benchmark::State& state) {
+  const auto store = std::filesystem::temp_directory_path() /
+                     ("mission-surf-bench-" + std::to_string(::getpid()) + ".sqlite3");
+  mission::RunOptions options;
+  options.mode = mission::RunOptions::Mode::Level;
+  options.level = 10;
+  options.autoplay = true;
+  options.prefs = store;
+  options.build_list = kBuildList;
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    std::error_code ec;
+    std::filesystem::remove(store, ec);
+    mission::RunResult r = mission::run_game(options, nullptr);
+    if (r.status != mission::kExitWon) {
+      state.SkipWithError("the autoplay did not win");
+      break;
+    }
+    frames += r.frames;
+  }
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix, ec);
+}
+BENCHMARK(BM_AutoplayWinsTheBeach)->Unit(benchmark::kMillisecond);
+
+}  // namespace
