@@ -50,9 +50,9 @@ const std::set<std::string> kAwaitingTheirContent = {
     "controlsoff", "controloff", "offcontroll", "vcontroloff", "ControlsShift",
     "parkingsys2", "lifeactivator", "changeenv", "elevator",
     // cameras
-    "CameraFollow", "rotatecamera",
+    "CameraFollow",
     // checkpoint companions, dialogue and doors
-    "directionarrow", "checkpointsScript", "asiignmentpointtrig", "ObjectiveComplete",
+    "directionarrow", "asiignmentpointtrig", "ObjectiveComplete",
     "SimpleCheckpoint", "scriptext", "dooropening", "doorclose", "doorclosetrig",
 };
 
