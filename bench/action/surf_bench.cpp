@@ -35,7 +35,8 @@ eng::GameObject* named(const eng::World& world, const char* name) {
 }
 
 // A frame of the run under way: the start button pressed and the speed set
-// low enough that the surfer is still riding when the timing ends.
+// low (0.28 m/s): the surfer rides on for the 15,000 frames timed (some
+// 250 s of game time) and comes nowhere near the barrels.
 void BM_BeachRideFrame(benchmark::State& state) {
   QuietSink sink;
   eng::ScopedLogSink guard(sink);
@@ -69,7 +70,7 @@ void BM_BeachRideFrame(benchmark::State& state) {
   state.counters["allocs/frame"] =
       static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_BeachRideFrame);
+BENCHMARK(BM_BeachRideFrame)->Iterations(15000);
 
 // `mission play --level 10 --autoplay`: boot, load and the winning run.
 void BM_AutoplayWinsTheBeach(benchmark::State& state) {
