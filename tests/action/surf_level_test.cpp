@@ -8,6 +8,8 @@
 #include "game/player/path_followers.hpp"
 #include "tests/support/level_scene.hpp"
 
+#include <algorithm>
+
 namespace test {
 namespace {
 
@@ -102,6 +104,40 @@ TEST_F(Beach, ARingMissedShowsOnlyAtTheFinishWhichLosesTwoSecondsAfterTheLoseCli
   ASSERT_TRUE(active("LevelFailPopup"));
   EXPECT_NEAR(world.time().unscaled_time - lose, 2.0, 0.05);
   EXPECT_EQ(obj("Finish"), nullptr) << "the finish goes with its report";
+}
+
+TEST_F(Beach, TheJumpButtonLiftsTheBoardAndTheSwellsMoveOverAFlatSurface) {
+  start_level();
+  set_speed(0.3f);
+  seconds(1.0f);
+  // The swells rise and fall; the surface the board rides on stays where it is.
+  eng::GameObject* swell = obj("Swell3");
+  const eng::Bounds surface = obj("Water")->get_component<eng::MeshCollider>()->bounds();
+  float low = swell->transform().position().y, high = low;
+  for (int i = 0; i < 240; ++i) {
+    world.step();
+    low = std::min(low, swell->transform().position().y);
+    high = std::max(high, swell->transform().position().y);
+  }
+  EXPECT_GT(high - low, 0.1f);
+  const eng::Bounds later = obj("Water")->get_component<eng::MeshCollider>()->bounds();
+  EXPECT_NEAR(glm::length(later.center - surface.center), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(later.extents - surface.extents), 0.0f, 1e-4f);
+  EXPECT_NEAR(board->transform().position().y, 0.0f, 0.02f) << "riding on the surface";
+
+  // A press of the jump button: up, and back onto the water.
+  const eng::Vec2 jump = obj("JumpButton")->get_component<eng::ui::RectTransform>()->screen_rect().center();
+  ASSERT_EQ(es->raycast(jump), obj("JumpButton"));
+  es->pointer_down(jump);
+  frames(2);
+  es->pointer_up(jump);
+  float top = 0.0f;
+  for (int i = 0; i < 90; ++i) {
+    world.step();
+    top = std::max(top, board->transform().position().y);
+  }
+  EXPECT_GT(top, 1.0f) << "about 1.5 m at the top";
+  EXPECT_NEAR(board->transform().position().y, 0.0f, 0.02f) << "back on the water";
 }
 
 }  // namespace
