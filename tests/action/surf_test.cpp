@@ -2,6 +2,7 @@
 // on a bare world.
 #include "game/action/surf.hpp"
 #include "game/checkpoints/companions.hpp"
+#include "game/player/path_followers.hpp"
 #include "engine/input/script.hpp"
 #include "engine/render/camera.hpp"
 #include "tests/action/action_fixture.hpp"
@@ -254,6 +255,111 @@ TEST_F(Surf, TheWaterDroppedInATriggerCallbackLetsWhatRestsOnItFall) {
   EXPECT_FALSE(surface->enabled());
   seconds(1.0f);
   EXPECT_LT(piece->transform().position().y, -1.0f) << "nothing holds it up any more";
+}
+
+}  // namespace
+}  // namespace test
+
+namespace test {
+namespace {
+
+// The finishes on a bare world: a rider on a loop with its speed slider, the
+// cameras by their tags and the ring list.
+class Finish : public ActionFixture {
+ protected:
+  Finish() {
+    eng::GameObject* loop = make("Loop");
+    loop->set_tag(eng::Tag("Waypoint"));
+    auto* points = loop->add_component<game::waypoincontainer>();
+    for (float z : {50.0f, 100.0f}) {
+      eng::GameObject* p = make("Point", loop);
+      p->transform().set_position(eng::Vec3(0, 0, z));
+      points->waypoints.push_back(&p->transform());
+    }
+    eng::GameObject* ui = make("SpeedSlider");
+    ui->add_component<eng::ui::RectTransform>();
+    auto* slider = ui->add_component<eng::ui::Slider>();
+    slider->set_max_value(10.0f);
+    slider->set_value(5.0f);
+    surfer = make("Surfer");
+    surfer->set_tag(eng::Tag("Player"));
+    rider = surfer->add_component<game::followpath>();
+    rider->boatspeed = slider;
+    board = visitor("Board", "Surfer");
+    cam = make("SurfCamera");
+    cam->set_tag(eng::Tag("MainCamera"));
+    end_cam = make("EndCamera");
+    end_cam->set_tag(eng::Tag("CR"));
+    eng::GameObject* list_obj = make("Rings");
+    list_obj->set_tag(eng::Tag("CP"));
+    rings = list_obj->add_component<game::checkpointsScript>();
+    for (int i = 0; i < 2; ++i) {
+      eng::GameObject* ring = make("Ring");
+      ring->set_active(false);
+      rings->checkpoints.push_back(ring);
+    }
+  }
+  double played_at(const char* clip) const {
+    for (const auto& r : audio->headless()->records())
+      if (r.clip == clip) return r.time;
+    return -1.0;
+  }
+  eng::GameObject* surfer = nullptr;
+  game::followpath* rider = nullptr;
+  eng::GameObject* board = nullptr;
+  eng::GameObject* cam = nullptr;
+  eng::GameObject* end_cam = nullptr;
+  game::checkpointsScript* rings = nullptr;
+};
+
+TEST_F(Finish, TheRingFinishWinsWithEveryRingPassedAndLosesOtherwiseTwoSecondsAfterItsClip) {
+  struct Case {
+    int passed;
+    bool won;
+  };
+  for (const Case c : {Case{2, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.passed);
+    cam->set_active(true);
+    end_cam->set_active(true);
+    rider->set_enabled(true);
+    board->transform().set_position(eng::Vec3(0, 100, 0));  // off the course
+    auto& finish = volume<game::finishpoint>("Finish", eng::Vec3(0, 0, 30));
+    finish.audioManager = am;
+    frames(1);
+    EXPECT_FALSE(end_cam->active_self()) << "the end camera is off once the finish has started";
+    rings->index = c.passed;
+    audio->headless()->clear();
+    gm->at.clear();
+    ride_into(*board, finish.game_object());
+    EXPECT_FALSE(rider->enabled()) << "the surfer stops";
+    EXPECT_FALSE(cam->active_self());
+    EXPECT_TRUE(end_cam->active_self());
+    const double clip = played_at(c.won ? "Win" : "Lose");
+    ASSERT_GT(clip, 0.0);
+    EXPECT_LT(played_at(c.won ? "Lose" : "Win"), 0.0);
+    seconds(3.0f);
+    ASSERT_EQ(gm->at.size(), 1u) << "one report";
+    EXPECT_NEAR(gm->at[0] - clip, 2.0, 0.05);
+    EXPECT_EQ(gm->won, c.won ? 1 : 0);
+    EXPECT_EQ(obj_named("Finish"), nullptr) << "the finish goes with its report";
+    gm->won = gm->lost = 0;
+  }
+}
+
+TEST_F(Finish, TheCoinFinishWinsOnArrivalAndStays) {
+  auto& finish = volume<game::coinslevelfinifh>("CoinFinish", eng::Vec3(0, 0, 30));
+  finish.audioManager = am;
+  frames(1);
+  EXPECT_EQ(finish.CheckPoints.get(), nullptr) << "it has no use for the ring list";
+  ride_into(*board, finish.game_object());
+  EXPECT_FALSE(rider->enabled());
+  EXPECT_TRUE(end_cam->active_self());
+  const double clip = played_at("Win");
+  ASSERT_GT(clip, 0.0);
+  seconds(3.0f);
+  ASSERT_EQ(gm->won, 1);
+  EXPECT_NEAR(gm->at[0] - clip, 2.0, 0.05);
+  EXPECT_NE(obj_named("CoinFinish"), nullptr);
 }
 
 }  // namespace
