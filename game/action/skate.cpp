@@ -117,14 +117,13 @@ void skatefail::stop() {
 
 void skatefail::on_trigger_enter(eng::Collider& other) {
   // The level is lost once, whichever skater (or collider of one) comes first.
-  if (!is_skater(other) || failed_) return;
+  if (!is_skater(other) || !failed_.first(true)) return;
   skatecontrols->set_active(false);
   skatecontrols2->set_active(false);
   eng::Log::info("okruk");
   stop();
   eng::require<eng::Animator>(dummy).set_trigger(kDone);
   eng::require<eng::Animator>(dummy2).set_trigger(kDone);
-  failed_ = true;
   eng::require<GameManager>(gm).onFail();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/reflect/reflect.hpp"
 #include "engine/ui/events.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/activities/outcome.hpp"
 
 namespace game {
 
@@ -116,7 +117,7 @@ class skatefail : public eng::Behaviour {
   static void reflect(eng::Reflector<skatefail>& r);
 
  private:
-  bool failed_ = false;
+  Outcome failed_;  // the level is lost once
 };
 
 // On the skater: counts the items picked up and wins the collecting run at ten.

@@ -92,9 +92,8 @@ eng::Routine RunFinishBase::report(bool won, bool destroy_after) {
 void finishpoint::start() { find_all(true); }
 
 void finishpoint::on_trigger_enter(eng::Collider& other) {
-  if (!is_surfer(other) || ended_) return;
+  if (!is_surfer(other) || !ended_.first(true)) return;
   end_run();
-  ended_ = true;
   const checkpointsScript& list = eng::require<checkpointsScript>(CheckPoints);
   const bool all_passed = list.index == static_cast<int>(list.checkpoints.size());
   start_routine(report(all_passed, true));
@@ -103,9 +102,8 @@ void finishpoint::on_trigger_enter(eng::Collider& other) {
 void coinslevelfinifh::start() { find_all(false); }
 
 void coinslevelfinifh::on_trigger_enter(eng::Collider& other) {
-  if (!is_surfer(other) || ended_) return;
+  if (!is_surfer(other) || !ended_.first(true)) return;
   end_run();
-  ended_ = true;
   start_routine(report(true, false));
 }
 
@@ -153,14 +151,13 @@ void BarrelScript::start() {
 }
 
 void BarrelScript::on_trigger_enter(eng::Collider& other) {
-  if (!is_surfer(other) || hit_) return;
+  if (!is_surfer(other) || !hit_.first(true)) return;
   stop_rider(*Player);
   Camera->set_active(false);
   RotatingCamera->set_active(true);
   Explosion->set_active(true);
   eng::require<eng::MeshCollider>(water).set_enabled(false);
   eng::require<eng::MeshRenderer>(game_object()).set_enabled(false);
-  hit_ = true;
   game::AudioManager& am = *audioManager;
   am.PlaySound(am.explosion);
   start_routine(fail_routine());

@@ -13,6 +13,7 @@
 #include "engine/reflect/reflect.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/input/input.hpp"
+#include "game/activities/outcome.hpp"
 #include "game/level/audio_manager.hpp"
 
 #include <vector>
@@ -55,7 +56,7 @@ class RunFinishBase : public eng::Behaviour {
   void end_run();
   // Plays the clip, waits 2 s, reports the outcome; then the finish goes when asked.
   eng::Routine report(bool won, bool destroy_after);
-  bool ended_ = false;  // the run ends once
+  Outcome ended_;  // the run ends once
 };
 
 // The finish of a ring run: won with every ring passed, lost otherwise.
@@ -107,7 +108,7 @@ class BarrelScript : public eng::Behaviour {
 
  private:
   eng::Routine fail_routine();
-  bool hit_ = false;
+  Outcome hit_;  // the run ends once
 };
 
 // A breakable obstacle: bursts into its chunks when the surfer rides through
