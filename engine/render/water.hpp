@@ -13,10 +13,11 @@ namespace eng {
 
 class WaterWaves final : public Behaviour {
  public:
-  // Designer fields.
-  float amplitude = 0.15f;   // metres up and down
-  float wavelength = 12.0f;  // metres between crests, along the local z axis
-  float speed = 3.0f;        // metres a second the crests run
+  // Designer fields, in the surface's own (local) units: a scaled surface
+  // scales its swells with it.
+  float amplitude = 0.15f;   // up and down
+  float wavelength = 12.0f;  // between crests, along the local z axis
+  float speed = 3.0f;        // the crests run this far a second
   Vec2 drift{0.02f, 0.05f};  // texture widths a second
 
   void start() override;
