@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <coroutine>
 #include <vector>
 
@@ -76,6 +77,42 @@ void BM_RoutineResume(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_RoutineResume)->Arg(64)->Arg(kRoutines);
+
+// The two above side by side: passes of each alternate in one loop, so a busy
+// machine slows both alike and the ratio stays meaningful.
+void BM_RoutineResumeAgainstBare(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  int counter = 0;
+  std::vector<Bare> bare;
+  for (int i = 0; i < n; ++i) bare.push_back(bare_loop(&counter));
+  eng::World world;
+  auto* looper = world.create_object("looper")->add_component<Looper>();
+  for (int i = 0; i < n; ++i) looper->start_routine(looper->every_frame());
+  eng::Time& t = world.time();
+  using clock = std::chrono::steady_clock;
+  double bare_ns = 0, routine_ns = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    for (int k = 0; k < 10; ++k)
+      for (Bare& b : bare) b.h.resume();
+    auto t1 = clock::now();
+    for (int k = 0; k < 10; ++k) {
+      ++t.frame_count;
+      world.routines().run_due();
+    }
+    auto t2 = clock::now();
+    bare_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    routine_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  benchmark::DoNotOptimize(counter);
+  benchmark::DoNotOptimize(looper->counter);
+  for (Bare& b : bare) b.h.destroy();
+  const double resumes = static_cast<double>(state.iterations()) * 10.0 * n;
+  state.counters["bare_ns"] = bare_ns / resumes;
+  state.counters["routine_ns"] = routine_ns / resumes;
+  state.counters["ratio"] = routine_ns / bare_ns;
+}
+BENCHMARK(BM_RoutineResumeAgainstBare)->ArgName("routines")->Arg(64)->Arg(kRoutines);
 
 // Every routine waits 0 s of game time each frame: resume plus scheduling a timed wait.
 void BM_RoutineResumeWithTimedWait(benchmark::State& state) {

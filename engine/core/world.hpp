@@ -248,6 +248,7 @@ class RoutineScheduler {
   std::uint32_t free_head_ = 0;
   std::size_t live_ = 0;
   bool in_pass_ = false;  // inside run_due
+  std::uint64_t last_pass_frame_ = 0;  // the frame of the last pass
 };
 
 class World {
@@ -480,6 +481,13 @@ inline void WaitRealtime::await_suspend(std::coroutine_handle<Routine::promise_t
 }
 inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   auto& n = h.promise().node;
+  // Resumed by the frame pass and waiting a frame again: it keeps its place
+  // in the pass's list, and the next pass knows it is due in the next frame,
+  // so only the wait itself is written.
+  if (n.frame_slot != UINT32_MAX && !n.stop_requested) {
+    n.wait = detail::WaitKind::NextFrame;
+    return;
+  }
   n.scheduler->schedule(n, detail::WaitKind::NextFrame, 0.0f);
 }
 

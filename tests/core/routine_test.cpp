@@ -51,6 +51,26 @@ class Sequencer : public eng::Behaviour {
       co_await eng::next_frame();
     }
   }
+  eng::Routine ticks(std::string name) {
+    for (;;) {
+      note(name);
+      co_await eng::next_frame();
+    }
+  }
+  eng::RoutineHandle victim;
+  eng::Routine stops_victim() {
+    co_await eng::next_frame();
+    note("stop");
+    stop_routine(victim);
+  }
+  eng::Routine alternates() {
+    for (;;) {
+      note("frame");
+      co_await eng::next_frame();
+      note("timed");
+      co_await eng::wait_seconds(0.04f);
+    }
+  }
 };
 
 class RoutineTest : public test::WorldFixture {
@@ -184,6 +204,57 @@ TEST_F(RoutineTest, LongWaitsBeyondOneWheelTurn) {
   EXPECT_EQ(seq->log.size(), 1u);
   frames(1);
   EXPECT_EQ(seq->log.back(), "after@79");
+}
+
+TEST_F(RoutineTest, FrameWaitersResumeOncePerFrameWhateverElseWaitsBesideThem) {
+  // Routines that wait a frame again keep their place between frames: mixed
+  // with ones that switch to timed waits and with new ones, each frame waiter
+  // still runs exactly once per frame. Frame waiters run before timed ones,
+  // and one that comes back to frame waits queues behind the others.
+  seq->start_routine(seq->ticks("a"));
+  seq->start_routine(seq->alternates());
+  frames(1);
+  seq->start_routine(seq->ticks("b"));
+  frames(4);
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"a@0", "frame@0", "a@0", "timed@0", "b@1", "a@1", "b@1", "a@2", "b@2",
+                                                "a@3", "b@3", "frame@3", "a@4", "b@4", "timed@4"}));
+  // Passes run by hand between frames count for the next frame (5): the
+  // first resumes each frame waiter once, later ones in that frame none.
+  auto since = [&](std::size_t from) {
+    return std::vector<std::string>(seq->log.begin() + static_cast<std::ptrdiff_t>(from), seq->log.end());
+  };
+  std::size_t before = seq->log.size();
+  world.routines().run_due();
+  EXPECT_EQ(since(before), (std::vector<std::string>{"a@5", "b@5"}));
+  before = seq->log.size();
+  world.routines().run_due();
+  frames(1);  // frame 5's own pass
+  EXPECT_EQ(since(before), std::vector<std::string>{});
+  frames(1);
+  EXPECT_EQ(since(before), (std::vector<std::string>{"a@6", "b@6"}));
+}
+
+TEST_F(RoutineTest, ARoutineStoppedInThePassDoesNotRunAgain) {
+  for (bool victim_first : {false, true}) {
+    SCOPED_TRACE(victim_first ? "the victim waits ahead of the one that stops it" : "the victim waits behind it");
+    seq->log.clear();
+    if (victim_first) seq->victim = seq->start_routine(seq->ticks("v"));
+    eng::RoutineHandle stopper = seq->start_routine(seq->stops_victim());
+    if (!victim_first) seq->victim = seq->start_routine(seq->ticks("v"));
+    const auto at = std::to_string(world.time().frame_count);
+    frames(3);
+    // Behind the stopper it never runs again; ahead of it, it ran once in that frame.
+    EXPECT_EQ(seq->log, victim_first ? (std::vector<std::string>{"v@" + at, "v@" + at, "stop@" + at})
+                                     : (std::vector<std::string>{"v@" + at, "stop@" + at}));
+    EXPECT_FALSE(seq->routine_running(seq->victim));
+    EXPECT_FALSE(seq->routine_running(stopper));
+  }
+  // The lists still serve new routines afterwards.
+  seq->log.clear();
+  seq->start_routine(seq->ticks("n"));
+  frames(2);
+  EXPECT_EQ(seq->log.size(), 3u);
+  EXPECT_EQ(world.routines().count(), 1u);
 }
 
 }  // namespace

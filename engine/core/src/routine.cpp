@@ -222,6 +222,14 @@ void RoutineScheduler::run_due() {
   // Resuming inline is safe: a routine that stops another takes it out of
   // whichever list it is in, and new waits join the pass list next time.
   std::vector<detail::RoutineNode*>& list = frame_lists_[0];
+  const std::uint64_t frame = t.frame_count;
+  // The routines carried over from the last pass were resumed there and wait
+  // a frame again (due in any later frame), or were skipped there as too new
+  // (their own first frame says when). A second pass in one frame resumes
+  // none of them again.
+  const std::size_t carried = list.size();
+  const std::size_t first = frame == last_pass_frame_ ? carried : 0;
+  last_pass_frame_ = frame;
   for (detail::RoutineNode* n : frame_lists_[1]) {
     if (!n) continue;
     n->frame_list = 0;
@@ -230,17 +238,25 @@ void RoutineScheduler::run_due() {
   }
   frame_lists_[1].clear();
   std::size_t holes = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    detail::RoutineNode* n = list[i];
+  // The pass list neither grows nor moves while it runs: new waits go to the other one.
+  detail::RoutineNode** const slots = list.data();
+  const std::size_t count = list.size();
+  for (std::size_t i = first; i < count; ++i) {
+    detail::RoutineNode* n = slots[i];
     if (!n) {
       ++holes;
       continue;
     }
-    if (n->earliest_frame > t.frame_count) continue;  // scheduled in this frame: it waits for the next one
-    resume(*n);
-    // Still here means alive; if it waits for something else now (a child)
-    // it leaves. Ended and stopped routines took themselves out.
-    if (list[i] != n) {
+    if (n->earliest_frame > frame) continue;  // scheduled in this frame: it waits for the next one
+    n->wait = detail::WaitKind::None;
+    n->resuming = true;
+    n->coro.resume();
+    n->resuming = false;
+    if (n->wait == detail::WaitKind::NextFrame && !n->stop_requested) continue;  // waits a frame again, in place
+    if (n->wait == detail::WaitKind::None || n->stop_requested) after_resume(*n);
+    // Still here means alive; if it waits for something else now (a timer, a
+    // child) it leaves. Ended and stopped routines took themselves out.
+    if (slots[i] != n) {
       ++holes;
     } else if (n->wait != detail::WaitKind::NextFrame) {
       leave_frame_list(*n);
