@@ -123,7 +123,9 @@ struct PairWorld {
       if (moving) v->add_component<eng::Rigidbody>()->is_kinematic = true;
       visitors.push_back(v);
     }
-    for (int i = 0; i < 5; ++i) step(i);
+    // The library settles new boxes into its static tree over some 100 steps
+    // after they come: the steady state is measured.
+    for (int i = 0; i < 120; ++i) step(i);
   }
   void step(int k) {
     if (!visitors.empty() && visitors.front()->get_component<eng::Rigidbody>()) {

@@ -136,6 +136,22 @@ void BM_SceneCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneCheck)->Apply(object_counts)->Unit(benchmark::kMillisecond);
 
+// Freeing a read scene's document and data (what a load does after building).
+void BM_SceneFree(benchmark::State& state) {
+  register_classes();
+  const int n = static_cast<int>(state.range(0));
+  eng::AssetLibrary shared;
+  for (auto _ : state) {
+    state.PauseTiming();
+    eng::SceneReport report;
+    auto data = eng::read_scene_text(level(n), "generated.scene.json", shared, report);
+    state.ResumeTiming();
+    data.reset();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SceneFree)->Apply(object_counts)->Unit(benchmark::kMillisecond);
+
 // Building checked data into the live world (awake and enable included).
 void BM_SceneBuildOnly(benchmark::State& state) {
   register_classes();
