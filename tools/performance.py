@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Runs the benchmarks under bench/ and writes docs/PERFORMANCE.md from their figures.
 
-    tools/performance.py [--build DIR] [--cpu N] [--repetitions N] [--out FILE] [--quick]
+    tools/performance.py [--build DIR] [--build-type TYPE] [--cpu N] [--repetitions N] [--out FILE] [--quick]
 
 Every figure in the page comes from this run, each beside the baseline measured
 in the same run, so the page cannot go stale: regenerate it after a change.
-Builds the benchmark targets first (RelWithDebInfo, through tools/build.sh);
+Builds the benchmark targets first (Release by default, in build-rel/, through tools/build.sh);
 pins each benchmark to one core with taskset when it is installed.
 """
 
@@ -91,6 +91,17 @@ def core_section(f):
             rows.append([n, fmt_ns(per_item_ns(bare)), fmt_ns(per_item_ns(r)), f"{ratio:.1f} ×", "≤ 2 ×", verdict(ratio, 2)])
     out.append(table(["routines", "bare coroutine resume", "routine resume (a frame's wait)", "ratio", "goal", ""], rows))
     out.append("")
+    rows = []
+    for n in (64, 1000):
+        b = f.get(f"BM_RoutineResumeAgainstBare/routines:{n}")
+        if b:
+            rows.append([n, fmt_ns(b["bare_ns"]), fmt_ns(b["routine_ns"]), f"{b['ratio']:.2f} ×", "≤ 2 ×",
+                         verdict(b["ratio"], 2)])
+    if rows:
+        out += ["`BM_RoutineResumeAgainstBare`: the same two, passes of each alternating in one loop (the figure to "
+                "trust on a busy machine):", ""]
+        out.append(table(["routines", "bare coroutine resume", "routine resume", "ratio", "goal", ""], rows))
+        out.append("")
     ev = f.get("BM_EventFrame")
     if ev:
         a = ev.get("allocs/frame", 0)
@@ -160,7 +171,8 @@ def scene_section(f):
     rows = []
     for name, label in (("BM_SceneLoad", "read, check, build live, free the document"),
                         ("BM_SceneCheck", "read and check, nothing live"),
-                        ("BM_SceneBuildOnly", "build checked data (awake and enable included)")):
+                        ("BM_SceneBuildOnly", "build checked data (awake and enable included)"),
+                        ("BM_SceneFree", "free the read document and data")):
         cells, first = [], None
         for n in (200, 2000, 20000):
             b = f.get(f"{name}/objects:{n}")
@@ -217,6 +229,28 @@ def runner_section(f):
     return out
 
 
+def start_section(build):
+    """Process start: `mission --help`, and the shared libraries the executable loads."""
+    exe = os.path.join(build, "apps", "mission", "mission")
+    if not os.path.exists(exe):
+        return []
+    import time
+    times = []
+    for _ in range(31):
+        t0 = time.perf_counter()
+        subprocess.run([exe, "--help"], check=True, capture_output=True)
+        times.append(time.perf_counter() - t0)
+    times.sort()
+    libs = "?"
+    if shutil.which("ldd"):
+        libs = len([l for l in subprocess.run(["ldd", exe], capture_output=True, text=True).stdout.splitlines() if l.strip()])
+    return ["## Process start", "",
+            f"`mission --help`: {times[len(times) // 2] * 1e3:.1f} ms (median of {len(times)} runs, wall clock); "
+            f"the executable loads {libs} shared libraries (`ldd`). The engine's modules and the game are static "
+            "libraries linked into it; what remains are Debian's libraries, most of them pulled in by the window "
+            "library's own dependencies.", ""]
+
+
 def prefs_section(f):
     out = ["## Preferences", "", "`prefs_bench`: the preference store.", ""]
     rows = [[f"`{name}`", fmt_ns(ns(b))] for name, b in sorted(f.items())]
@@ -269,7 +303,8 @@ def nav_section(f):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("--build", default=os.path.join(ROOT, "build-rel"))
+    ap.add_argument("--build-type", default="Release")
     ap.add_argument("--cpu", type=int, default=2)
     ap.add_argument("--repetitions", type=int, default=3)
     ap.add_argument("--out", default=os.path.join(ROOT, "docs", "PERFORMANCE.md"))
@@ -278,8 +313,9 @@ def main():
     args = ap.parse_args()
     reps, min_time = (1, 0.05) if args.quick else (args.repetitions, 0.5)
     if not args.no_build:
-        env = dict(os.environ, MISSION_BUILD_DIR=args.build)
-        subprocess.run([os.path.join(ROOT, "tools", "build.sh")] + BENCHES, check=True, env=env)
+        env = dict(os.environ, MISSION_BUILD_DIR=args.build,
+                   MISSION_CMAKE_ARGS=f"-DCMAKE_BUILD_TYPE={args.build_type} -DMISSION_TESTS=OFF")
+        subprocess.run([os.path.join(ROOT, "tools", "build.sh")] + BENCHES + ["mission"], check=True, env=env)
     context, figures = {}, {}
     for name in BENCHES:
         context, f = run_bench(args.build, name, args.cpu, reps, min_time)
@@ -287,7 +323,7 @@ def main():
     load = os.getloadavg()[0] if hasattr(os, "getloadavg") else 0
     page = ["# Performance", "",
             "Generated by `tools/performance.py` from the benchmarks under `bench/` (Google Benchmark, "
-            "RelWithDebInfo): regenerate it after a change rather than editing it. Each figure stands beside its "
+            f"{args.build_type} build): regenerate it after a change rather than editing it. Each figure stands beside its "
             "baseline measured in the same run; medians of "
             f"{reps} repetition{'s' if reps > 1 else ''}, one pinned core.", "",
             f"Run of {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC on {platform.machine()}, "
@@ -299,6 +335,7 @@ def main():
     page += runner_section(figures["runner_bench"])
     page += prefs_section(figures["prefs_bench"])
     page += nav_section(figures["nav_bench"])
+    page += start_section(args.build)
     page += ["## Window", "",
              "Not regenerated here (it needs a display): `mission view SCENE --seconds 5 --frame-time` and "
              "`mission play --level 1 --autoplay --window` print the mean work of a frame without the pacing sleep.",
