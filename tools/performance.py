@@ -301,6 +301,27 @@ def nav_section(f):
     return out
 
 
+def notes_section():
+    """What the figures above leave open, and why (kept beside the code that measures it)."""
+    return ["## What is left", "",
+            "- **Trigger pairs** cost some 50–80 ns per overlapping static pair above a step without pairs, and "
+            "more at 10,000 pairs (a step then walks several megabytes of records, objects and behaviours). About "
+            "half is our delivery: per pair and side one behaviour call through its listener list, reading the "
+            "collider records, the object's active flag and the behaviour; the rest is our overlap test, the "
+            "pair search and the library's own dispatch and islands. The per-pair listener lists took the walk "
+            "over every component away; what remains is memory traffic, not work that can be skipped.",
+            "- **Taking out and adding colliders and bodies** is no longer quadratic (every removal visits only "
+            "its own pairs; a body finds its colliders in its own subtree), but per item it still grows about "
+            "3 × (removal) and 2 × (bodies) from 200 to 20,000: the library's bounding-volume tree is walked "
+            "from leaf to root on each insert and removal, and at 20,000 its nodes are out of the caches.",
+            "- **Scene load per object** grows with the level (the document and the world outgrow the caches, "
+            "and freeing the document makes the C library merge its free chunks): the figures above show "
+            "each part.",
+            "- **Dispatch at 100,000 behaviours** streams each behaviour's line from memory; it is some half of "
+            "the plain virtual loop's time, not the third asked.",
+            ""]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.path.join(ROOT, "build-rel"))
@@ -336,6 +357,7 @@ def main():
     page += prefs_section(figures["prefs_bench"])
     page += nav_section(figures["nav_bench"])
     page += start_section(args.build)
+    page += notes_section()
     page += ["## Window", "",
              "Not regenerated here (it needs a display): `mission view SCENE --seconds 5 --frame-time` and "
              "`mission play --level 1 --autoplay --window` print the mean work of a frame without the pacing sleep.",

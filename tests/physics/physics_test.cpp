@@ -665,6 +665,31 @@ TEST_F(PhysicsTest, RaycastsSeeObjectsMovedSinceTheLastStepAndNotInactiveOnes) {
   EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));
 }
 
+TEST_F(PhysicsTest, AStaticColliderMovedByItsParentIsFoundWhereItIsNow) {
+  // Only transforms that changed are looked at again; one changed through an
+  // ancestor counts too, and a query right after the change sees it.
+  eng::GameObject* rack = make("rack");
+  eng::GameObject* shelf = make("shelf");
+  shelf->transform().set_parent(&rack->transform());
+  shelf->transform().set_local_position({0, 0, 5});
+  shelf->add_component<eng::BoxCollider>();
+  frames(2);
+  eng::RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+
+  rack->transform().set_position({10, 0, 0});
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, 0, 1}, hit, 20.0f)) << "not at its old place";
+  ASSERT_TRUE(physics.raycast({10, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+
+  frames(3);  // steps in which nothing moves leave it there
+  rack->transform().set_rotation(eng::math::angle_axis(90.0f, Vec3(0, 1, 0)));
+  ASSERT_TRUE(physics.raycast({10, 0, 0}, {1, 0, 0}, hit)) << "turned with its parent";
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_EQ(&hit.collider->game_object(), shelf);
+}
+
 // --- Character controller ---------------------------------------------------------------------
 
 class ControllerTest : public PhysicsTest {
@@ -779,6 +804,26 @@ TEST_F(PhysicsTest, HelperTakesAnObjectInAndOutOfAVolume) {
 }
 
 }  // namespace
+
+TEST_F(ControllerTest, AStaticBoxMovedOntoAControllerAtRestPushesItOut) {
+  // A controller that found nothing to push it out skips that work while it
+  // stays put, but not when something moves into it.
+  eng::GameObject* crate = make("crate");
+  crate->transform().set_position({5, 1, 0});
+  crate->add_component<eng::BoxCollider>()->size = {2, 2, 2};
+  for (int i = 0; i < 5; ++i) {
+    cc->move({0, -0.01f, 0});
+    frames(1);
+  }
+  const float x = player->transform().position().x;
+  EXPECT_NEAR(x, 0.0f, 1e-3f);
+  crate->transform().set_position({1.0f, 1, 0});  // its face at x = 0, through the capsule
+  for (int i = 0; i < 5; ++i) {
+    cc->move({0, -0.01f, 0});
+    frames(1);
+  }
+  EXPECT_LT(player->transform().position().x, -0.45f) << "pushed out of the crate";
+}
 
 TEST_F(PhysicsTest, AControllerWalksAcrossAKilometresWidePlaneWithoutFallingThrough) {
   // Bullet loses its footing on triangles kilometres long; a wide plane is
