@@ -164,15 +164,18 @@ void BM_TriggerPairCostPerPair(benchmark::State& state) {
   double with_ns = 0, without_ns = 0;
   std::int64_t rounds = 0;
   int k = 0;
+  // Single steps alternate, so that a busy machine slows both worlds alike.
   for (auto _ : state) {
-    auto t0 = clock::now();
-    for (int i = 0; i < 10; ++i) with.step(k + i);
-    auto t1 = clock::now();
-    for (int i = 0; i < 10; ++i) without.step(k + i);
-    auto t2 = clock::now();
+    for (int i = 0; i < 10; ++i) {
+      auto t0 = clock::now();
+      with.step(k + i);
+      auto t1 = clock::now();
+      without.step(k + i);
+      auto t2 = clock::now();
+      with_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+      without_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
     k += 10;
-    with_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    without_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
     rounds += 10;
   }
   state.counters["ns_per_pair"] = (with_ns - without_ns) / static_cast<double>(rounds) / n;
@@ -208,21 +211,20 @@ void BM_StaticPropsCostPerStep(benchmark::State& state) {
   double with_ns = 0, without_ns = 0;
   std::int64_t rounds = 0;
   eng::RaycastHit hit;
+  // Single steps alternate, so that a busy machine slows both worlds alike.
   for (auto _ : state) {
-    auto t0 = clock::now();
     for (int i = 0; i < 10; ++i) {
+      auto t0 = clock::now();
       with.one_step();
       benchmark::DoNotOptimize(with.physics.raycast(with.cc->transform().position() + Vec3(0, 1, 0), {0, -1, 0}, hit, 5.0f));
-    }
-    auto t1 = clock::now();
-    for (int i = 0; i < 10; ++i) {
+      auto t1 = clock::now();
       without.one_step();
       benchmark::DoNotOptimize(
           without.physics.raycast(without.cc->transform().position() + Vec3(0, 1, 0), {0, -1, 0}, hit, 5.0f));
+      auto t2 = clock::now();
+      with_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+      without_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
-    auto t2 = clock::now();
-    with_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    without_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
     rounds += 10;
   }
   state.counters["step_with_us"] = with_ns / static_cast<double>(rounds) / 1000.0;
