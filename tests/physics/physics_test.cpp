@@ -690,6 +690,41 @@ TEST_F(PhysicsTest, AStaticColliderMovedByItsParentIsFoundWhereItIsNow) {
   EXPECT_EQ(&hit.collider->game_object(), shelf);
 }
 
+TEST_F(PhysicsTest, ARowOfManyPropsIsFoundPropByPropAsItGrowsAndShrinks) {
+  // Props added in a row by the hundred (the broad phase is rebuilt as it
+  // grows) and then half of them taken out: queries and pairs name the
+  // right prop throughout.
+  std::vector<eng::GameObject*> props;
+  auto add_props = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      eng::GameObject* o = make("prop " + std::to_string(props.size()));
+      o->transform().set_position({static_cast<float>(props.size()) * 3.0f, 0, 0});
+      o->add_component<eng::BoxCollider>();
+      props.push_back(o);
+    }
+  };
+  auto found_at = [&](std::size_t i) -> eng::GameObject* {
+    eng::RaycastHit hit;
+    if (!physics.raycast({static_cast<float>(i) * 3.0f, 5, 0}, {0, -1, 0}, hit, 10.0f)) return nullptr;
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    return &hit.collider->game_object();
+  };
+  add_props(100);
+  Recorder* volume = make_volume("volume", {297, 0, 0}, {1, 1, 1});  // on prop 99
+  frames(2);
+  add_props(200);  // doubles it, and again
+  frames(2);
+  for (std::size_t i : {0u, 63u, 64u, 99u, 128u, 200u, 299u}) EXPECT_EQ(found_at(i), props[i]) << i;
+  for (std::size_t i = 0; i < 150; ++i)
+    if (i != 99) world.destroy(props[i]);
+  frames(2);
+  for (std::size_t i : {0u, 98u, 100u}) EXPECT_EQ(found_at(i), nullptr) << i;
+  for (std::size_t i : {99u, 150u, 299u}) EXPECT_EQ(found_at(i), props[i]) << i;
+  EXPECT_EQ(volume->sequence(), "enter");
+  EXPECT_EQ(volume->entries.front().other, "prop 99");
+  EXPECT_GT(volume->count("stay"), 0);
+}
+
 // --- Character controller ---------------------------------------------------------------------
 
 class ControllerTest : public PhysicsTest {

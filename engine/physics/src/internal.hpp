@@ -214,6 +214,9 @@ struct Impl {
   std::uint32_t epoch = 1;
   std::size_t trigger_tests = 0;
   std::uint64_t steps = 0;
+  int balanced_leaves[2] = {0, 0};  // leaves in each of the broad phase's trees when last rebuilt
+  int tree_inserts = 0;             // leaves we added to the first tree since
+  void keep_tree_balanced(bool at_step);
 
   // --- Colliders ---
   void add_collider(Collider& c);

@@ -346,6 +346,8 @@ void Impl::make_own(std::uint32_t slot) {
   } else {
     dynamics.addCollisionObject(o, group, mask);
   }
+  ++tree_inserts;
+  keep_tree_balanced(false);
   // Static objects and triggers sleep: the library never refreshes them, the
   // sync does when they move. Kinematic ones stay awake to wake what they touch.
   o->forceActivationState(r.kind == Kind::Kinematic ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -633,6 +635,8 @@ void Impl::body_to_world(BodyRec& b, bool add) {
   int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
   int mask = b.children.empty() ? 0 : (b.kinematic ? kMaskKinematic : kMaskDynamic);
   dynamics.addRigidBody(b.body.get(), group, mask);
+  ++tree_inserts;
+  keep_tree_balanced(false);
   b.body->forceActivationState(b.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
   b.body->activate(true);
   b.in_world = true;
@@ -764,9 +768,35 @@ void Impl::step() {
     b.moved = epoch;
   }
   sync_moved();  // what rides on the bodies follows them
+  keep_tree_balanced(true);  // after new leaves, and the library moves objects at rest into its other tree
   find_pairs();
   deliver_step_events();
   ++steps;
+}
+
+void Impl::keep_tree_balanced(bool at_step) {
+  // The library's two bounding-volume trees take each new leaf where it fits
+  // best and rebalance only a few nodes a step: leaves added in order (a
+  // level's rows of props, a grid of triggers) make a tree some hundreds of
+  // levels deep, and every insert, removal and query walks that depth. A tree
+  // is rebuilt while a level loads whenever it has doubled (so the load's
+  // own inserts stay cheap), and at a step when an eighth of it came since
+  // the last rebuild: O(log n) per leaf, and shallow trees for the steps.
+  constexpr int kSmall = 64;  // below this a walk is short whatever the shape
+  for (int i = 0; i < 2; ++i) {
+    btDbvt& tree = broadphase.m_sets[i];
+    const int leaves = tree.m_leaves;
+    if (leaves * 2 < balanced_leaves[i]) balanced_leaves[i] = leaves;  // shrank: count from here
+    if (leaves < kSmall) continue;
+    // Our inserts go to the first tree; the second grows by the library
+    // moving leaves at rest into it.
+    const int added = i == 0 ? tree_inserts : leaves - balanced_leaves[i];
+    const bool rebuild = at_step ? added * 8 >= leaves : leaves >= 2 * balanced_leaves[i];
+    if (!rebuild) continue;
+    tree.optimizeTopDown();
+    balanced_leaves[i] = leaves;
+    if (i == 0) tree_inserts = 0;
+  }
 }
 
 void Impl::test_trigger_pair(btBroadphasePair& pair) {
