@@ -324,6 +324,10 @@ def notes_section():
             "first-level cache.",
             "- **Dispatch at 100,000 behaviours** streams each behaviour's line from memory: 0.2–0.5 × the plain "
             "virtual loop over scattered objects depending on how busy the memory is, around the third asked.",
+            "- **Level frames** grew with the levels' new content: level 1's frame was 3.3 µs before its walkers "
+            "and placed classes came and is some 17 µs now, about a third of it the walkers' crowd update "
+            "(obstacle avoidance sampling) and a few percent `ArrowPointer` finding its target by tag every "
+            "frame; levels 2 and 3 went from 3.4 to some 7 µs.",
             "- **Process start**: the engine's modules are already static; the shared libraries left are the "
             "system's, most of them the window library's own dependencies, and the dynamic loader and the kernel's "
             "mapping of them are most of `mission --help`. Loading the window library only when a window opens "
