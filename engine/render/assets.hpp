@@ -6,6 +6,7 @@
 #include "engine/core/math.hpp"
 #include "engine/reflect/reflect.hpp"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,20 @@ struct MaterialFloat {
   }
 };
 
+struct MaterialColor {
+  std::string name;
+  Color value{1, 1, 1, 1};
+  static void reflect(RecordReflector<MaterialColor>& r) {
+    r.field<&MaterialColor::name>("name").field<&MaterialColor::value>("value");
+  }
+};
+
 class Material : public Asset {
  public:
   Ref<Texture> mainTexture;
   Color color{1, 1, 1, 1};
   std::vector<MaterialFloat> floats;  // named float properties
+  std::vector<MaterialColor> colors;  // named colour properties
   Vec2 mainTextureOffset{0.0f, 0.0f};
   Vec2 mainTextureScale{1.0f, 1.0f};
 
@@ -53,6 +63,7 @@ class Material : public Asset {
     mainTexture = other.mainTexture;
     color = other.color;
     floats = other.floats;
+    colors = other.colors;
     mainTextureOffset = other.mainTextureOffset;
     mainTextureScale = other.mainTextureScale;
   }
@@ -75,8 +86,32 @@ class Material : public Asset {
       if (f.name == property) return true;
     return false;
   }
+  // The index of a float property (added at 0 when missing), for writing it
+  // every frame without looking the name up; it stays valid as long as
+  // properties are only added.
+  std::size_t property_index(std::string_view property) {
+    for (std::size_t i = 0; i < floats.size(); ++i)
+      if (floats[i].name == property) return i;
+    floats.push_back({std::string(property), 0.0f});
+    return floats.size() - 1;
+  }
+  void set_float_at(std::size_t index, float value) { floats[index].value = value; }
+
+  const Color* find_color(std::string_view property) const {
+    for (const auto& c : colors)
+      if (c.name == property) return &c.value;
+    return nullptr;
+  }
+  void set_color(std::string_view property, const Color& value) {
+    for (auto& c : colors)
+      if (c.name == property) {
+        c.value = value;
+        return;
+      }
+    colors.push_back({std::string(property), value});
+  }
   static void reflect(RecordReflector<Material>& r) {
-    r.field<&Material::mainTexture>("mainTexture").field<&Material::color>("color").field<&Material::floats>("floats")
+    r.field<&Material::mainTexture>("mainTexture").field<&Material::color>("color").field<&Material::floats>("floats").field<&Material::colors>("colors")
      .field<&Material::mainTextureOffset>("mainTextureOffset").field<&Material::mainTextureScale>("mainTextureScale");
   }
 };

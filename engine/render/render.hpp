@@ -17,6 +17,10 @@ class RenderSettings final : public Service {
   bool fog = false;
   Color fog_color{0.5f, 0.5f, 0.5f, 1.0f};
 
+  // The colour the sky clears to: the sky material's colour, blended towards
+  // its kSkyFadeColor colour by its kSkyFadeRate float when it has that colour.
+  Color sky_color() const;
+
   int screen_width() const { return screen_w_; }
   int screen_height() const { return screen_h_; }
   // The platform's screen settings keep this in step with the resolution.
@@ -26,6 +30,11 @@ class RenderSettings final : public Service {
   int screen_w_ = 1280;
   int screen_h_ = 720;
 };
+
+// A fading sky: a sky material with these properties is drawn as its colour
+// blended towards the fade colour by the fade rate (0..1).
+inline constexpr const char* kSkyFadeRate = "_FadeRate";
+inline constexpr const char* kSkyFadeColor = "_FadeColor";
 
 inline constexpr int kDefaultScreenWidth = 1280;
 inline constexpr int kDefaultScreenHeight = 720;

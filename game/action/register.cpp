@@ -1,7 +1,9 @@
 #include "game/action/register.hpp"
 
 #include "engine/reflect/reflect.hpp"
+#include "game/action/clouds.hpp"
 #include "game/action/dance_game.hpp"
+#include "game/action/effects.hpp"
 #include "game/action/inventory.hpp"
 #include "game/action/skate.hpp"
 #include "game/action/surf.hpp"
@@ -36,6 +38,34 @@ void register_action_classes() {
   r.add<skatejump>();
   r.add<skatefail>();
   r.add<collectibles>();
+  // Scene effects and ambience.
+  r.add<SoundPlayer>();
+  r.add<AudioPlayer>();
+  r.add<Cloth>();
+  r.add<Collisions>();
+  r.add<CollisionStay>();
+  r.add<rotate>();
+  r.add<rotation>();
+  r.add<revolveingg>();
+  r.add<balon>();
+  r.add<broomparticles>();
+  r.add<destroyeffect>();
+  r.add<Bullet>();
+  r.add<BulletsDamage>();
+  r.add<ParticleSystemAutoDestroy>();
+  r.add<AnimationPlayer>();
+  r.add<play_anim_on_ui_button>();
+  r.add<fadein>();
+  r.add<fadeout>();
+  r.add<changeskybox>();
+  r.add<lvl1scr>();
+  r.add<FadeSkybox>();
+  r.add<cameraefectlvl1>();
+  r.add<gogles>();
+  r.add<radiuschanger>();
+  r.add<radiusoutdoor>();
+  r.add<cloud_behav>();
+  r.add<cloud_self>();
 }
 
 }  // namespace game

@@ -12,6 +12,13 @@ void RenderSettings::set_screen_size(int width, int height) {
   if (height > 0) screen_h_ = height;
 }
 
+Color RenderSettings::sky_color() const {
+  if (!skybox) return Color(0.0f, 0.0f, 0.0f, 1.0f);
+  const Material& sky = *skybox;
+  if (const Color* fade = sky.find_color(kSkyFadeColor)) return math::lerp(sky.color, *fade, sky.get_float(kSkyFadeRate));
+  return sky.color;
+}
+
 void SceneSky::awake() {
   if (auto* rs = world().service<RenderSettings>()) rs->skybox = material;
 }

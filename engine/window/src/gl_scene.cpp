@@ -285,7 +285,7 @@ void GlScene::draw(const World& world, int width, int height, bool debug) {
   if (cam) {
     bg = cam->backgroundColor;
     if (cam->clearFlags == CameraClearFlags::Skybox)
-      if (auto* rs = world.service<RenderSettings>(); rs && rs->skybox) bg = rs->skybox->color;
+      if (auto* rs = world.service<RenderSettings>(); rs && rs->skybox) bg = rs->sky_color();
   }
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
