@@ -212,6 +212,8 @@ class SpawnedEffects : public Effects {
   SpawnedEffects() {
     eng::SceneReport report;
     const char* kAssets = R"([
+      {"type": "AnimatorController", "name": "Sweep", "fields": {"layers": [
+        {"states": [{"name": "Sweep", "length": 2.0, "loop": true, "events": [{"time": 1.0, "op": "dustefect"}]}]}]}},
       {"type": "Template", "name": "Dust", "objects": [
         {"id": 1, "name": "Dust", "components": [{"type": "destroyeffect"}]}]},
       {"type": "Template", "name": "Cloud", "objects": [
@@ -251,6 +253,21 @@ TEST_F(SpawnedEffects, BroomDustAppearsAtThePointAndClearsAfterASecond) {
   EXPECT_EQ(count("Dust"), 1);
   seconds(0.2f);
   EXPECT_EQ(count("Dust"), 0);
+}
+
+TEST_F(SpawnedEffects, TheSweepAnimationRaisesDustOnceAPassAndEachCloudOfItClears) {
+  eng::GameObject* broom = make("broom");
+  auto* animator = broom->add_component<eng::Animator>();
+  animator->controller = const_cast<eng::AnimatorController*>(assets.get<eng::AnimatorController>("Sweep"));
+  auto* dust = broom->add_component<game::broomparticles>();
+  dust->pos = &broom->transform();
+  dust->effects = get("Dust");
+  seconds(0.9f);
+  EXPECT_EQ(count("Dust"), 0);
+  seconds(0.2f);
+  EXPECT_EQ(count("Dust"), 1);
+  seconds(2.0f);  // the second pass raised another; the first one is gone
+  EXPECT_EQ(count("Dust"), 1);
 }
 
 TEST_F(Effects, BulletsGoAtTheirFirstHitAndBulletsAfterTheirLifeTime) {
