@@ -14,7 +14,9 @@
 #include "tests/support/fixture.hpp"
 #include "tests/support/physics_helpers.hpp"
 
+#include <fstream>
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -650,6 +652,42 @@ TEST_F(CloudField, ACloudThatOnlyRisesOutOfTheBoxStays) {
     EXPECT_NEAR(c->transform().local_position().x, 50.0f, 0.01f);
   }
   EXPECT_EQ(f->cloud_count_cur, 2);
+}
+
+TEST_F(Effects, TheShippedCloudsStayWithinTheirCountAndKeepComing) {
+  // The game's own cloud templates and a field shaped like the garden's.
+  std::ifstream in(std::string(MISSION_SOURCE_DIR) + "/scenes/effects.assets.json");
+  ASSERT_TRUE(in);
+  eng::AssetLibrary shipped;
+  eng::SceneReport report;
+  ASSERT_TRUE(shipped.load(eng::Json::parse(in)["assets"], "effects.assets.json", "assets", report)) << report.to_string();
+  eng::GameObject* o = make("Clouds");
+  o->set_active(false);
+  auto* f = o->add_component<game::cloud_behav>();
+  f->cloud_1 = const_cast<eng::Template*>(shipped.get<eng::Template>("CloudSmall"));
+  f->cloud_2 = const_cast<eng::Template*>(shipped.get<eng::Template>("CloudWide"));
+  f->cloud_3 = const_cast<eng::Template*>(shipped.get<eng::Template>("CloudTall"));
+  ASSERT_TRUE(f->cloud_1 && f->cloud_2 && f->cloud_3);
+  f->clusterx = 40.0f;
+  f->clustery = 6.0f;
+  f->clusterz = 50.0f;
+  f->cloud_count_max = 8;
+  o->set_active(true);
+  int most = 0, made_late = 0;
+  eng::GameObject* last = nullptr;
+  for (int second = 0; second < 30; ++second) {
+    seconds(1.0f);
+    most = std::max(most, static_cast<int>(o->transform().child_count()));
+    if (f->new_cloud.get() != last) {
+      last = f->new_cloud.get();
+      ++made_late;
+    }
+    ASSERT_GE(f->cloud_count_cur, 0);
+    ASSERT_LE(f->cloud_count_cur, 8);
+  }
+  EXPECT_LE(most, 9);  // eight, and one on its way out at the end of a frame
+  EXPECT_GE(made_late, 5);  // one every 3 s while there is room
+  EXPECT_EQ(log.count(eng::LogLevel::Error), 0u);
 }
 
 }  // namespace
