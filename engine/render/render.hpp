@@ -29,6 +29,11 @@ class RenderSettings final : public Service {
  private:
   int screen_w_ = 1280;
   int screen_h_ = 720;
+  // Where the sky's fade properties sit, looked up again only when the sky
+  // material or its property lists change.
+  mutable const Material* fade_sky_ = nullptr;
+  mutable std::size_t fade_floats_ = 0, fade_colors_ = 0;
+  mutable int fade_rate_at_ = -1, fade_color_at_ = -1;
 };
 
 // A fading sky: a sky material with these properties is drawn as its colour

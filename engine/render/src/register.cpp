@@ -13,10 +13,21 @@ void RenderSettings::set_screen_size(int width, int height) {
 }
 
 Color RenderSettings::sky_color() const {
-  if (!skybox) return Color(0.0f, 0.0f, 0.0f, 1.0f);
-  const Material& sky = *skybox;
-  if (const Color* fade = sky.find_color(kSkyFadeColor)) return math::lerp(sky.color, *fade, sky.get_float(kSkyFadeRate));
-  return sky.color;
+  const Material* sky = skybox.get();
+  if (!sky) return Color(0.0f, 0.0f, 0.0f, 1.0f);
+  if (sky != fade_sky_ || sky->floats.size() != fade_floats_ || sky->colors.size() != fade_colors_) {
+    fade_sky_ = sky;
+    fade_floats_ = sky->floats.size();
+    fade_colors_ = sky->colors.size();
+    fade_rate_at_ = fade_color_at_ = -1;
+    for (std::size_t i = 0; i < sky->floats.size(); ++i)
+      if (sky->floats[i].name == kSkyFadeRate) fade_rate_at_ = static_cast<int>(i);
+    for (std::size_t i = 0; i < sky->colors.size(); ++i)
+      if (sky->colors[i].name == kSkyFadeColor) fade_color_at_ = static_cast<int>(i);
+  }
+  if (fade_color_at_ < 0) return sky->color;
+  const float rate = fade_rate_at_ < 0 ? 0.0f : sky->floats[static_cast<std::size_t>(fade_rate_at_)].value;
+  return math::lerp(sky->color, sky->colors[static_cast<std::size_t>(fade_color_at_)].value, rate);
 }
 
 void SceneSky::awake() {
