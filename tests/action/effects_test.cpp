@@ -310,6 +310,9 @@ TEST_F(Effects, BulletsGoAtTheirFirstHitAndBulletsAfterTheirLifeTime) {
     seconds(0.2f);
     EXPECT_EQ(static_cast<bool>(alive), c.gone_by > 3.1f);
   }
+  seconds(3.0f);  // the hit bullets' own timers come due after they went
+  EXPECT_EQ(log.count(eng::LogLevel::Error), 0u);
+  EXPECT_EQ(log.count(eng::LogLevel::Warning), 0u);
 }
 
 TEST_F(Effects, ParticleEffectIsRemovedOnceItsParticlesAreGone) {
