@@ -128,13 +128,7 @@ void Autoplay::scene_loaded(eng::World& world) {
     if (o->destroying()) continue;
     for (std::size_t n = 0; n < kNames.size(); ++n) {
       Control& c = controls_[n];
-      if (c.object || o->name != kNames[n]) continue;
-      c.object = o;
-      c.rect = o->get_component<eng::ui::RectTransform>();
-      c.selectable = o->get_component<eng::ui::Selectable>();
-      std::size_t k = 0;
-      for (eng::Transform* t = &o->transform(); t && k < c.canvases.size(); t = t->parent())
-        if (auto* canvas = t->game_object().get_component<eng::ui::Canvas>()) c.canvases[k++] = canvas;
+      if (!c.object && o->name == kNames[n]) resolve(c, *o);
     }
     if (o->compare_tag(player_tag) && o->get_component<eng::Collider>())
       players_.push_back({o, o->get_component<eng::BoxCollider>()});
@@ -144,6 +138,7 @@ void Autoplay::scene_loaded(eng::World& world) {
     if (auto* b = o->get_component<game::parkingsystem>()) bays_.push_back({b, o->get_component<eng::BoxCollider>()});
     if (auto* cam = o->get_component<eng::Camera>()) cameras_.emplace_back(cam);
   }
+  chase_loaded(world);
   // A level scene has its stick and its outcome popups; anything else is left alone.
   resolved_ = controls_[Stick].object && controls_[LevelUp].object;
   stations_.scene_loaded(world);
@@ -151,28 +146,36 @@ void Autoplay::scene_loaded(eng::World& world) {
   surf_.scene_loaded(world);
 }
 
+void Autoplay::resolve(Control& c, eng::GameObject& o) {
+  c.object = &o;
+  c.rect = o.get_component<eng::ui::RectTransform>();
+  c.selectable = o.get_component<eng::ui::Selectable>();
+  std::size_t k = 0;
+  for (eng::Transform* t = &o.transform(); t && k < c.canvases.size(); t = t->parent())
+    if (auto* canvas = t->game_object().get_component<eng::ui::Canvas>()) c.canvases[k++] = canvas;
+}
+
 // --- Looking ---------------------------------------------------------------------------------------
 
-bool Autoplay::shown(Name n) const {
-  const Control& c = controls_[n];
+bool Autoplay::shown(const Control& c) const {
   if (!visible(c.object.get())) return false;
   for (const eng::Ref<eng::ui::Canvas>& canvas : c.canvases)
     if (eng::ui::Canvas* cv = canvas.get(); cv && !cv->enabled()) return false;
   return true;
 }
 
-bool Autoplay::tappable(Name n) const {
-  if (!shown(n) || !controls_[n].rect) return false;
-  const eng::ui::Selectable* s = controls_[n].selectable.get();
+bool Autoplay::tappable(const Control& c) const {
+  if (!shown(c) || !c.rect) return false;
+  const eng::ui::Selectable* s = c.selectable.get();
   return !s || s->is_interactable();
 }
 
 // Whether a finger at `at` lands on the control (nothing drawn over it).
-bool Autoplay::hits(Name n, eng::Vec2 at) const {
+bool Autoplay::hits(const Control& c, eng::Vec2 at) const {
   if (!events_) return true;
   const eng::GameObject* hit = events_->raycast(at);
   for (const eng::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
-    if (&t->game_object() == controls_[n].object.get()) return true;
+    if (&t->game_object() == c.object.get()) return true;
   return false;
 }
 
@@ -416,7 +419,9 @@ void Autoplay::after_frame(eng::World& world) {
     else if (tap) begin(tap->screen_rect().center(), Hold::Tap);
     return;
   }
-  if (Control* button = due_button(world)) {
+  Control* button = due_button(world);
+  if (!button) button = chase_button(world);
+  if (button) {
     if (hold_ != Hold::None) {
       lift();
       return;
@@ -477,7 +482,9 @@ void Autoplay::after_frame(eng::World& world) {
     heading_ = cp;
     if (cp) eng::Log::info("autoplay: heads for checkpoint \"{}\"", cp->game_object().name);
   }
-  if (riding && car) {
+  if (riding && car && chase_drive(world, *car, move)) {
+    // the chase's own driving
+  } else if (riding && car) {
     if (cp && cp->trigger != game::Trigger::Player) move = drive(world, *car, cp_place);
     else if (const Spot<game::parkingsystem>* b = !cp ? bay() : nullptr)
       move = drive(world, *car, {&b->behaviour->game_object(), b->box.get()});

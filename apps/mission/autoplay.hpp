@@ -111,9 +111,13 @@ class Autoplay {
     eng::Ref<eng::BoxCollider> box;
   };
 
-  bool shown(Name n) const;
-  bool tappable(Name n) const;
-  bool hits(Name n, eng::Vec2 at) const;
+  static void resolve(Control& c, eng::GameObject& o);
+  bool shown(Name n) const { return shown(controls_[n]); }
+  bool tappable(Name n) const { return tappable(controls_[n]); }
+  bool hits(Name n, eng::Vec2 at) const { return hits(controls_[n], at); }
+  bool shown(const Control& c) const;
+  bool tappable(const Control& c) const;
+  bool hits(const Control& c, eng::Vec2 at) const;
   Control* due_button(eng::World& world);
   Move walk(const eng::Vec3& from, Place target, bool solid) const;
   Move steer(const eng::Vec3& from, const eng::Vec3& to) const;
@@ -124,6 +128,21 @@ class Autoplay {
   const Spot<game::parkingsystem>* bay() const;
   const eng::Camera* camera() const;
   void track_checkpoint(eng::World& world, const Spot<game::CheckPointSystem>* spot, const eng::Vec3& at);
+
+  // --- Chases, fights and the cannon (autoplay_chase.cpp) ---
+  void chase_loaded(eng::World& world);
+  // The chase levels' own button to tap now, if any.
+  Control* chase_button(eng::World& world);
+  // While a chase is on (its ram bar shown): the car's move at the fleeing car.
+  bool chase_drive(eng::World& world, eng::GameObject& car, Move& move);
+  struct Chase {
+    Control fight, hit, cannon, left, right, aim, fire, bar;
+    eng::Ref<eng::GameObject> thug, getaway;
+    bool backing = false;  // backing off after a ram, to come in again
+    double backing_since = 0.0;
+    double cannon_since = -1.0;  // when the cannon button came up
+  };
+  Chase chase_{};
 
   void begin(eng::Vec2 at, Hold hold);
   void move_to(eng::Vec2 at);

@@ -9,6 +9,12 @@
 #include "game/action/surf.hpp"
 #include "game/action/watchers.hpp"
 
+// Car chases, fights and the cannon.
+#include "game/action/cannon.hpp"
+#include "game/action/car_chase.hpp"
+#include "game/action/chase_movers.hpp"
+#include "game/action/fight.hpp"
+
 namespace game {
 
 void register_action_classes() {
@@ -66,6 +72,30 @@ void register_action_classes() {
   r.add<radiusoutdoor>();
   r.add<cloud_behav>();
   r.add<cloud_self>();
+
+  // Car chases and vehicle combat.
+  r.add<carchasesystem3>();
+  r.add<chasecarforenemy>();
+  r.add<carchasehealth>();
+  r.add<carhealthcom>();
+  r.add<carchase>();
+  r.add<catchplayer>();
+  r.add<collisionchase>();
+  r.add<CHARCHASEactive>();
+  // What drives the chases' cars and walks a fight's enemy.
+  r.add<ChaseDriver>();
+  r.add<StraightWalker>();
+  // Hand-to-hand fighting and health.
+  r.add<fight>();
+  r.add<playerhealth>();
+  r.add<enemyattack>();
+  r.add<raytest>();
+  r.add<kneehurt>();
+  // The cannon.
+  r.add<canonactivation>();
+  r.add<cannoncontrols>();
+  r.add<canonfire>();
+  r.add<cannonmovement>();
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game/action/car_chase.hpp"
 #include "game/player/player_common.hpp"
 
 namespace game {
@@ -9,22 +10,9 @@ namespace game {
 using player_detail::is_player;
 using player_detail::is_vehicle;
 
-void lifeactivator::awake() {
-  ram_bar_ = eng::Registry::global().find(kRamBarClass);
-  if (!ram_bar_) eng::Log::warning("lifeactivator on '{}': no class '{}' is registered", game_object().path(), kRamBarClass);
-}
-
 void lifeactivator::on_trigger_enter(eng::Collider& other) {
   if (!is_vehicle(other)) return;
-  eng::GameObject& enemy = *carenemy;
-  if (ram_bar_) {
-    for (eng::Component* c : enemy.components()) {
-      if (c->is_behaviour() && ram_bar_->is_instance(c)) {
-        static_cast<eng::Behaviour*>(c)->set_enabled(true);
-        break;
-      }
-    }
-  }
+  eng::require<carchasesystem3>(carenemy).set_enabled(true);
   tgpoint->set_active(false);
 }
 

@@ -12,26 +12,15 @@
 
 namespace game {
 
-// What lifeactivator needs of the chase's ram bar: a behaviour registered
-// under this class name, sitting disabled on the fleeing car until the
-// player's vehicle arrives; enabling it starts the bar (its start switches
-// the chase objects on and sets the bar to 0.01). The ram bar itself belongs
-// to the car chases (game/action); it is looked up by name so that this
-// volume works with whatever class is registered under it.
-inline constexpr const char* kRamBarClass = "carchasesystem3";
-
-// Enables the ram bar on `carenemy` and hides the target point when the
-// player's vehicle arrives.
+// Enables the chase's ram bar (the carchasesystem3 sitting disabled on
+// `carenemy`) and hides the target point when the player's vehicle arrives;
+// the bar's start switches the chase's objects on and sets it to 0.01.
 class lifeactivator : public eng::Behaviour {
  public:
   eng::Ref<eng::GameObject> carenemy;  // carries the ram bar
   eng::Ref<eng::GameObject> tgpoint;
-  void awake() override;
   void on_trigger_enter(eng::Collider& other) override;
   static void reflect(eng::Reflector<lifeactivator>& r);
-
- private:
-  const eng::ClassInfo* ram_bar_ = nullptr;
 };
 
 // Switches off the image of a door button when the vehicle drives in.

@@ -1,9 +1,10 @@
 // Every class a player can meet is placed in a shipped scene: each class that
-// the level flow, checkpoint, front-end, player and activity lists register appears as a
+// the level flow, checkpoint, front-end, player, activity and action lists register appears as a
 // component in a scene of the build list, a shared asset file's templates or a
 // level file under scenes/levels/, unless it is listed below with its reason.
 #include "engine/platform/runtime.hpp"
 #include "engine/reflect/reflect.hpp"
+#include "game/action/register.hpp"
 #include "game/activities/register.hpp"
 #include "game/checkpoints/register.hpp"
 #include "game/frontend/frontend.hpp"
@@ -41,19 +42,18 @@ const std::set<std::string> kAwaitingTheirContent = {
     "skipbutton", "errorshow", "progresbar", "playerSelect", "uniformselection", "charactertexture", "charctext",
     "charactercanvon", "skateboardselection", "MaterialChange", "texturechange", "avatarswap",
     "login", "maillogin", "loginactivate", "mailbox", "exit1", "SceneExit", "CursorLockHide",
-    // level components
-    "levelcomp",
     // on foot
     "Player", "CharacterMove", "CharacterSimpleMove", "RollerBladeScript", "Jump", "playerStart", "playerStop",
     "Playerposition",
     // vehicles
     "controlsoff", "controloff", "offcontroll", "vcontroloff", "ControlsShift",
-    "parkingsys2", "lifeactivator", "changeenv", "elevator",
-    // cameras
-    "CameraFollow",
+    "parkingsys2", "changeenv", "elevator",
     // checkpoint companions, dialogue and doors
     "directionarrow", "asiignmentpointtrig", "ObjectiveComplete",
     "SimpleCheckpoint", "scriptext", "dooropening", "doorclose", "doorclosetrig",
+    // action sequences: the bare ram bar (its full bar only writes to the log: nothing for a level or a station);
+    // the patrolling watchers not yet in a level
+    "carchase", "PatrolRoute", "teachercaught", "teachercaught11",
 };
 
 eng::Json read_json(const fs::path& file) {
@@ -100,7 +100,8 @@ TEST(Placement, EveryClassThePlayerCanMeetIsPlacedInAShippedScene) {
   eng::register_engine_classes();
   std::vector<const eng::ClassInfo*> game_classes;
   std::vector<void (*)()> lists = {&game::register_frontend_classes, &game::register_level_classes,
-                                   &game::register_checkpoint_classes, &game::register_player_classes};
+                                   &game::register_checkpoint_classes, &game::register_player_classes,
+                                   &game::register_action_classes};
 #ifdef MISSION_COMPANION_LIST
   lists.push_back(&game::register_companion_classes);
 #endif

@@ -7,6 +7,7 @@
 #include "engine/anim/animation.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/graphic.hpp"
+#include "game/action/car_chase.hpp"
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
@@ -19,12 +20,6 @@
 #include <map>
 
 namespace {
-
-// Stands in for the chase's ram bar where the game has not registered one.
-class carchasesystem3 : public eng::Behaviour {
- public:
-  static void reflect(eng::Reflector<carchasesystem3>&) {}
-};
 
 class Vehicle : public test::PlayerFixture {
  protected:
@@ -477,11 +472,14 @@ TEST_F(Vehicle, ReleaseBayFillsInAboutNineteenStepsAndLetsTheVehicleGo) {
 // --- Props and vehicle volumes ----------------------------------------------------------------
 
 TEST_F(Vehicle, LifeactivatorEnablesTheRamBarWhenTheVehicleArrives) {
-  if (!eng::Registry::global().find(game::kRamBarClass)) eng::Registry::global().add<carchasesystem3>();
   eng::GameObject* enemy = make("FleeingCar");
-  auto* bar = static_cast<eng::Behaviour*>(eng::add_component_by_name(*enemy, game::kRamBarClass));
-  ASSERT_NE(bar, nullptr);
+  enemy->set_active(false);  // the bar's references are set before it wakes
+  auto* bar = enemy->add_component<game::carchasesystem3>();
   bar->set_enabled(false);
+  bar->chasecarsystem = make("ChaseObjects");
+  bar->chasecarsystem->set_active(false);
+  bar->Mask = make("Bar")->add_component<eng::ui::Image>();
+  enemy->set_active(true);
   eng::GameObject* target = make("TargetPoint");
   eng::GameObject* v = volume("Activator");
   auto* a = v->add_component<game::lifeactivator>();
@@ -493,6 +491,9 @@ TEST_F(Vehicle, LifeactivatorEnablesTheRamBarWhenTheVehicleArrives) {
   enter(*visitor("Car", "PlayerVehicle"), *v);
   EXPECT_TRUE(bar->enabled());
   EXPECT_FALSE(target->active_self());
+  frames(1);
+  EXPECT_TRUE(bar->chasecarsystem->active_self()) << "the bar has started";
+  EXPECT_NEAR(bar->Mask->fill_amount(), 0.01f, 1e-6f);
 }
 
 TEST_F(Vehicle, ChangeenvSwapsTheSceneryHalfASecondAfterThePlayerArrives) {

@@ -1,0 +1,159 @@
+// The free-play map's chase stations, on the shipped map: the escape from a
+// chaser, ramming the crook's car and the trap fight, each played to its win
+// and its loss, paying its coins once.
+#include "engine/platform/runtime.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/action/car_chase.hpp"
+#include "game/action/chase_movers.hpp"
+#include "game/action/fight.hpp"
+#include "game/registry.hpp"
+#include "tests/support/fixture.hpp"
+#include "tests/support/physics_helpers.hpp"
+#include "tests/support/recording_launcher.hpp"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ChaseStations : public test::WorldFixture {
+ protected:
+  ChaseStations() {
+    game::register_all_classes();
+    eng::EngineSetup setup;
+    setup.launcher = std::make_unique<test::RecordingLauncher>();
+    eng::BuildList list;
+    list.add("select_map", fs::path(MISSION_SOURCE_DIR) / "scenes" / "select_map.scene.json");
+    list.add("Menu", fs::path(MISSION_SOURCE_DIR) / "scenes" / "tests" / "stub.scene.json");
+    setup.scene_list = std::move(list);
+    eng::Engine& engine = eng::install_engine(world, std::move(setup));
+    es = &engine.events;
+    es->own_pointer_source(nullptr);
+    scenes = engine.scenes;
+  }
+
+  void play(const std::string& station) {
+    eng::SceneReport report;
+    ASSERT_TRUE(scenes->load_scene_now("select_map", &report)) << report.to_string();
+    frames(2);
+    eng::GameObject* b = world.find(station);
+    ASSERT_NE(b, nullptr) << station;
+    const eng::Vec2 at = b->get_component<eng::ui::RectTransform>()->screen_rect().center();
+    ASSERT_EQ(es->raycast(at), b) << station << " is not the topmost element under the pointer";
+    es->tap(at);
+    frames(2);
+  }
+  void tap_shown(const std::string& name) {
+    eng::GameObject* b = world.find(name);
+    ASSERT_TRUE(b && b->active_in_hierarchy()) << name;
+    const eng::Vec2 at = b->get_component<eng::ui::RectTransform>()->screen_rect().center();
+    ASSERT_EQ(es->raycast(at), b) << name << " is not the topmost element under the pointer";
+    es->tap(at);
+    frames(2);
+  }
+  bool shown(const std::string& name) const {
+    eng::GameObject* o = world.find(name);
+    return o && o->active_in_hierarchy();
+  }
+  // Frames until the result line is up (at most `seconds` of game time).
+  std::string result(float seconds) {
+    const double from = world.time().time;
+    while (!shown("ResultPanel") && world.time().time - from < seconds) frames(1);
+    return shown("ResultPanel") ? world.find("ResultText")->get_component<eng::ui::Text>()->text : "";
+  }
+  eng::GameObject* in(const std::string& activity, const std::string& name) const {
+    eng::GameObject* root = world.find(activity);
+    if (!root) return nullptr;
+    for (eng::Transform* c : root->transform().children())
+      if (c->game_object().name == name) return &c->game_object();
+    return nullptr;
+  }
+
+  eng::ui::EventSystem* es = nullptr;
+  eng::SceneManager* scenes = nullptr;
+};
+
+TEST_F(ChaseStations, TheEscapeIsWonByKeepingAwayAndLostByBeingCaught) {
+  play("EscapeStation");
+  ASSERT_TRUE(shown("EscapeActivity"));
+  EXPECT_TRUE(shown("FreedomFrame"));
+  // Standing still: the chaser's lunges catch the runner.
+  EXPECT_EQ(result(25.0f), "Escape: lost");
+
+  play("EscapeStation");
+  in("EscapeActivity", "Chaser")->get_component<game::StraightWalker>()->set_enabled(false);
+  EXPECT_EQ(result(25.0f), "Escape: won! +30 coins");
+  EXPECT_TRUE(shown("Escaped"));
+}
+
+TEST_F(ChaseStations, TheCrooksCarIsStoppedAtTheFifthRam) {
+  play("RamStation");
+  ASSERT_TRUE(shown("RamActivity"));
+  eng::GameObject* car = in("RamActivity", "RamCar");
+  eng::GameObject* crook = in("RamActivity", "Criminal");
+  ASSERT_TRUE(car && crook);
+  crook->get_component<game::ChaseDriver>()->set_enabled(false);
+  auto* counter = car->get_component<game::collisionchase>();
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    crook->transform().set_position(car->transform().position() + eng::Vec3(0.0f, 0.0f, 2.6f));
+    const int before = counter->health;
+    for (int f = 0; f < 10 && counter->health == before; ++f) frames(1);
+    EXPECT_EQ(counter->health, 100 - 20 * n);
+    crook->transform().set_position(car->transform().position() + eng::Vec3(20.0f, 0.0f, 0.0f));
+    frames(5);
+  }
+  EXPECT_EQ(result(3.0f), "Ram the crook: won! +40 coins");
+}
+
+TEST_F(ChaseStations, TheTrapFightIsWonInTheTrapAndLostKnockedOut) {
+  play("TrapFightStation");
+  ASSERT_TRUE(shown("TrapFightActivity"));
+  // Standing still: the thug's blows knock the runner out.
+  EXPECT_EQ(result(40.0f), "Trap fight: lost");
+
+  play("TrapFightStation");
+  eng::GameObject* thug = in("TrapFightActivity", "Thug");
+  thug->get_component<game::StraightWalker>()->set_enabled(false);
+  thug->transform().set_position(in("TrapFightActivity", "Trap")->transform().position());
+  frames(3);
+  EXPECT_TRUE(shown("ClosedTrap"));
+  EXPECT_EQ(result(5.0f), "Trap fight: won! +40 coins");
+}
+
+TEST_F(ChaseStations, TheCarSmashIsWonWhenTheSecondBlowSetsTheCarOnFire) {
+  play("CarSmashStation");
+  ASSERT_TRUE(shown("CarSmashActivity"));
+  frames(3);
+  ASSERT_TRUE(shown("SmashScreen")) << "the runner stands at the car";
+  tap_shown("AttackButton");
+  EXPECT_FALSE(shown("AttackButton")) << "a second a blow";
+  seconds(1.1f);
+  tap_shown("AttackButton");
+  EXPECT_EQ(result(3.0f), "Car smash: won! +20 coins");
+}
+
+TEST_F(ChaseStations, TwoGetawaysStopAtTheFifthRamOnTheLeader) {
+  play("TwoCarsStation");
+  ASSERT_TRUE(shown("TwoCarsActivity"));
+  eng::GameObject* hero = in("TwoCarsActivity", "TwoCarsHero");
+  eng::GameObject* leader = in("TwoCarsActivity", "Leader");
+  ASSERT_TRUE(hero && leader);
+  EXPECT_TRUE(shown("TwoCarsPanel"));
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    hero->transform().set_position(leader->transform().position() - leader->transform().forward() * 4.2f);
+    frames(4);
+    hero->transform().set_position(leader->transform().position() + eng::Vec3(30.0f, 0.0f, 0.0f));
+    frames(4);
+  }
+  auto* bar = leader->get_component<game::chasecarforenemy>();
+  EXPECT_TRUE(bar->finished());
+  EXPECT_EQ(result(3.0f), "Two getaways: won! +50 coins");
+  EXPECT_GE(in("TwoCarsActivity", "Follower")->get_component<eng::Rigidbody>()->drag, 200.0f);
+}
+
+}  // namespace

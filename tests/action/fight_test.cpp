@@ -1,0 +1,293 @@
+// The fight button's combo and its clip events, the player's health bar and
+// knock-out, the enemy's attack on approach and by its sensor ray, and the
+// trap that wins a fight.
+#include "tests/action/chase_fixture.hpp"
+
+#include "engine/anim/controller.hpp"
+#include "engine/audio/audio.hpp"
+#include "engine/scene/assets.hpp"
+#include "game/action/fight.hpp"
+#include "game/level/audio_manager.hpp"
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using test::ChaseFixture;
+using test::enter_trigger;
+using test::leave_trigger;
+
+class Fight : public ChaseFixture {
+ protected:
+  void SetUp() override {
+    ChaseFixture::SetUp();
+    if (HasFatalFailure()) return;
+    hero = make("Fighter");
+    anim = &animator_on(*hero);
+    f = hero->add_component<game::fight>();
+    f->playeranim = anim;
+    for (auto* cube : {&f->attackcube, &f->attackcube2, &f->attackcube3, &f->attackcube4})
+      *cube = thing("AttackCube", false);
+    f->pos = &make("HitPoint")->transform();
+    f->pos->set_position(eng::Vec3(1.0f, 1.5f, 2.0f));
+    f->effects = thing("HitEffect", false);
+  }
+  std::string state() const {
+    const eng::AnimatorStateInfo s = anim->current_state(0);
+    for (const char* n : {"KB_p_DoubleHooks", "KB_m_ElbowRound_L", "KB_m_BackKick_R"})
+      if (s.is_name(n)) return n;
+    return "";
+  }
+  eng::GameObject* hero = nullptr;
+  eng::Animator* anim = nullptr;
+  game::fight* f = nullptr;
+};
+
+TEST_F(Fight, TheComboChainsThreeMovesOnlyThroughTheClipsAndResets) {
+  struct Step {
+    const char* what;  // "press", "combo", "reset", "possible"
+    int combostep;
+    const char* state;  // the move playing after the step
+    bool possible;
+  };
+  const std::vector<Step> steps = {
+      {"press", 1, "KB_p_DoubleHooks", false},  // the first press plays at once
+      {"possible", 1, "KB_p_DoubleHooks", true},
+      {"press", 2, "KB_p_DoubleHooks", false},  // a press during a move starts nothing
+      {"combo", 2, "KB_m_ElbowRound_L", false},
+      {"press", 3, "KB_m_ElbowRound_L", false},
+      {"combo", 3, "KB_m_BackKick_R", false},
+      {"press", 4, "KB_m_BackKick_R", false},  // beyond the third press: no part of the combo
+      {"combo", 4, "KB_m_BackKick_R", false},
+      {"possible", 4, "KB_m_BackKick_R", true},
+      {"reset", 0, "KB_m_BackKick_R", false},
+      {"combo", 0, "KB_m_BackKick_R", false},
+      {"press", 1, "KB_p_DoubleHooks", false},  // a new combo
+  };
+  int i = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "step " << i++ << ": " << s.what);
+    const std::string w = s.what;
+    if (w == "press") f->fightbtn();
+    else if (w == "combo") f->combo();
+    else if (w == "reset") f->comboreset();
+    else f->ComboPossible();
+    EXPECT_EQ(f->combostep, s.combostep);
+    EXPECT_EQ(state(), s.state);
+    EXPECT_EQ(f->combopossible, s.possible);
+    frames(1);
+  }
+}
+
+TEST_F(Fight, BlowsSwitchTheFourHitVolumesAndTheEffectIsCopiedAtThePoint) {
+  f->attacktrig();
+  for (auto* cube : {&f->attackcube, &f->attackcube2, &f->attackcube3, &f->attackcube4})
+    EXPECT_TRUE((*cube)->active_self());
+  f->attacktrigoff();
+  for (auto* cube : {&f->attackcube, &f->attackcube2, &f->attackcube3, &f->attackcube4})
+    EXPECT_FALSE((*cube)->active_self());
+  f->efect();
+  f->efect();
+  int copies = 0;
+  for (eng::GameObject* o : world.objects())
+    if (o != f->effects.get() && o->name.rfind("HitEffect", 0) == 0) {
+      ++copies;
+      EXPECT_NEAR(glm::length(o->transform().position() - eng::Vec3(1.0f, 1.5f, 2.0f)), 0.0f, 1e-4f);
+    }
+  EXPECT_EQ(copies, 2) << "the copies stay";
+}
+
+// The fighter's controller the chase level ships: its clips' events chain the
+// combo, switch the hit volumes around each blow and show the effect, and a
+// combo that is not chained on ends with its move.
+TEST_F(Fight, TheShippedFighterClipsChainTheComboAndResetIt) {
+  eng::AssetLibrary assets;
+  eng::SceneReport report;
+  ASSERT_TRUE(assets.load_file(std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "chases.assets.json", report))
+      << report.to_string();
+  auto* fighter = assets.get<eng::AnimatorController>("Fighter");
+  ASSERT_NE(fighter, nullptr);
+  anim->set_controller(fighter);
+  frames(2);
+
+  // One press: the hook alone, its blow, then back to 0.
+  f->fightbtn();
+  bool volumes_on = false;
+  for (int i = 0; i < 60 && f->combostep != 0; ++i) {
+    frames(1);
+    volumes_on = volumes_on || f->attackcube->active_self();
+  }
+  EXPECT_EQ(f->combostep, 0) << "the hook's end resets a combo that was not chained on";
+  EXPECT_TRUE(volumes_on);
+  EXPECT_FALSE(f->attackcube->active_self()) << "off again after the blow";
+
+  // Right away a new combo: a press during the hook chains the elbow, a press
+  // during the elbow the kick, then the reset.
+  std::vector<std::string> moves;
+  auto note = [&] {
+    const std::string now = state();
+    if (!now.empty() && (moves.empty() || moves.back() != now)) moves.push_back(now);
+  };
+  f->fightbtn();
+  note();
+  for (int i = 0; i < 15; ++i, note()) frames(1);
+  f->fightbtn();
+  for (int i = 0; i < 60 && state() != "KB_m_ElbowRound_L"; ++i, note()) frames(1);
+  f->fightbtn();
+  for (int i = 0; i < 240 && f->combostep != 0; ++i, note()) frames(1);
+  EXPECT_EQ(f->combostep, 0);
+  EXPECT_EQ(moves, (std::vector<std::string>{"KB_p_DoubleHooks", "KB_m_ElbowRound_L", "KB_m_BackKick_R"}));
+  int sparks = 0;
+  for (eng::GameObject* o : world.objects())
+    if (o != f->effects.get() && o->name.rfind("HitEffect", 0) == 0) ++sparks;
+  EXPECT_EQ(sparks, 4) << "one effect a blow";
+
+  // Two quick presses during the hook take the combo straight to the kick.
+  f->fightbtn();
+  f->fightbtn();
+  f->fightbtn();
+  moves.clear();
+  for (int i = 0; i < 240 && f->combostep != 0; ++i, note()) frames(1);
+  EXPECT_EQ(moves, (std::vector<std::string>{"KB_p_DoubleHooks", "KB_m_BackKick_R"}));
+}
+
+// --- Health and knock-out -------------------------------------------------------------------------
+
+class Health : public ChaseFixture {
+ protected:
+  void SetUp() override {
+    ChaseFixture::SetUp();
+    if (HasFatalFailure()) return;
+    body = volume("BodyVolume", eng::Vec3(20.0f, 0.0f, 0.0f));
+    player = make("Fighter");
+    anim = &animator_on(*player);
+    h = body->add_component<game::playerhealth>();
+    h->player = player;
+    h->gm = gm;
+    h->Mask = bar("HealthBar", 0.5f);
+  }
+  eng::GameObject* body = nullptr;
+  eng::GameObject* player = nullptr;
+  eng::Animator* anim = nullptr;
+  game::playerhealth* h = nullptr;
+};
+
+TEST_F(Health, OnlyEnemyBlowsLowerTheBarAndEachBlowIsOne) {
+  visit(*visitor("Wall", "Untagged"), *body);
+  visit(*visitor("Friend", "Player"), *body);
+  EXPECT_EQ(h->Mask->fill_amount(), 0.5f);
+  EXPECT_FALSE(trigger_set(*anim, "damage"));
+  eng::GameObject* fist = visitor("Fist", "ehit");
+  enter_trigger(world, *fist, *body);
+  frames(20);  // a fist that stays is one blow
+  leave_trigger(world, *fist, *body);
+  EXPECT_TRUE(trigger_set(*anim, "damage"));
+  EXPECT_NEAR(h->Mask->fill_amount(), 0.5f - (0.02f + world.time().fixed_delta_time / 100.0f), 1e-5f);
+  EXPECT_FALSE(h->knocked_out());
+}
+
+TEST_F(Health, ABarAtExactlyOneHundredthKnocksOutOnceAndLosesOnce) {
+  h->Mask->set_fill_amount(0.011f);
+  frames(3);
+  EXPECT_FALSE(h->knocked_out()) << "above 0.01 the player stands";
+  h->Mask->set_fill_amount(0.01f);
+  frames(1);
+  EXPECT_TRUE(h->knocked_out());
+  EXPECT_TRUE(anim->current_state(0).is_name("KB_KO_Head"));
+  EXPECT_EQ(reports(), 1);
+  // More frames on the floor change nothing.
+  frames(10);
+  EXPECT_EQ(reports(), 1);
+  EXPECT_EQ(log.count_containing("asdasd"), 1u);
+  seconds(1.1f);
+  EXPECT_TRUE(lost());
+}
+
+// --- The enemy ------------------------------------------------------------------------------------
+
+TEST_F(ChaseFixture, TheEnemyAttacksWhenThePlayerComesCloseAndTheCamerasStopGuardingWalls) {
+  eng::GameObject* near_enemy = volume("EnemyReach", eng::Vec3(20.0f, 0.0f, 0.0f));
+  eng::GameObject* enemy = make("Enemy");
+  eng::Animator& enemy_anim = animator_on(*enemy);
+  auto* a = near_enemy->add_component<game::enemyattack>();
+  a->enemy = enemy;
+  a->clipcaam = make("CamA")->add_component<eng::Animator>();
+  a->clipcaam2 = make("CamB")->add_component<eng::Animator>();
+  visit(*visitor("Stranger", "enemy"), *near_enemy);
+  EXPECT_FALSE(trigger_set(enemy_anim, "hamla"));
+  EXPECT_TRUE(a->clipcaam->enabled());
+  enter_trigger(world, *visitor("Hero", "Player"), *near_enemy);
+  EXPECT_TRUE(trigger_set(enemy_anim, "hamla"));
+  EXPECT_FALSE(a->clipcaam->enabled());
+  EXPECT_FALSE(a->clipcaam2->enabled());
+}
+
+TEST_F(ChaseFixture, TheSensorRaySeesFiftyUnitsBehindOnItsLayersAndAttacksEveryFrameItSees) {
+  struct Case {
+    const char* what;
+    float behind;  // distance of the box behind the sensor (negative: in front)
+    int mask;
+    bool attacks;
+  };
+  const Case cases[] = {
+      {"behind", 10.0f, -1, true},
+      {"in front", -10.0f, -1, false},
+      {"too far", 55.0f, -1, false},
+      {"not on its layers", 10.0f, 1 << 5, false},
+  };
+  float x = 100.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::GameObject* sensor = make("Sensor");
+    sensor->transform().set_position(eng::Vec3(x, 1.0f, 0.0f));
+    eng::GameObject* seen = make("Seen");
+    seen->transform().set_position(eng::Vec3(x, 1.0f, -c.behind));
+    seen->add_component<eng::BoxCollider>()->size = eng::Vec3(2.0f);
+    x += 20.0f;
+    eng::GameObject* enemy = make("Enemy");
+    eng::Animator& enemy_anim = animator_on(*enemy);
+    auto* r = sensor->add_component<game::raytest>();
+    r->enemy = enemy;
+    r->layerMask = c.mask;
+    log.clear();
+    frames(1);
+    EXPECT_EQ(trigger_set(enemy_anim, "hamla"), c.attacks);
+    frames(2);
+    EXPECT_EQ(log.count_containing("Hit"), c.attacks ? 3u : 0u);
+    sensor->set_active(false);
+  }
+}
+
+TEST_F(ChaseFixture, TheTrapSpringsOnTheEnemyAndWinsThreeSecondsLaterOnce) {
+  eng::GameObject* trap_volume = volume("Trap", eng::Vec3(20.0f, 0.0f, 0.0f));
+  eng::GameObject* enemy = visitor("Enemy", "enemy");
+  eng::Animator& enemy_anim = animator_on(*enemy);
+  auto* k = trap_volume->add_component<game::kneehurt>();
+  k->aiplayer = enemy;
+  k->trap = thing("OpenTrap");
+  k->trap2 = thing("ClosedTrap", false);
+  k->hurtcam = thing("HurtCamera", false);
+  k->gm = gm;
+  k->audioclip = make("TrapSound")->add_component<eng::AudioSource>();
+  k->audioclip->clip = obj("Sound")->get_component<game::AudioManager>()->Win;
+  const std::size_t plays = audio->count(eng::AudioEvent::Play);
+  visit(*visitor("Hero", "Player"), *trap_volume);
+  EXPECT_FALSE(k->sprung()) << "only the enemy springs it";
+  enter_trigger(world, *enemy, *trap_volume);
+  const double at = now();
+  EXPECT_TRUE(trigger_set(enemy_anim, "hurt"));
+  EXPECT_FALSE(controls_shown());
+  EXPECT_FALSE(k->trap->active_self());
+  EXPECT_TRUE(k->trap2->active_self());
+  EXPECT_TRUE(k->hurtcam->active_self());
+  EXPECT_EQ(audio->count(eng::AudioEvent::Play), plays + 1);
+  leave_trigger(world, *enemy, *trap_volume);
+  enter_trigger(world, *enemy, *trap_volume);  // stepping in again
+  while (reports() == 0 && now() - at < 4.0) frames(1);
+  EXPECT_NEAR(now() - at, 3.0, 0.05);
+  seconds(0.5f);
+  EXPECT_EQ(reports(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The chase and the fire, played end to end through the runner on the real
+// build list: won by the autoplay (past the thug, seven rams on the getaway
+// car; the yard door broken open, the fire engine driven to the fire and its
+// cannon worked), and lost by
+// scripted input: knocked out by the thug, or the clock running out.
+#include "tests/runner/runner_support.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/prefs/prefs.hpp"
+#include "game/frontend/progress.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace runner_test;
+using mission::RunOptions;
+using mission::TimelineEntry;
+
+constexpr const char* kPressStart =
+    "at 6 tap 640 190\n"
+    "at 8 tap 640 190\n"
+    "at 10 tap 640 190\n"
+    "at 12 tap 640 190\n";
+
+class ChaseLevels : public ::testing::Test {
+ protected:
+  RunOptions level(int n, const std::string& script) const {
+    RunOptions o;
+    o.mode = RunOptions::Mode::Level;
+    o.level = n;
+    o.prefs = dir / "prefs.sqlite3";
+    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+    o.max_seconds = 200;
+    if (!script.empty()) {
+      write_file(dir / "input.txt", script);
+      o.script = dir / "input.txt";
+    }
+    return o;
+  }
+  static const TimelineEntry* find(const mission::Timeline& t, TimelineEntry::Kind kind) {
+    for (const TimelineEntry& e : t.entries())
+      if (e.kind == kind) return &e;
+    return nullptr;
+  }
+  TempDir dir;
+};
+
+TEST_F(ChaseLevels, TheAutoplayWinsTheChaseAndTheFireAndUnlocksTheNextLevel) {
+  struct Case {
+    int level;
+    std::vector<std::string> objectives;
+    std::vector<std::string> taps;  // buttons of the level's own that it pressed
+  };
+  // The last objective of each is won by the activity itself: the broken-down
+  // getaway car, the fires put out.
+  const std::vector<Case> cases = {
+      {9, {"ReachCar"}, {"FightButton", "SitInCar"}},
+      {11, {"ReachEngine", "DriveToFire"}, {"YardHitButton", "CannonButton", "LeftButton", "RightButton", "AimButton", "FireButton"}},
+  };
+  for (const Case& c : cases) {
+    for (int fps : {60, 30, 144}) {
+      SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(fps) + " fps");
+      fs::remove(dir / "prefs.sqlite3");
+      eng::CaptureSink log;
+      eng::ScopedLogSink sink(log);
+      RunOptions o = level(c.level, "");
+      o.autoplay = true;
+      o.fps = fps;
+      mission::RunResult r = mission::run_game(o, nullptr);
+      EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+      std::vector<std::string> want;
+      for (const std::string& name : c.objectives) want.push_back("objective done: " + name);
+      EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective), want) << r.timeline.to_string();
+      ASSERT_FALSE(r.timeline.entries().empty());
+      EXPECT_EQ(r.timeline.entries().back().text, "outcome: won (LevelUpPopup)");
+      for (const std::string& b : c.taps) EXPECT_TRUE(log.contains("autoplay: taps \"" + b + "\"")) << b;
+      if (c.level == 9) {
+        EXPECT_EQ(log.count_containing("smash"), 7u) << "seven rams, each counted once";
+        EXPECT_EQ(log.count_containing("asdasd"), 1u) << "the chase ends once, and the player is never knocked out";
+      }
+      if (c.level == 11) {
+        EXPECT_EQ(log.count_containing("autoplay: taps \"FireButton\""), 1u);
+      }
+      for (const eng::LogLine& line : log.lines())
+        if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
+      auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+      EXPECT_EQ(store->get_int(game::keys::openlevel, 1), c.level + 1);
+    }
+  }
+}
+
+TEST_F(ChaseLevels, TheChaseIsLostKnockedOutOrOnTheClockAndTheFireOnTheClock) {
+  struct Case {
+    int level;
+    const char* what;
+    std::string script;
+    const char* starts;
+    double lost_after;  // game seconds, at least
+    double lost_before;
+    bool knocked_out;
+  };
+  const std::vector<Case> cases = {
+      // Up the lane into the thug's sight, then standing there: some fifteen
+      // blows knock the player out long before the 40 s to reach the car run out.
+      {9, "knocked out", std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 15 pointer up 170 270\n",
+       "level 9 starts (2 objectives)", 20.0, 45.0, true},
+      // Staying at the start, out of the thug's sight: 40 s to reach the car.
+      {9, "the clock", kPressStart, "level 9 starts (2 objectives)", 45.0, 55.0, false},
+      // The fire: 30 s to reach the fire engine.
+      {11, "the clock", kPressStart, "level 11 starts (3 objectives)", 35.0, 45.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + ": " + c.what);
+    eng::CaptureSink log;
+    eng::ScopedLogSink sink(log);
+    mission::RunResult r = mission::run_game(level(c.level, c.script), nullptr);
+    EXPECT_EQ(r.status, mission::kExitLost) << r.timeline.to_string() << r.error;
+    const TimelineEntry* starts = find(r.timeline, TimelineEntry::Kind::Note);
+    ASSERT_NE(starts, nullptr) << r.timeline.to_string();
+    EXPECT_EQ(starts->text, c.starts);
+    EXPECT_EQ(find(r.timeline, TimelineEntry::Kind::Objective), nullptr) << r.timeline.to_string();
+    const TimelineEntry* outcome = find(r.timeline, TimelineEntry::Kind::Outcome);
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_EQ(outcome->text, "outcome: lost (LevelFailPopup)");
+    EXPECT_GT(outcome->time, c.lost_after) << r.timeline.to_string();
+    EXPECT_LT(outcome->time, c.lost_before) << r.timeline.to_string();
+    EXPECT_EQ(log.count_containing("asdasd"), c.knocked_out ? 1u : 0u) << "the knock-out is reported once";
+  }
+  auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+  EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
+}
+
+}  // namespace
