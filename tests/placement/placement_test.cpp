@@ -53,7 +53,7 @@ const std::set<std::string> kAwaitingTheirContent = {
     "SimpleCheckpoint", "scriptext", "dooropening", "doorclose", "doorclosetrig",
     // action sequences: the bare ram bar (its full bar only writes to the log: nothing for a level or a station);
     // the patrolling watchers not yet in a level
-    "carchase", "PatrolRoute", "teachercaught", "teachercaught11",
+    "carchase", "PatrolRoute", "teachercaught11",
 };
 
 eng::Json read_json(const fs::path& file) {
