@@ -64,7 +64,8 @@ void fight::set_attack_volumes(bool on) {
 
 void fight::efect() {
   const eng::Transform& at = *pos;
-  eng::instantiate(*effects, at.position(), at.rotation());
+  // The effect is kept in the scene switched off; its copies are shown.
+  if (eng::GameObject* copy = eng::instantiate(*effects, at.position(), at.rotation())) copy->set_active(true);
 }
 
 void fight::reflect(eng::Reflector<fight>& r) {

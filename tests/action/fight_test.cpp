@@ -94,6 +94,7 @@ TEST_F(Fight, BlowsSwitchTheFourHitVolumesAndTheEffectIsCopiedAtThePoint) {
     if (o != f->effects.get() && o->name.rfind("HitEffect", 0) == 0) {
       ++copies;
       EXPECT_NEAR(glm::length(o->transform().position() - eng::Vec3(1.0f, 1.5f, 2.0f)), 0.0f, 1e-4f);
+      EXPECT_TRUE(o->active_self()) << "a copy is shown";
     }
   EXPECT_EQ(copies, 2) << "the copies stay";
 }
