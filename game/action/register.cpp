@@ -5,6 +5,7 @@
 #include "game/action/dance_game.hpp"
 #include "game/action/effects.hpp"
 #include "game/action/inventory.hpp"
+#include "game/action/item_chain.hpp"
 #include "game/action/skate.hpp"
 #include "game/action/surf.hpp"
 #include "game/action/watchers.hpp"
@@ -21,6 +22,13 @@ void register_action_classes() {
   eng::Registry& r = eng::Registry::global();
   // The horror level's item chain.
   r.add<inventory>();
+  r.add<bloodbowldrop>();
+  r.add<firstaidgive>();
+  r.add<fuseplce>();
+  r.add<lastmission>();
+  r.add<morguelockeddoor>();
+  r.add<morduedoor>();
+  r.add<MainDoor>();
   // Patrolling watchers.
   r.add<NM_Patrol>();
   r.add<teachercaught>();
