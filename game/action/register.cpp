@@ -9,6 +9,11 @@
 #include "game/action/skate.hpp"
 #include "game/action/surf.hpp"
 #include "game/action/watchers.hpp"
+#include "game/level/level_checks.hpp"
+
+#include <iterator>
+#include <utility>
+#include <vector>
 
 // Car chases, fights and the cannon.
 #include "game/action/cannon.hpp"
@@ -18,14 +23,38 @@
 
 namespace game {
 
+namespace {
+
+// The item chain's objectives are fixed names: a pick reports its own when
+// the level gives the inventory that pick's button, the drop when it gives
+// the drop button.
+std::vector<ObjectiveReport> inventory_reports(const eng::Component& c) {
+  const auto& inv = static_cast<const inventory&>(c);
+  std::vector<ObjectiveReport> out;
+  const std::pair<const eng::Ref<eng::GameObject>&, const char*> picks[] = {
+      {inv.pickkey1btn, "pickkey1btn"},      {inv.spearpickbtn, "spearpickbtn"},
+      {inv.axepickbutn, "axepickbutn"},      {inv.firstaidpickbtnn, "firstaidpickbtnn"},
+      {inv.fusepickbtn, "fusepickbtn"},      {inv.bloodbowlpikbtn, "bloodbowlpikbtn"},
+      {inv.blooddropbtn, "blooddropbtn"}};
+  const char* names[] = {"1", "3", "5", "7", "9", "11", "12"};
+  for (std::size_t i = 0; i < std::size(picks); ++i)
+    if (picks[i].first) out.push_back({names[i], picks[i].second});
+  return out;
+}
+
+std::vector<ObjectiveReport> first_aid_reports(const eng::Component&) { return {{"8", "firstaidaction"}}; }
+std::vector<ObjectiveReport> last_step_reports(const eng::Component&) { return {{"13", "lastbtn"}}; }
+
+}  // namespace
+
 void register_action_classes() {
   eng::Registry& r = eng::Registry::global();
   // The horror level's item chain.
-  r.add<inventory>();
+  set_objective_reports(r.add<inventory>(), &inventory_reports);
   r.add<bloodbowldrop>();
-  r.add<firstaidgive>();
+  set_objective_reports(r.add<firstaidgive>(), &first_aid_reports);
   r.add<fuseplce>();
-  r.add<lastmission>();
+  set_objective_reports(r.add<lastmission>(), &last_step_reports);
   r.add<morguelockeddoor>();
   r.add<morduedoor>();
   r.add<MainDoor>();
