@@ -144,6 +144,8 @@ void Autoplay::scene_loaded(eng::World& world) {
   stations_.scene_loaded(world);
   school_.scene_loaded(world);
   surf_.scene_loaded(world);
+  horror_.scene_loaded(world);
+  start_seen_ = false;
 }
 
 void Autoplay::resolve(Control& c, eng::GameObject& o) {
@@ -401,6 +403,7 @@ Autoplay::Move Autoplay::drive(eng::World& world, eng::GameObject& car, Place ta
 void Autoplay::after_frame(eng::World& world) {
   if (!resolved_ || finished_) return;
   surf_.look();
+  if (shown(StartOK)) start_seen_ = true;
   if (shown(LevelUp) || shown(LevelFail) || shown(BarrelFail)) {
     if (hold_ != Hold::None) lift();
     finished_ = true;
@@ -501,6 +504,17 @@ void Autoplay::after_frame(eng::World& world) {
         if (d == Detour::Via) move = steer(me->transform().position(), via);
         else if (d == Detour::Hold) move = {};
       }
+    }
+  }
+  // The morgue's item chain: the bag, the picks and the doors take the
+  // finger; between them it walks to the next thing in the chain.
+  if (!riding && me && start_seen_ && !shown(StartOK)) {
+    if (const HorrorMove h = horror_.look(me->transform().position(), hold_ == Hold::None); h.kind != HorrorMove::None) {
+      if (h.kind == HorrorMove::Tap) {
+        begin(h.at, Hold::Tap);
+        return;
+      }
+      move = h.kind == HorrorMove::Walk ? steer(me->transform().position(), h.to) : Move{};
     }
   }
   if (move.hold != Hold::None && !tappable(move.on)) move = {};

@@ -10,6 +10,7 @@
 #include "apps/mission/autoplay_stations.hpp"
 #include "apps/mission/autoplay_school.hpp"
 #include "apps/mission/autoplay_surf.hpp"
+#include "apps/mission/autoplay_horror.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 
@@ -166,6 +167,8 @@ class Autoplay {
   std::vector<Volume> vehicles_;
   StationPlayer stations_;  // the station activities' buttons
   SchoolPlayer school_;  // the school's screens: buttons, drags, the quiz
+  HorrorPlayer horror_;  // the morgue's item chain: the bag, the picks, the doors
+  bool start_seen_ = false;  // the start button came up (the chain waits until it went)
   eng::Tag checkpoint_tag_;
 
   // The level kinds with a player of their own.
