@@ -51,6 +51,9 @@ inline constexpr const char* levelselecion = "levelselecion";
 inline constexpr const char* characterselection = "characterselection";
 }  // namespace scenes
 
+// The game's levels, numbered from 1; there is none after the last.
+inline constexpr int kLevelCount = 12;
+
 // The level-selection screen. Its screen part (icons, lock pictures) comes
 // with the front end; the static progress operations here need no instance
 // and are used by the level scene too.

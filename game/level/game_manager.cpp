@@ -166,7 +166,9 @@ void GameManager::onHomeSuccess() { onHome(); }
 
 void GameManager::onNextLevel() {
   PlayClick();
-  levelmanager::setLevel(world(), levelManager->getLevelNumber() + 1);
+  // After the last level there is no next one to select: level selection
+  // comes up with the last level still chosen.
+  if (const int next = levelManager->getLevelNumber() + 1; next <= kLevelCount) levelmanager::setLevel(world(), next);
   load(scenes::levelselecion);
 }
 

@@ -129,6 +129,19 @@ TEST_F(OutcomeTest, NextLevelAfterAWinSelectsItAndEndsOnLevelSelection) {
   EXPECT_EQ(world.active_scene().name, "levelselecion");  // the later of the two loads stays
 }
 
+TEST_F(OutcomeTest, NextAfterTheLastLevelSelectsNoLevelBeyondItAndGoesToLevelSelection) {
+  store().set_int("openlevel", 12);
+  store().set_int("key", 12);
+  start_level();
+  win();
+  play_until([&] { return active("LevelUpPopup"); });
+  EXPECT_EQ(store().get_int("openlevel"), 13) << "the game is done";
+  press("NextButton");
+  EXPECT_EQ(store().get_int("key"), 12);
+  frames(1);
+  EXPECT_EQ(world.active_scene().name, "levelselecion");
+}
+
 TEST_F(OutcomeTest, NextLevelOnALockedLevelSelectsNothingAndGoesToLevelSelection) {
   start_level();
   gm->onNextLevel();  // level 5 is still locked

@@ -67,6 +67,8 @@ TEST_F(ShippedLevels, TheAutoplayWinsEachLevelAndUnlocksTheNext) {
       {5, {"LiftWeights", "Drill"}, 0},
       // The dance party: the dance-off wins by itself.
       {7, {"JoinParty"}, 0},
+      // The night at the morgue: the last level; the way home wins it.
+      {12, {"1", "3", "4", "5", "7", "8", "9", "10", "11", "12", "13"}, 0},
   };
   for (const Case& c : cases) {
     for (int fps : {60, 30, 144}) {
@@ -111,6 +113,12 @@ TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
        std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 17 pointer up 170 270\n"
                                   "at 18 tap 900 100\nat 19 tap 900 100\n",
        "level 5 starts (3 objectives)", 17.0, 20.0},
+      // The morgue: the bag opened (the watchman sets out) and closed with the
+      // torch, then off to the right and up the ward into his arms.
+      {12, "the watchman",
+       std::string(kPressStart) + "at 14 tap 60 340\nat 15 tap 265 380\nat 16 pointer down 170 170\n"
+                                  "at 16.1 pointer move 270 170\nat 21 pointer move 170 270\n",
+       "level 12 starts (11 objectives)", 20.0, 35.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + ": " + c.what);
@@ -307,18 +315,6 @@ TEST_F(ShippedLevels, ALevelFileAddedUnderScenesLevelsPlaysWithoutTouchingAnothe
     EXPECT_TRUE(log.contains("autoplay: taps \"SitInCar\""));
     for (const eng::LogLine& line : log.lines())
       if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
-  }
-}
-
-TEST_F(ShippedLevels, ALevelWithoutContentIsAnErrorNotAnEndlessWait) {
-  for (int n : {12}) {
-    SCOPED_TRACE(n);
-    RunOptions o = level(n, "");
-    o.autoplay = true;
-    mission::RunResult r = mission::run_game(o, nullptr);
-    EXPECT_EQ(r.status, mission::kExitError);
-    EXPECT_NE(r.error.find("level " + std::to_string(n) + " has no content yet"), std::string::npos) << r.error;
-    EXPECT_LT(r.frames, 10u);
   }
 }
 

@@ -50,10 +50,10 @@ const std::set<std::string> kAwaitingTheirContent = {
     "parkingsys2", "changeenv", "elevator",
     // checkpoint companions, dialogue and doors
     "directionarrow", "asiignmentpointtrig", "ObjectiveComplete",
-    "SimpleCheckpoint", "scriptext", "dooropening", "doorclose", "doorclosetrig",
+    "SimpleCheckpoint", "scriptext", "dooropening", "doorclosetrig",
     // action sequences: the bare ram bar (its full bar only writes to the log: nothing for a level or a station);
-    // the patrolling watchers not yet in a level
-    "carchase", "PatrolRoute", "teachercaught11",
+    // the patrolling watchers' shared route
+    "carchase", "PatrolRoute",
     // scene effects: the wobbling view stays on for good, so it waits for a story moment that wants it
     "cameraefectlvl1",
 };
