@@ -102,3 +102,7 @@ BENCHMARK(BM_MainSceneFrame)->Arg(4);
 BENCHMARK(BM_AutoplayWinsLevel)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The night at the morgue (12): the dark, the watchman on his round, the bag.
+BENCHMARK(BM_MainSceneFrame)->Arg(12);
+BENCHMARK(BM_AutoplayWinsLevel)->Arg(12)->Unit(benchmark::kMillisecond);
