@@ -318,4 +318,16 @@ TEST_F(ShippedLevels, ALevelFileAddedUnderScenesLevelsPlaysWithoutTouchingAnothe
   }
 }
 
+TEST_F(ShippedLevels, TheMorgueIsPlayedThroughWithoutAWarning) {
+  RunOptions o = level(12, "");
+  o.autoplay = true;
+  eng::CaptureSink log;
+  eng::ScopedLogSink capture(log);
+  mission::RunResult r = mission::run_game(o, nullptr);
+  EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+  EXPECT_TRUE(log.contains("autoplay: 11 steps of the item chain"));
+  for (const eng::LogLine& line : log.lines())
+    if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
+}
+
 }  // namespace
