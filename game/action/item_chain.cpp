@@ -11,6 +11,22 @@
 
 namespace game {
 
+// --- The torch's beam --------------------------------------------------------------------------------
+
+void TorchBeam::start() { beam_ = &eng::require<eng::ui::Image>(game_object()); }
+
+void TorchBeam::update() {
+  eng::ui::Image* beam = beam_.get();
+  const eng::ui::Image* bar = battery.get();
+  if (!beam || !bar) return;
+  beam->color.a = emptyAlpha + (fullAlpha - emptyAlpha) * bar->fill_amount();
+}
+
+void TorchBeam::reflect(eng::Reflector<TorchBeam>& r) {
+  r.field<&TorchBeam::battery>("battery").field<&TorchBeam::fullAlpha>("fullAlpha").field<&TorchBeam::emptyAlpha>(
+      "emptyAlpha");
+}
+
 namespace {
 
 const eng::AnimParam kClose("close");

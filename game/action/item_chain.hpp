@@ -18,6 +18,22 @@
 
 namespace game {
 
+// The torch's beam on the screen (an image over the dark): its alpha follows
+// the battery's charge, so the light dims as the battery runs down.
+class TorchBeam : public eng::Behaviour {
+ public:
+  eng::Ref<eng::ui::Image> battery;  // the battery bar, filled 0 to 1
+  float fullAlpha = 0.22f;           // the beam on a full battery
+  float emptyAlpha = 0.03f;          // and just before it goes out
+
+  void start() override;
+  void update() override;
+  static void reflect(eng::Reflector<TorchBeam>& r);
+
+ private:
+  eng::Ref<eng::ui::Image> beam_;
+};
+
 // Shows the drop button while the bowl of blood is in the hand.
 class bloodbowldrop : public eng::Behaviour {
  public:

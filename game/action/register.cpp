@@ -58,6 +58,7 @@ void register_action_classes() {
   r.add<morguelockeddoor>();
   r.add<morduedoor>();
   r.add<MainDoor>();
+  r.add<TorchBeam>();  // the torch's light on the screen, dimming with its battery
   // Patrolling watchers.
   r.add<NM_Patrol>();
   r.add<teachercaught>();

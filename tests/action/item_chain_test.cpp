@@ -9,11 +9,14 @@
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
+#include "game/registry.hpp"
+#include "tests/support/fixture.hpp"
 #include "tests/support/level_scene.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -403,3 +406,27 @@ TEST_F(Morgue, ADoorVolumeHoldsItsDoorOpenWhileSomethingIsInside) {
 
 }  // namespace
 }  // namespace test
+
+// --- The torch's beam on the screen ------------------------------------------------------------------
+
+class TorchBeamTest : public test::WorldFixture {
+ protected:
+  TorchBeamTest() { game::register_all_classes(); }
+};
+
+TEST_F(TorchBeamTest, TheBeamDimsWithTheBatteryAndHoldsWithoutOne) {
+  auto* bar = make_with<eng::ui::Image>("BatteryBar");
+  eng::GameObject* beam_object = make("Beam");
+  auto* beam = beam_object->add_component<eng::ui::Image>();
+  auto* torch = beam_object->add_component<game::TorchBeam>();
+  torch->battery = bar;
+  for (const auto& [fill, alpha] : {std::pair{1.0f, 0.22f}, {0.5f, 0.125f}, {0.0f, 0.03f}}) {
+    bar->set_fill_amount(fill);
+    frames(1);
+    EXPECT_NEAR(beam->color.a, alpha, 1e-5f) << "battery at " << fill;
+  }
+  torch->battery = nullptr;
+  beam->color.a = 0.5f;
+  frames(1);
+  EXPECT_FLOAT_EQ(beam->color.a, 0.5f) << "no battery bar: the beam is left alone";
+}
