@@ -232,6 +232,10 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   if (level_mode && !list->find(kLevelScene))
     return fail(std::move(result), fmt::format("{}: the build list has no \"{}\"", build_list.string(), kLevelScene));
 
+  // The log prints from here on: opening the store may already have something to say (a
+  // damaged store moved aside, what of it was carried over).
+  RunnerLogSink sink(options.verbose);
+  eng::ScopedLogSink log_guard(sink);
   std::unique_ptr<eng::PlayerPrefs> store;
   try {
     store = eng::PlayerPrefs::open_default(options.prefs);
@@ -258,8 +262,6 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
                who, windowed ? std::string("in the window") : fmt::format("headless at {} fps", options.fps),
                options.seed, eng::PlayerPrefs::current().path().string());
   }
-  RunnerLogSink sink(options.verbose);
-  eng::ScopedLogSink log_guard(sink);
   game::register_all_classes();
 
   eng::World world;

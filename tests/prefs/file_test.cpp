@@ -149,12 +149,13 @@ TEST(PrefsLock, LockedErrorIsAPrefsError) {
 class PrefsCorruptionTest : public ::testing::Test {
  protected:
   // Opens the store over a bad file and checks the common outcome: one error line naming the
-  // path, the bad file kept byte for byte under a .corrupt- name, a fresh working store.
-  void expect_moved_aside(const std::string& what_in_log = "") {
+  // path, the bad file kept byte for byte under a .corrupt- name, a fresh working store holding
+  // `carried` keys (those that still read in the bad file).
+  void expect_moved_aside(const std::string& what_in_log = "", std::size_t carried = 0) {
     const std::string original = read_bytes(file);
     {
       auto prefs = PlayerPrefs::open(file);
-      EXPECT_EQ(prefs->size(), 0u);
+      EXPECT_EQ(prefs->size(), carried);
       prefs->set_int("openlevel", 1);
       EXPECT_EQ(prefs->get_int("openlevel"), 1);
     }
@@ -212,10 +213,10 @@ TEST_F(PrefsCorruptionTest, ExtraSchemaObjectsAreMovedAside) {
   { PlayerPrefs::open(file)->set_int("a", 1); }
   raw_sql(file, "CREATE TRIGGER t AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;");
   log.clear();
-  expect_moved_aside("wrong schema");
+  expect_moved_aside("wrong schema", 1);  // "a" reads, and the trigger is left behind
 }
 
-TEST_F(PrefsCorruptionTest, DamagedPagesAreMovedAside) {
+TEST_F(PrefsCorruptionTest, DamagedPagesAreMovedAsideAndWhatStillReadsIsCarriedOver) {
   {
     auto prefs = PlayerPrefs::open(file);
     for (int i = 0; i < 20; ++i) prefs->set_string(fmt::format("key{:02}", i), std::string(3000, 'a' + i));
@@ -225,7 +226,47 @@ TEST_F(PrefsCorruptionTest, DamagedPagesAreMovedAside) {
   for (std::size_t i = 2 * 4096; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0xA5 ^ (i * 31));
   write_bytes(file, bytes);
   log.clear();
-  expect_moved_aside();
+  {
+    // The keys whose pages are intact come back as they were; the error line says which. (The
+    // damage fell in key00's overflow page, whose bytes SQLite cannot check: it reads back.)
+    auto prefs = PlayerPrefs::open(file);
+    for (int i = 1; i < 20; ++i)
+      EXPECT_EQ(prefs->get_string(fmt::format("key{:02}", i)), std::string(3000, 'a' + i)) << i;
+    EXPECT_NE(error_line().find("carried over the 20 keys that read cleanly (\"key"), std::string::npos) << error_line();
+  }
+  log.clear();
+  write_bytes(file, bytes);
+  for (const auto& f : files_starting_with(dir.path(), "prefs.sqlite3.corrupt-")) fs::remove(f);
+  expect_moved_aside("", 20);
+}
+
+// The probe's case: one damaged page at the end of a store whose progress keys sit on an intact
+// page. The progress comes back; what the damage hid is reported.
+TEST_F(PrefsCorruptionTest, AOnePageDamageKeepsTheProgressThatStillReads) {
+  {
+    auto prefs = PlayerPrefs::open(file);
+    prefs->set_int("openlevel", 2);
+    prefs->set_int("key", 2);
+    prefs->set_float("volume", 0.5f);
+    for (int i = 0; i < 60; ++i) prefs->set_string(fmt::format("zz{:02}", i), std::string(200, 'a' + i % 26));
+  }
+  std::string bytes = read_bytes(file);
+  const std::size_t pages = bytes.size() / 4096;
+  ASSERT_GE(pages, 4u);
+  for (std::size_t i = (pages - 1) * 4096; i < pages * 4096; ++i) bytes[i] = static_cast<char>(0xA5 ^ (i * 31));
+  write_bytes(file, bytes);
+  log.clear();
+  auto prefs = PlayerPrefs::open(file);
+  EXPECT_EQ(prefs->get_int("openlevel"), 2);
+  EXPECT_EQ(prefs->get_int("key"), 2);
+  EXPECT_EQ(prefs->get_float("volume"), 0.5f);
+  EXPECT_LT(prefs->size(), 63u);
+  const std::string line = error_line();
+  EXPECT_NE(line.find("\"openlevel\""), std::string::npos) << line;
+  EXPECT_NE(line.find("the rest could not be read"), std::string::npos) << line;
+  EXPECT_NE(line.find(".corrupt-"), std::string::npos) << line;
+  prefs.reset();
+  EXPECT_EQ(PlayerPrefs::open(file)->get_int("openlevel"), 2);  // written to the fresh store
 }
 
 TEST_F(PrefsCorruptionTest, TruncatedFileIsMovedAside) {

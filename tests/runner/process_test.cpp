@@ -89,4 +89,27 @@ TEST(MissionProcess, CheckRunsTheLevelChecksAndDescribeShowsRecordsAndEnumeratio
       << read_file(dir / "err.txt");
 }
 
+TEST(MissionProcess, ADamagedStoreIsReportedWithWhereItWentAndWhatCameBack) {
+  TempDir dir;
+  const fs::path store = dir / "prefs.sqlite3";
+  {
+    auto prefs = eng::PlayerPrefs::open(store);
+    prefs->set_int(game::keys::openlevel, 2);
+    for (int i = 0; i < 60; ++i) prefs->set_string("zz" + std::to_string(100 + i), std::string(200, 'x'));
+  }
+  // The last page damaged: the progress, first in key order, still reads.
+  std::string bytes = read_file(store);
+  for (std::size_t i = bytes.size() - 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0x5A ^ (i * 13));
+  write_file(store, bytes);
+  write_file(dir / "lose.txt", "at 0.5 key tap 0\n");
+  const fs::path list = write_test_build_list(dir.path());
+  EXPECT_EQ(mission_exe(dir, "play --headless --level 1 --script " + q(dir / "lose.txt") + " --prefs " + q(store) +
+                                 " --build-list " + q(list) + " --max-seconds 20"),
+            mission::kExitLost);
+  const std::string err = read_file(dir / "err.txt");
+  EXPECT_NE(err.find("moved it aside to " + store.string() + ".corrupt-"), std::string::npos) << err;
+  EXPECT_NE(err.find("\"openlevel\""), std::string::npos) << err;
+  EXPECT_EQ(eng::PlayerPrefs::open(store)->get_int(game::keys::openlevel), 2);
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -138,13 +140,18 @@ std::string column_bytes(sqlite3_stmt* stmt, int i) {
   return b ? std::string(static_cast<const char*>(b), sqlite3_column_bytes(stmt, i)) : std::string();
 }
 
-// Fills `cache` (PlayerPrefs' private map type, deduced) from the table.
+// Fills `cache` (PlayerPrefs' private map type, deduced) from the table; rows with an unreadable
+// value are skipped with a warning. A failing read throws, or with `salvage` ends the read and
+// returns SQLite's message (empty when the whole table read).
 template <typename Map>
-void load(sqlite3* db, const fs::path& path, Map& cache) {
+std::string load(sqlite3* db, const fs::path& path, Map& cache, bool salvage = false) {
   sqlite3_stmt* stmt = nullptr;
   const char* sql = "SELECT key, type, value FROM prefs";
   int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-  if (rc != SQLITE_OK) fail(db, rc, sql);
+  if (rc != SQLITE_OK) {
+    if (salvage) return sqlite3_errmsg(db);
+    fail(db, rc, sql);
+  }
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     std::string key = column_bytes(stmt, 0);
     const unsigned char* t = sqlite3_column_text(stmt, 1);
@@ -173,8 +180,48 @@ void load(sqlite3* db, const fs::path& path, Map& cache) {
     }
     cache.insert_or_assign(std::move(key), std::move(value));
   }
+  std::string rest = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
   sqlite3_finalize(stmt);
-  if (rc != SQLITE_DONE) fail(db, rc, sql);
+  if (rc != SQLITE_DONE && !salvage) fail(db, rc, sql);
+  return rest;
+}
+
+// "file:" URI of a path, every byte outside a safe set percent-encoded.
+std::string file_uri(const fs::path& path) {
+  std::string uri = "file:";
+  for (const unsigned char c : path.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += fmt::format("%{:02X}", c);
+    }
+  }
+  return uri;
+}
+
+// Reads what still reads of a store that was moved aside: read-only and immutable (no lock, no
+// WAL or journal touched), so the file stays as it was. Only a file that says it is a
+// preference store is read. Returns why reading stopped early, or empty when the table read whole.
+template <typename Map>
+std::string salvage(const fs::path& aside, Map& cache) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2((file_uri(aside) + "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                           nullptr);
+  std::string rest;
+  if (rc != SQLITE_OK) {
+    rest = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  } else {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_exec(db, "PRAGMA trusted_schema = OFF", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    int app_id = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+      app_id = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    rest = app_id == kApplicationId ? load(db, aside, cache, true) : std::string("not a preference store");
+  }
+  sqlite3_close_v2(db);
+  return rest;
 }
 
 bool is_bad_file(int rc) {
@@ -209,6 +256,7 @@ std::unique_ptr<PlayerPrefs::Backend> PlayerPrefs::Backend::open(const fs::path&
                                  std::strerror(err)));
   }
   std::unique_ptr<Backend> b(new Backend(path, fd));
+  Cache carried;  // what still read of a bad store, for the fresh one
 
   for (int attempt = 0;; ++attempt) {
     std::string fault;
@@ -260,6 +308,12 @@ std::unique_ptr<PlayerPrefs::Backend> PlayerPrefs::Backend::open(const fs::path&
       b->put_ = prepare(b->db_, kPutSql);
       b->erase_ = prepare(b->db_, "DELETE FROM prefs WHERE key = ?1");
       b->erase_all_ = prepare(b->db_, "DELETE FROM prefs");
+      if (!carried.empty()) {
+        exec(b->db_, "BEGIN");
+        for (const auto& [key, value] : carried) b->put(key, value);
+        exec(b->db_, "COMMIT");
+        cache = std::move(carried);
+      }
       sqlite3_db_config(b->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
       Log::info("prefs: opened {} ({} keys)", path.string(), cache.size());
       return b;
@@ -284,8 +338,19 @@ std::unique_ptr<PlayerPrefs::Backend> PlayerPrefs::Backend::open(const fs::path&
       if (fs::is_regular_file(p, ec) && fs::file_size(p, ec) == 0) fs::remove(p, ec);
     }
     const fs::path aside = prefs_detail::move_aside(path);
-    Log::error("prefs: store {} is corrupt or not a preference store ({}); moved it aside to {} and starting a fresh store",
-               path.string(), fault, aside.string());
+    const std::string rest = salvage(aside, carried);
+    std::vector<std::string_view> names;
+    for (const auto& entry : carried) names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    std::string keys;
+    for (std::size_t i = 0; i < names.size() && i < 10; ++i) keys += fmt::format("{}\"{}\"", i ? ", " : "", names[i]);
+    if (names.size() > 10) keys += fmt::format(" and {} more", names.size() - 10);
+    Log::error("prefs: store {} is corrupt or not a preference store ({}); moved it aside to {} and starting a fresh "
+               "store; {}",
+               path.string(), fault, aside.string(),
+               carried.empty() ? fmt::format("nothing in it could be read ({})", rest)
+                               : fmt::format("carried over the {} keys that read cleanly ({}){}", carried.size(), keys,
+                                             rest.empty() ? std::string() : fmt::format("; the rest could not be read ({})", rest)));
   }
 }
 
