@@ -6,6 +6,7 @@
 #include "engine/platform/runtime.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "engine/ui/layout.hpp"
+#include "game/frontend/level_content.hpp"
 #include "game/frontend/progress.hpp"
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
@@ -14,7 +15,11 @@
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -173,6 +178,39 @@ bool write_recording(const RunOptions& options, const eng::InputScript& script, 
   return true;
 }
 
+// Whether the level scene has content for `level`, asked of the scene itself in
+// a scratch world over an in-memory store, so nothing is written (and, before
+// the run's log sink, nothing printed). A scene without a level selector, or one
+// that does not load, is left to the run to report.
+bool level_has_content(const std::filesystem::path& build_list, int level) {
+  eng::ScopedPrefs scratch;
+  scratch.prefs().set_int(game::keys::key, level);
+  eng::World world;
+  eng::EngineSetup setup;
+  setup.build_list = build_list;
+  eng::Engine& engine = eng::install_engine(world, std::move(setup));
+  if (!engine.scenes->load_scene_now(kLevelScene)) return true;
+  const game::lvl* levels = game::lvl::of(world);
+  return !levels || levels->has_content(level);
+}
+
+// Whether `path` can take the recording: a file that is not a directory, in a
+// folder that exists and may be written. Checked before the run, nothing created.
+bool recording_writable(const std::filesystem::path& path, std::string& why) {
+  std::error_code ec;
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  if (std::filesystem::is_directory(path, ec)) {
+    why = "it is a folder";
+  } else if (!std::filesystem::is_directory(folder, ec)) {
+    why = fmt::format("no folder {}", folder.string());
+  } else if (std::filesystem::exists(path, ec) ? ::access(path.c_str(), W_OK) != 0 : ::access(folder.c_str(), W_OK) != 0) {
+    why = std::strerror(errno);
+  } else {
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::filesystem::path resolve_build_list(const std::filesystem::path& given) {
@@ -231,6 +269,12 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   if (!list->at(0)) return fail(std::move(result), fmt::format("{}: the build list has no scene 0", build_list.string()));
   if (level_mode && !list->find(kLevelScene))
     return fail(std::move(result), fmt::format("{}: the build list has no \"{}\"", build_list.string(), kLevelScene));
+  if (std::string why; !options.record.empty() && !recording_writable(options.record, why))
+    return fail(std::move(result), fmt::format("{}: cannot write the recording: {}", options.record.string(), why));
+  game::register_all_classes();
+  if (level_mode && !level_has_content(build_list, options.level))
+    return fail(std::move(result), fmt::format("level {} has no content yet: \"{}\" has no level manager for it",
+                                               options.level, kLevelScene));
 
   // The log prints from here on: opening the store may already have something to say (a
   // damaged store moved aside, what of it was carried over).
@@ -262,7 +306,6 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
                who, windowed ? std::string("in the window") : fmt::format("headless at {} fps", options.fps),
                options.seed, eng::PlayerPrefs::current().path().string());
   }
-  game::register_all_classes();
 
   eng::World world;
   world.set_frame_duration(1.0f / static_cast<float>(options.fps));

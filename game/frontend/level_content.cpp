@@ -2,6 +2,7 @@
 
 #include "game/frontend/detail.hpp"
 #include "game/frontend/progress.hpp"
+#include "game/level/level_manager.hpp"
 
 namespace game {
 
@@ -15,6 +16,14 @@ void lvl::awake() {
   eng::Log::info("{}", root.name);
   root.set_active(true);
 }
+
+bool lvl::has_content(int level) const {
+  if (level < 1 || static_cast<std::size_t>(level) > lvls.size()) return false;
+  const eng::GameObject* root = lvls[static_cast<std::size_t>(level - 1)].get();
+  return root && root->get_component_in_children<LevelManager>(true) != nullptr;
+}
+
+const lvl* lvl::of(const eng::World& world) { return world.find_object_of_type<lvl>(true); }
 
 void lvl::reflect(eng::Reflector<lvl>& r) {
   r.field<&lvl::lvls>("lvls").field<&lvl::UseMyKey>("UseMyKey").field<&lvl::key>("key");

@@ -18,6 +18,12 @@ class lvl : public eng::Behaviour {
 
   void awake() override;
 
+  // Whether level `level` (1-based) has content: a root that holds a level manager (active or
+  // not). Read from the scene, so a level file added to it counts at once.
+  bool has_content(int level) const;
+  // The lvl selector of a loaded level scene, or null.
+  static const lvl* of(const eng::World& world);
+
   static void reflect(eng::Reflector<lvl>& r);
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/prefs/prefs.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "game/frontend/level_content.hpp"
 #include "game/frontend/progress.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
@@ -166,9 +167,11 @@ void GameManager::onHomeSuccess() { onHome(); }
 
 void GameManager::onNextLevel() {
   PlayClick();
-  // After the last level there is no next one to select: level selection
-  // comes up with the last level still chosen.
-  if (const int next = levelManager->getLevelNumber() + 1; next <= kLevelCount) levelmanager::setLevel(world(), next);
+  // After the last level there is no next one to select, and a level without content is not
+  // selected either: level selection comes up with the last level still chosen.
+  const int next = levelManager->getLevelNumber() + 1;
+  const lvl* levels = lvl::of(world());
+  if (next <= kLevelCount && (!levels || levels->has_content(next))) levelmanager::setLevel(world(), next);
   load(scenes::levelselecion);
 }
 

@@ -4,8 +4,13 @@
 // choice, or the clock running out).
 #include "tests/runner/runner_support.hpp"
 
+#include "engine/platform/runtime.hpp"
 #include "engine/prefs/prefs.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "game/frontend/level_content.hpp"
 #include "game/frontend/progress.hpp"
+#include "game/level/game_manager.hpp"
+#include "game/registry.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -328,6 +333,87 @@ TEST_F(ShippedLevels, TheMorgueIsPlayedThroughWithoutAWarning) {
   EXPECT_TRUE(log.contains("autoplay: 11 steps of the item chain"));
   for (const eng::LogLine& line : log.lines())
     if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
+}
+
+// "Main_Scene" as the game loads it, over an in-memory store with `key`
+// selected and every level unlocked.
+class LevelScene : public ::testing::Test {
+ protected:
+  LevelScene() {
+    game::register_all_classes();
+    eng::EngineSetup setup;
+    setup.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+    engine = &eng::install_engine(world, std::move(setup));
+  }
+  void load(int key) {
+    prefs.prefs().set_int(game::keys::openlevel, 12);
+    prefs.prefs().set_int(game::keys::key, key);
+    ASSERT_TRUE(engine->scenes->load_scene_now("Main_Scene"));
+    for (int i = 0; i < 3; ++i) world.step();
+  }
+  // The first level the scene has no content for, read from the scene.
+  int first_without_content() {
+    load(1);
+    const game::lvl* levels = game::lvl::of(world);
+    EXPECT_NE(levels, nullptr);
+    int n = 1;
+    while (levels && levels->has_content(n)) ++n;
+    return n;
+  }
+  eng::ScopedPrefs prefs;
+  eng::World world;
+  eng::Engine* engine = nullptr;
+};
+
+TEST_F(LevelScene, ContentIsReadFromTheSceneAndNextAfterTheLastLevelWithContentGoesBackToTheLevelSelection) {
+  const int last = first_without_content() - 1;
+  ASSERT_GE(last, 1);
+  const game::lvl* levels = game::lvl::of(world);
+  EXPECT_FALSE(levels->has_content(0));
+  EXPECT_FALSE(levels->has_content(static_cast<int>(levels->lvls.size()) + 1));
+  for (int level : {last - 1, last}) {
+    if (level < 1) continue;
+    SCOPED_TRACE(level);
+    load(level);
+    auto* gm = world.find_object_of_type<game::GameManager>(true);
+    ASSERT_NE(gm, nullptr);
+    gm->onNextLevel();
+    // The next level is selected while it has content; after the last one, the selection stays.
+    EXPECT_EQ(prefs.prefs().get_int(game::keys::key), level == last ? last : level + 1);
+    world.step();
+    EXPECT_EQ(world.active_scene().name, "levelselecion");
+  }
+}
+
+TEST_F(LevelScene, ARunThatCannotGoEndsBeforeTheStoreIsWritten) {
+  TempDir dir;
+  const fs::path store = dir / "prefs.sqlite3";
+  {
+    auto p = eng::PlayerPrefs::open(store);
+    p->set_int(game::keys::openlevel, 3);
+    p->set_int(game::keys::key, 1);
+  }
+  const std::string before = read_file(store);
+  struct Case { int level; fs::path record; std::string error; };
+  const Case cases[] = {
+      {1, dir / "no-such-folder" / "rec.txt", "cannot write the recording: no folder"},
+      {1, dir.path(), "cannot write the recording: it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    RunOptions o;
+    o.mode = RunOptions::Mode::Level;
+    o.level = c.level;
+    o.autoplay = true;
+    o.prefs = store;
+    o.record = c.record;
+    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+    mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, mission::kExitError);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    EXPECT_EQ(r.frames, 0u);
+    EXPECT_EQ(read_file(store), before);
+  }
 }
 
 }  // namespace
