@@ -376,6 +376,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   // Every load (a reload too) replaces the scene manager's scene data.
   const eng::SceneData* scene_data = scenes.active_scene_data();
   std::uint64_t frames_in_scene = 0;
+  std::size_t refusals_seen = scenes.refused_loads();
   bool in_level_scene = scene->name == kLevelScene;
   timeline.add(world.time().time, Kind::Scene, fmt::format("scene: {}", scene->name));
   // The autoplay looks the scene up once per load (a reload too) and plays
@@ -389,6 +390,18 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
       break;
     }
     ++frames_in_scene;
+    // A scene the flow asked for and could not get: a run ends with the error
+    // (the faults are in the log above it); a person goes back to the menu,
+    // unless the menu itself is what failed.
+    if (scenes.refused_loads() != refusals_seen) {
+      refusals_seen = scenes.refused_loads();
+      const std::string& failed = scenes.last_refused_scene();
+      if (!person || failed == "'Menu'" || !list->find("Menu"))
+        return fail(std::move(result), fmt::format("scene {} cannot be loaded (its faults are listed above); the run ends",
+                                                   failed));
+      eng::Log::error("scene {} cannot be loaded (its faults are listed above); back to the menu", failed);
+      scenes.load_scene("Menu");
+    }
     if (scenes.active_scene_data() != scene_data) {
       scene_data = scenes.active_scene_data();
       frames_in_scene = 0;

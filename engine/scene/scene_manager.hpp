@@ -88,6 +88,12 @@ class SceneManager final : public Service {
   // Work units (objects per phase) an asynchronous load does per frame.
   void set_async_budget(std::size_t units) { async_budget_ = units ? units : 1; }
   bool busy() const { return !queue_.empty(); }
+  // Loads requested for a frame and refused (a faulty or unknown scene) so far,
+  // and the last one's scene as the log names it ("'Menu'", "with build index
+  // 9"): a flow polls these to end or turn back
+  // rather than wait on a scene that never comes.
+  std::size_t refused_loads() const { return refused_loads_; }
+  const std::string& last_refused_scene() const { return last_refused_; }
 
   void end_of_frame() override;
 
@@ -107,6 +113,8 @@ class SceneManager final : public Service {
   };
   std::deque<Request> queue_;
   std::size_t async_budget_ = 400;
+  std::size_t refused_loads_ = 0;
+  std::string last_refused_;
 };
 
 }  // namespace eng

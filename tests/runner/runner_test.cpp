@@ -58,6 +58,28 @@ TEST_F(RunnerTest, TheJourneyTapsThroughTheFrontEndToTheFirstLevelAndTheAutoplay
   EXPECT_EQ(stored(game::keys::clowns), 3) << "the journey picks Medium";
 }
 
+TEST_F(RunnerTest, AFaultySceneInTheFlowEndsTheRunWithOneClearErrorNotAWait) {
+  // A faulty level scene behind the loading bar, and a faulty level selection.
+  write_file(dir / "bad.scene.json", "{\"objects\": [{\"id\": 1, \"name\": 7}]}\n");
+  for (const char* scene : {"Main_Scene", "levelselecion"}) {
+    SCOPED_TRACE(scene);
+    RunOptions o = journey();
+    const std::string file = scene == std::string("Main_Scene") ? "tests/chain.scene.json" : "levelselecion.scene.json";
+    std::string list = read_file(o.build_list);
+    const auto at = list.find(file);
+    ASSERT_NE(at, std::string::npos);
+    list.replace(list.rfind('"', at) + 1, list.find('"', at) - list.rfind('"', at) - 1, (dir / "bad.scene.json").string());
+    write_file(o.build_list, list);
+    eng::CaptureSink log;
+    eng::ScopedLogSink guard(log);
+    mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, mission::kExitError);
+    EXPECT_NE(r.error.find(std::string("scene '") + scene + "' cannot be loaded"), std::string::npos) << r.error;
+    EXPECT_LT(r.frames, 1200u) << "ends at the fault, not after a wait";
+    EXPECT_LE(log.count(eng::LogLevel::Error), 3u);  // the fault and its summary, once
+  }
+}
+
 TEST_F(RunnerTest, BadInputIsAnErrorAndLeavesTheStoreAsItWas) {
   {
     auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");

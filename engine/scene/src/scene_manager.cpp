@@ -31,6 +31,8 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::request(const BuildListEntry* entr
     load->name_ = std::string(asked);
     load->done_ = true;
     load->failed_ = true;
+    ++refused_loads_;
+    last_refused_ = std::string(asked);
     load->report_.add("build list", {}, msg);
     return load;
   }
@@ -63,6 +65,8 @@ void SceneManager::refuse(AsyncSceneLoad& load) {
   load.prep_.reset();
   load.done_ = true;
   load.failed_ = true;
+  ++refused_loads_;
+  last_refused_ = fmt::format("'{}'", load.name_);
   load.report_.log();
   Log::error("Scene '{}' was not loaded: {} fault{}; the current scene stays", load.name_, load.report_.faults.size(),
              load.report_.faults.size() == 1 ? "" : "s");
