@@ -126,8 +126,12 @@ class ScriptError : public std::runtime_error {
   std::vector<ScriptIssue> issues_;
 };
 
-// Parses script text; `file` names it in errors. Throws ScriptError.
+// Parses script text; `file` names it in errors. Throws ScriptError. Script
+// text echoed in a fault is quoted, escaped and cut short.
 InputScript parse_input_script(std::string_view text, std::string_view file = "<script>");
+// The largest script file read (a recording of a long run is far smaller).
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{16} << 20;
+// Reads a regular file of at most kMaxScriptBytes and parses it. Throws ScriptError.
 InputScript load_input_script(const std::filesystem::path& path);
 // The text of a script, one event per line.
 std::string write_input_script(const InputScript& script);

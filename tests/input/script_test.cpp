@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
 using eng::InputScript;
 using eng::Key;
 using eng::ScriptError;
@@ -233,7 +235,7 @@ TEST(InputScriptText, FaultsNameTheFileTheLineAndWhatIsWrong) {
       {"frame 1 button press", "missing the button name"},
       {"frame 1 button press \"Jump\" now", "unexpected 'now' after the event"},
       {"frame 1 button press \"Ju\\mp\"", "unknown escape '\\m' in a quoted name"},
-      {"frame 1 axis \"Mouse X 1", "unterminated quoted name \"Mouse X 1"},
+      {"frame 1 axis \"Mouse X 1", "unterminated quoted name '\"Mouse X 1'"},
       {"frame 1 axis Horizontal", "missing the axis value after the axis name 'Horizontal'"},
       {"frame 1 axis Horizontal fast", "expected a number for the axis value, got 'fast'"},
       {"frame 1 axis Horizontal 1e99", "the axis value '1e99' is out of range"},
@@ -291,6 +293,57 @@ TEST(InputScriptText, AMissingFileIsAnErrorNamingIt) {
     EXPECT_EQ(e.line(), 0);
     EXPECT_EQ(std::string(e.what()), "no/such/script.txt: cannot open the input script");
   }
+}
+
+TEST(InputScriptText, WhatAFaultEchoesIsQuotedEscapedAndCutShort) {
+  struct Case {
+    std::string line;
+    std::string fault;
+  };
+  const std::string huge(20000, 'k');
+  const Case cases[] = {
+      // A NUL no longer ends the report early.
+      {std::string("frame 1 key down sp\0ce", 22), "unknown key name 'sp\\x00ce'"},
+      // A terminal escape is shown, not sent to the terminal.
+      {"frame 1 jump\x1b[2J", "unknown event 'jump\\x1B[2J' (expected"},
+      {"frame 1 key down \xc3\xa9t\xff", "unknown key name '\\xC3\\xA9t\\xFF'"},
+      {"frame 1 key down " + huge, "unknown key name '" + huge.substr(0, 40) + "' (cut, 20000 bytes in all)"},
+  };
+  for (const Case& c : cases) {
+    try {
+      eng::parse_input_script(c.line + "\nframe 2 key down nope\n", "s.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind("s.txt:1: " + c.fault, 0), 0u) << what;
+      EXPECT_NE(what.find("\ns.txt:2: unknown key name 'nope'"), std::string::npos) << "the report goes on: " << what;
+      EXPECT_LT(what.size(), 300u);
+      for (char ch : what) EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7f)) << static_cast<int>(ch);
+    }
+  }
+}
+
+TEST(InputScriptText, OnlyARegularFileOfBoundedSizeIsRead) {
+  const fs::path dir = fs::temp_directory_path() / ("script-test-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path big = dir / "big.txt";
+  { std::ofstream(big) << "frame 1 key down a\n"; }
+  fs::resize_file(big, eng::kMaxScriptBytes + 1);  // sparse: nothing is written
+  struct Case { fs::path path; const char* fault; };
+  const Case cases[] = {
+      {dir, "not a regular file (an input script is a text file)"},
+      {"/dev/zero", "not a regular file (an input script is a text file)"},
+      {big, "the input script is larger than 16 MiB"},
+  };
+  for (const Case& c : cases) {
+    try {
+      eng::load_input_script(c.path);
+      ADD_FAILURE() << "loaded " << c.path;
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), c.path.string() + ": " + c.fault);
+    }
+  }
+  fs::remove_all(dir);
 }
 
 TEST(InputScriptText, BuilderRejectsUnknownKeyNames) {

@@ -93,6 +93,22 @@ struct LineFault {
   std::string message;
 };
 
+// Script text as a fault message shows it: in quotes, bytes outside printable
+// ASCII (a NUL, a terminal escape, a broken character) written as \xNN, and
+// cut after 40 bytes, so a report is whole and safe to print.
+std::string shown(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::string out = "'";
+  for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) out += static_cast<char>(c);
+    else out += fmt::format("\\x{:02X}", c);
+  }
+  out += '\'';
+  if (text.size() > kShown) out += fmt::format(" (cut, {} bytes in all)", text.size());
+  return out;
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Reads one line's tokens. The comment (from a '#' outside quotes) is cut off first.
@@ -161,7 +177,7 @@ class Lexer {
     if (rest.empty()) throw LineFault{fmt::format("missing {}", what)};
     std::size_t cut = rest.size();
     while (cut > 0 && !is_blank(rest[cut - 1])) --cut;
-    if (cut == 0) throw LineFault{fmt::format("missing {} after {} '{}'", last, what, rest)};
+    if (cut == 0) throw LineFault{fmt::format("missing {} after {} {}", last, what, shown(rest))};
     std::string_view tail = rest.substr(cut);
     std::string_view name = rest.substr(0, cut);
     while (!name.empty() && is_blank(name.back())) name.remove_suffix(1);
@@ -171,7 +187,7 @@ class Lexer {
 
   void expect_end() {
     std::string_view extra = word();
-    if (!extra.empty()) throw LineFault{fmt::format("unexpected '{}' after the event", extra)};
+    if (!extra.empty()) throw LineFault{fmt::format("unexpected {} after the event", shown(extra))};
   }
 
  private:
@@ -193,12 +209,12 @@ class Lexer {
       if (c == '\\') {
         if (pos_ >= text_.size()) break;
         char n = text_[pos_++];
-        if (n != '"' && n != '\\') throw LineFault{fmt::format("unknown escape '\\{}' in a quoted name", n)};
+        if (n != '"' && n != '\\') throw LineFault{fmt::format("unknown escape {} in a quoted name", shown(std::string{'\\', n}))};
         c = n;
       }
       out += c;
     }
-    throw LineFault{fmt::format("unterminated quoted name {}", text_.substr(start))};
+    throw LineFault{fmt::format("unterminated quoted name {}", shown(text_.substr(start)))};
   }
 
   std::string_view text_;
@@ -211,9 +227,9 @@ F to_float(std::string_view w, const char* what) {
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   F v{};
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-  if (ec == std::errc::result_out_of_range) throw LineFault{fmt::format("{} '{}' is out of range", what, w)};
+  if (ec == std::errc::result_out_of_range) throw LineFault{fmt::format("{} {} is out of range", what, shown(w))};
   if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty() || !std::isfinite(v))
-    throw LineFault{fmt::format("expected a number for {}, got '{}'", what, w)};
+    throw LineFault{fmt::format("expected a number for {}, got {}", what, shown(w))};
   return v;
 }
 
@@ -224,13 +240,13 @@ I to_int(std::string_view w, const char* what, I lo, I hi) {
   const bool whole = end == w.data() + w.size() && !w.empty();
   if (ec == std::errc::result_out_of_range && whole) {
     bool negative = w.front() == '-';
-    if (negative && lo == 0) throw LineFault{fmt::format("{} '{}' is negative", what, w)};
-    if (!negative && hi == std::numeric_limits<I>::max()) throw LineFault{fmt::format("{} '{}' is too large", what, w)};
-    throw LineFault{fmt::format("{} '{}' is out of range ({} to {})", what, w, lo, hi)};
+    if (negative && lo == 0) throw LineFault{fmt::format("{} {} is negative", what, shown(w))};
+    if (!negative && hi == std::numeric_limits<I>::max()) throw LineFault{fmt::format("{} {} is too large", what, shown(w))};
+    throw LineFault{fmt::format("{} {} is out of range ({} to {})", what, shown(w), lo, hi)};
   }
-  if (ec != std::errc() || !whole) throw LineFault{fmt::format("expected a whole number for {}, got '{}'", what, w)};
-  if (v < lo && lo == 0) throw LineFault{fmt::format("{} '{}' is negative", what, w)};
-  if (v < lo || v > hi) throw LineFault{fmt::format("{} '{}' is out of range ({} to {})", what, w, lo, hi)};
+  if (ec != std::errc() || !whole) throw LineFault{fmt::format("expected a whole number for {}, got {}", what, shown(w))};
+  if (v < lo && lo == 0) throw LineFault{fmt::format("{} {} is negative", what, shown(w))};
+  if (v < lo || v > hi) throw LineFault{fmt::format("{} {} is out of range ({} to {})", what, shown(w), lo, hi)};
   return v;
 }
 
@@ -239,7 +255,7 @@ float coordinate(Lexer& lx, const char* what) { return to_float<float>(lx.word(w
 Key parse_key(Lexer& lx) {
   std::string name = lx.rest_name("the key name");
   if (auto k = key_from_name(name)) return *k;
-  throw LineFault{fmt::format("unknown key name '{}'", name)};
+  throw LineFault{fmt::format("unknown key name {}", shown(name))};
 }
 
 ScriptEvent parse_event(Lexer& lx) {
@@ -254,7 +270,7 @@ ScriptEvent parse_event(Lexer& lx) {
     e.when.time = to_float<double>(lx.word("the time in seconds"), "the time");
     if (e.when.time < 0.0) throw LineFault{fmt::format("the time {} is negative", e.when.time)};
   } else {
-    throw LineFault{fmt::format("expected 'frame N' or 'at SECONDS' at the start of the line, got '{}'", trig)};
+    throw LineFault{fmt::format("expected 'frame N' or 'at SECONDS' at the start of the line, got {}", shown(trig))};
   }
 
   std::string_view kind = lx.word("the event (key, button, axis, pointer, tap, scroll, touch or screen)");
@@ -263,7 +279,7 @@ ScriptEvent parse_event(Lexer& lx) {
     if (verb == "down") e.action = Action::KeyDown;
     else if (verb == "up") e.action = Action::KeyUp;
     else if (verb == "tap") e.action = Action::KeyTap;
-    else throw LineFault{fmt::format("expected 'down', 'up' or 'tap' after 'key', got '{}'", verb)};
+    else throw LineFault{fmt::format("expected 'down', 'up' or 'tap' after 'key', got {}", shown(verb))};
     e.key = parse_key(lx);
     return e;
   }
@@ -272,7 +288,7 @@ ScriptEvent parse_event(Lexer& lx) {
     if (verb == "press") e.action = Action::ButtonPress;
     else if (verb == "release") e.action = Action::ButtonRelease;
     else if (verb == "tap") e.action = Action::ButtonTap;
-    else throw LineFault{fmt::format("expected 'press', 'release' or 'tap' after 'button', got '{}'", verb)};
+    else throw LineFault{fmt::format("expected 'press', 'release' or 'tap' after 'button', got {}", shown(verb))};
     e.name = lx.rest_name("the button name");
     return e;
   }
@@ -289,7 +305,7 @@ ScriptEvent parse_event(Lexer& lx) {
     if (verb == "down") e.action = Action::PointerDown;
     else if (verb == "up") e.action = Action::PointerUp;
     else if (verb == "move") e.action = Action::PointerMove;
-    else throw LineFault{fmt::format("expected 'down', 'up' or 'move' after 'pointer', got '{}'", verb)};
+    else throw LineFault{fmt::format("expected 'down', 'up' or 'move' after 'pointer', got {}", shown(verb))};
     e.x = coordinate(lx, "the x position");
     e.y = coordinate(lx, "the y position");
     if (e.action != Action::PointerMove) {
@@ -319,7 +335,7 @@ ScriptEvent parse_event(Lexer& lx) {
     else if (verb == "move") e.action = Action::TouchMove;
     else if (verb == "end") e.action = Action::TouchEnd;
     else if (verb == "cancel") e.action = Action::TouchCancel;
-    else throw LineFault{fmt::format("expected 'begin', 'move', 'end' or 'cancel' after 'touch', got '{}'", verb)};
+    else throw LineFault{fmt::format("expected 'begin', 'move', 'end' or 'cancel' after 'touch', got {}", shown(verb))};
     e.index = to_int<int>(lx.word("the finger id"), "finger id", 0, std::numeric_limits<int>::max());
     if (e.action == Action::TouchBegin || e.action == Action::TouchMove) {
       e.x = coordinate(lx, "the x position");
@@ -337,7 +353,7 @@ ScriptEvent parse_event(Lexer& lx) {
     return e;
   }
   throw LineFault{fmt::format(
-      "unknown event '{}' (expected key, button, axis, pointer, tap, scroll, touch or screen)", kind)};
+      "unknown event {} (expected key, button, axis, pointer, tap, scroll, touch or screen)", shown(kind))};
 }
 
 }  // namespace
@@ -365,12 +381,25 @@ InputScript parse_input_script(std::string_view text, std::string_view file) {
 }
 
 InputScript load_input_script(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    const bool exists = std::filesystem::exists(path, ec);
+    throw ScriptError(name, {{0, exists ? "not a regular file (an input script is a text file)" : "cannot open the input script"}});
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(path.string(), {{0, "cannot open the input script"}});
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ScriptError(path.string(), {{0, "cannot read the input script"}});
-  return parse_input_script(text.str(), path.string());
+  if (!in) throw ScriptError(name, {{0, "cannot open the input script"}});
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  const std::string too_large = fmt::format("the input script is larger than {} MiB", kMaxScriptBytes >> 20);
+  if (!ec && size > kMaxScriptBytes) throw ScriptError(name, {{0, too_large}});
+  // One byte more than the size on disk, to find a file that grew meanwhile.
+  std::string text(static_cast<std::size_t>(ec ? kMaxScriptBytes : size) + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) throw ScriptError(name, {{0, "cannot read the input script"}});
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes) throw ScriptError(name, {{0, too_large}});
+  if (!ec && text.size() > size) throw ScriptError(name, {{0, "the input script changed while it was read"}});
+  return parse_input_script(text, name);
 }
 
 // ---------------------------------------------------------------------------
