@@ -6,8 +6,65 @@
 #include "game/registry.hpp"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <tuple>
+
+namespace {
+
+// Command-line numbers are checked here rather than by the parser's own
+// conversions: a fault says what was expected and what was given (quoted and
+// cut short), never prints a limit as a 309-digit number, and a number that
+// does not fit is refused rather than wrapped or saturated.
+std::string given(const std::string& s) {
+  return "'" + (s.size() > 40 ? s.substr(0, 40) + "...'" : s + "'");
+}
+
+template <typename T>
+bool whole(const std::string& s, T& v) {
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+CLI::Validator whole_number(long long lo, long long hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& s) -> std::string {
+        long long v = 0;
+        if (whole(s, v) && v >= lo && v <= hi) return {};
+        return fmt::format("expected a whole number from {} to {}, got {}", lo, hi, given(s));
+      },
+      fmt::format("INT in [{} - {}]", lo, hi));
+}
+
+CLI::Validator seed_number() {
+  return CLI::Validator(
+      [](std::string& s) -> std::string {
+        std::uint64_t v = 0;
+        if (whole(s, v)) return {};
+        return fmt::format("expected a whole number from 0 to {}, got {}", UINT64_MAX, given(s));
+      },
+      "UINT64");
+}
+
+// Seconds: a finite number above 0 (or from 0 with `zero_ok`), at most `most`.
+CLI::Validator seconds(double most, bool zero_ok = false) {
+  return CLI::Validator(
+      [most, zero_ok](std::string& s) -> std::string {
+        double v = 0;
+        if (whole(s, v) && std::isfinite(v) && (zero_ok ? v >= 0 : v > 0) && v <= most) return {};
+        return fmt::format("expected seconds {} 0 {} {}, got {}", zero_ok ? "from" : "above", zero_ok ? "to" : "and at most",
+                           most, given(s));
+      },
+      "SECONDS");
+}
+
+// The longest any run, view or demo may be asked to last: a week.
+constexpr double kMostSeconds = 7 * 24 * 3600;
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"mission: a 3D mission game on its own small engine"};
@@ -21,22 +78,29 @@ int main(int argc, char** argv) {
   auto* run = app.add_subcommand("run", "Play the game from the first scene (in the window when a display answers, "
                                         "else headless with the autoplay) and print a timeline");
   auto* play = app.add_subcommand("play", "Play one level (in the window when a display answers) and print a timeline");
-  play->add_option("--level", play_opts.level, "The level to play")->required();
+  play->add_option("--level", play_opts.level, fmt::format("The level to play (1 to {})", mission::kLevelCount))
+      ->required()
+      ->check(whole_number(1, mission::kLevelCount));
   for (auto [cmd, o, window, headless] : {std::tuple{run, &run_opts, &run_window, &run_headless},
                                           std::tuple{play, &play_opts, &play_window, &play_headless}}) {
     cmd->add_flag("--autoplay", o->autoplay, "The autoplay player plays (not with --script; headless run: always)");
     auto* w = cmd->add_flag("--window", *window, "Open the window (an error without a display)");
     cmd->add_flag("--headless", *headless, "No window, even with a display")->excludes(w);
     cmd->add_option("--screenshot", o->screenshot, "Write a PNG of the window at --at seconds, then stop");
-    cmd->add_option("--at", o->screenshot_at, "Game seconds (unscaled) of the screenshot")->check(CLI::NonNegativeNumber);
+    cmd->add_option("--at", o->screenshot_at, "Game seconds (unscaled) of the screenshot")
+        ->capture_default_str()
+        ->check(seconds(kMostSeconds, true));
   }
   for (auto [cmd, o] : {std::pair{run, &run_opts}, std::pair{play, &play_opts}}) {
     cmd->add_option("--script", o->script, "Input script to play (docs/INPUT.md)");
     cmd->add_option("--record", o->record, "Write the run's input as a script that replays it");
-    cmd->add_option("--fps", o->fps, "Frames per second of the headless clock")->check(CLI::Range(1, 100000));
-    cmd->add_option("--seed", o->seed, "Random seed");
-    cmd->add_option("--max-seconds", o->max_seconds, "Stop after this many seconds without an outcome")
-        ->check(CLI::PositiveNumber);
+    cmd->add_option("--fps", o->fps, "Frames per second of the headless clock")
+        ->capture_default_str()
+        ->check(whole_number(mission::kMinFps, mission::kMaxFps));
+    cmd->add_option("--seed", o->seed, "Random seed")->capture_default_str()->check(seed_number());
+    cmd->add_option("--max-seconds", o->max_seconds,
+                    "Stop after this many seconds without an outcome (default: 600, no limit for a person in the window)")
+        ->check(seconds(kMostSeconds));
     cmd->add_option("--prefs", o->prefs, "The preference store's file (default: $MISSION_PREFS, then the data folder)");
     cmd->add_option("--build-list", o->build_list, "The scene build list (default: scenes/build_list.json)");
     cmd->add_flag("--verbose", o->verbose, "Print the game's info log lines too");
@@ -44,9 +108,13 @@ int main(int argc, char** argv) {
 
   mission::DemoOptions demo;
   auto* demo_cmd = app.add_subcommand("demo", "Play the small built-in demo scene headless");
-  demo_cmd->add_option("--fps", demo.fps, "Frames per second of the headless clock")->check(CLI::Range(1, 10000));
-  demo_cmd->add_option("--max-seconds", demo.seconds, "Game seconds to play")->check(CLI::PositiveNumber);
-  demo_cmd->add_option("--seed", demo.seed, "Random seed");
+  demo_cmd->add_option("--fps", demo.fps, "Frames per second of the headless clock")
+      ->capture_default_str()
+      ->check(whole_number(1, 10000));
+  demo_cmd->add_option("--max-seconds", demo.seconds, "Game seconds to play")
+      ->capture_default_str()
+      ->check(seconds(kMostSeconds));
+  demo_cmd->add_option("--seed", demo.seed, "Random seed")->capture_default_str()->check(seed_number());
 
   std::vector<std::string> check_paths;
   auto* check = app.add_subcommand("check", "Validate scene files, asset files and build lists (default: scenes/)");
@@ -62,8 +130,11 @@ int main(int argc, char** argv) {
   auto* viewer = app.add_subcommand("view", "Show one scene of the build list in the window");
   viewer->add_option("scene", view.scene, "Scene name (scenes/build_list.json) or a .scene.json file")->required();
   viewer->add_option("--screenshot", view.screenshot, "Write a PNG of the window at --at game seconds, then exit");
-  viewer->add_option("--at", view.at, "Game seconds of the screenshot")->check(CLI::NonNegativeNumber);
-  viewer->add_option("--seconds", view.seconds, "Stop after this many game seconds")->check(CLI::PositiveNumber);
+  viewer->add_option("--at", view.at, "Game seconds of the screenshot")
+      ->capture_default_str()
+      ->check(seconds(kMostSeconds, true));
+  viewer->add_option("--seconds", view.seconds, "Stop after this many game seconds (default: 5 headless, no limit in the window)")
+      ->check(seconds(kMostSeconds));
   auto* view_window = viewer->add_flag("--window", view.window, "Open a window (an error without a display)");
   viewer->add_flag("--headless", view.headless, "Run without a window")->excludes(view_window);
   viewer->add_flag("--debug", view.debug, "Show triggers and checkpoint markers (F3 in the window)");

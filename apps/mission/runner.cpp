@@ -30,6 +30,11 @@
 
 namespace mission {
 
+void TerminalLogSink::write(eng::LogLevel level, std::string_view text) {
+  if (level == eng::LogLevel::Info && !verbose_) return;
+  fmt::print(stderr, "[{}] {}\n", eng::to_string(level), text);
+}
+
 namespace {
 
 using Kind = TimelineEntry::Kind;
@@ -43,19 +48,6 @@ constexpr std::array<std::pair<eng::AdEvent, const char*>, 3> kAdEvents = {{
 }};
 // Frames after the level scene's load by which its level manager has started.
 constexpr std::uint64_t kLevelStartFrames = 3;
-
-// Warnings and errors of the game go to stderr; info lines only when asked.
-class RunnerLogSink final : public eng::LogSink {
- public:
-  explicit RunnerLogSink(bool verbose) : verbose_(verbose) {}
-  void write(eng::LogLevel level, std::string_view text) override {
-    fmt::print(stderr, "[{}] {}\n", eng::to_string(level), text);
-  }
-  bool reads(eng::LogLevel level) const override { return level != eng::LogLevel::Info || verbose_; }
-
- private:
-  bool verbose_;
-};
 
 // The front end played with taps on its buttons: the scene, and the object to
 // tap once that scene is up. Positions come from the buttons' rect layout.
@@ -234,7 +226,9 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   if (options.autoplay && !options.script.empty())
     return fail(std::move(result), "--autoplay and --script cannot be used together: the level is played either by "
                                    "the autoplay or by the script");
-  if (options.fps < 1) return fail(std::move(result), fmt::format("--fps {}: must be at least 1", options.fps));
+  if (options.fps < kMinFps || options.fps > kMaxFps)
+    return fail(std::move(result), fmt::format("--fps {}: the levels play at {} to {} frames per second", options.fps,
+                                               kMinFps, kMaxFps));
   // The window when asked for (or, by default on the command line, when a
   // display answers); a screenshot needs one.
   bool windowed = false;
@@ -278,7 +272,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
 
   // The log prints from here on: opening the store may already have something to say (a
   // damaged store moved aside, what of it was carried over).
-  RunnerLogSink sink(options.verbose);
+  TerminalLogSink sink(options.verbose);
   eng::ScopedLogSink log_guard(sink);
   std::unique_ptr<eng::PlayerPrefs> store;
   try {

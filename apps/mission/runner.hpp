@@ -7,6 +7,7 @@
 
 #include "apps/mission/frames.hpp"
 #include "apps/mission/timeline.hpp"
+#include "engine/core/log.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +15,8 @@
 
 namespace mission {
 
-// Exit statuses of `mission run` and `mission play`.
+// Exit statuses of `mission run` and `mission play`; `view`, `check` and
+// `describe` end with 0 or kExitError.
 enum ExitStatus : int {
   kExitWon = 0,        // the level was won
   kExitLost = 2,       // the level was lost (fail or barrel-fail popup)
@@ -24,6 +26,23 @@ enum ExitStatus : int {
 
 // The levels a player can select (icons 1 to 12 on the level selection).
 inline constexpr int kLevelCount = 12;
+// The frame rates at which the levels play soundly: above about a thousand the
+// character controller drops moves under a millimetre per frame, and a level's
+// checkpoints misfire.
+inline constexpr int kMinFps = 10;
+inline constexpr int kMaxFps = 240;
+
+// The engine log on the terminal: warnings and errors on stderr, info lines
+// too when verbose.
+class TerminalLogSink final : public eng::LogSink {
+ public:
+  explicit TerminalLogSink(bool verbose) : verbose_(verbose) {}
+  void write(eng::LogLevel level, std::string_view text) override;
+  bool reads(eng::LogLevel level) const override { return level != eng::LogLevel::Info || verbose_; }
+
+ private:
+  bool verbose_;
+};
 
 struct RunOptions {
   enum class Mode { Journey, Level };

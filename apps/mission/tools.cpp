@@ -1,5 +1,6 @@
 #include "apps/mission/tools.hpp"
 
+#include "apps/mission/runner.hpp"
 #include "engine/reflect/names.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/scene/check.hpp"
@@ -25,7 +26,7 @@ int run_check(const std::vector<std::string>& paths) {
   for (const eng::SceneFault& f : r.report.faults) fmt::print("{}\n", f.to_string());
   std::size_t n = r.report.faults.size();
   fmt::print("{} file{} checked, {} fault{}\n", r.files, r.files == 1 ? "" : "s", n, n == 1 ? "" : "s");
-  return n == 0 ? 0 : 1;
+  return n == 0 ? 0 : kExitError;
 }
 
 namespace {
@@ -184,7 +185,7 @@ int run_describe(const std::string& class_name) {
   for (const auto& [name, named] : types) known.push_back(name);
   std::fprintf(stderr, "unknown class, record or enumeration '%s'%s\n", class_name.c_str(),
                eng::did_you_mean(class_name, known).c_str());
-  return 1;
+  return kExitError;
 }
 
 }  // namespace mission

@@ -1,5 +1,7 @@
 #include "apps/mission/view.hpp"
 
+#include "apps/mission/runner.hpp"
+
 #include "engine/core/log.hpp"
 #include "engine/platform/runtime.hpp"
 #if MISSION_HAVE_WINDOW
@@ -14,6 +16,9 @@
 namespace mission {
 
 int run_view(const ViewOptions& o) {
+  // The scene's faults and the run's warnings and errors reach the terminal.
+  TerminalLogSink sink(false);
+  eng::ScopedLogSink log_guard(sink);
   bool use_window = !o.headless;
 #if MISSION_HAVE_WINDOW
   if (use_window && !o.window && !eng::display_available()) {
@@ -23,13 +28,13 @@ int run_view(const ViewOptions& o) {
 #else
   if (o.window) {
     std::fprintf(stderr, "mission view: built without the window front end (tools/deps.sh installs SDL2, imgui, stb)\n");
-    return 1;
+    return kExitError;
   }
   use_window = false;
 #endif
   if (o.screenshot && !use_window) {
     std::fprintf(stderr, "mission view: --screenshot needs a window\n");
-    return 1;
+    return kExitError;
   }
 
   eng::World world;
@@ -37,7 +42,9 @@ int run_view(const ViewOptions& o) {
   // A scene file (e.g. a test level) joins the build list under its file's stem.
   const bool is_file = o.scene.ends_with(".scene.json");
   std::string name = o.scene;
-  if (!is_file) setup.build_list = "scenes/build_list.json";
+  // The build list of the folder the game runs in, else the game's own.
+  const std::filesystem::path build_list = resolve_build_list({});
+  if (!is_file) setup.build_list = build_list;
 #if MISSION_HAVE_WINDOW
   if (use_window) setup.audio = std::make_unique<eng::SdlAudio>("assets", MISSION_CLIP_DIR);
 #endif
@@ -47,20 +54,24 @@ int run_view(const ViewOptions& o) {
   if (is_file) {
     if (!std::filesystem::exists(o.scene)) {
       std::fprintf(stderr, "mission view: %s: no such scene file\n", o.scene.c_str());
-      return 1;
+      return kExitError;
     }
-    auto list = eng::BuildList::read("scenes/build_list.json", report);
-    if (!list) return 1;
+    auto list = eng::BuildList::read(build_list, report);
+    if (!list) {
+      std::fprintf(stderr, "mission view: %s: the build list cannot be read\n%s\n", build_list.string().c_str(),
+                   report.to_string().c_str());
+      return kExitError;
+    }
     name = std::filesystem::path(o.scene).filename().string();
     name.resize(name.size() - std::string_view(".scene.json").size());
     list->add(name, o.scene);
     scenes = &world.add_service<eng::SceneManager>(world, std::move(*list));  // last, as the engine set-up has it
   }
-  if (!scenes) return 1;
+  if (!scenes) return kExitError;
   if (!scenes->load_scene_now(name, &report)) {
-    std::fprintf(stderr, "mission view: cannot load scene \"%s\"%s\n", o.scene.c_str(),
-                 is_file ? "" : " from scenes/build_list.json");
-    return 1;
+    std::fprintf(stderr, "mission view: cannot load scene \"%s\"%s%s (its faults are listed above)\n", o.scene.c_str(),
+                 is_file ? "" : " from ", is_file ? "" : build_list.string().c_str());
+    return kExitError;
   }
   const std::string first = scenes->active_scene_name();
 
@@ -95,10 +106,10 @@ int run_view(const ViewOptions& o) {
     return rc;
   } catch (const eng::WindowError& e) {
     std::fprintf(stderr, "mission view: %s\n", e.what());
-    return 1;
+    return kExitError;
   }
 #else
-  return 1;
+  return kExitError;
 #endif
 }
 

@@ -38,7 +38,7 @@ TEST(MissionProcess, ErrorsExitWithTheErrorStatusAndKeepTheStore) {
   const std::string before = read_file(store);
 
   EXPECT_EQ(mission_exe(dir, "play --headless --level 99 --prefs " + q(store)), mission::kExitError);
-  EXPECT_NE(read_file(dir / "err.txt").find("--level 99: unknown level"), std::string::npos) << read_file(dir / "err.txt");
+  EXPECT_NE(read_file(dir / "err.txt").find("--level: expected a whole number from 1 to 12, got '99'"), std::string::npos) << read_file(dir / "err.txt");
   EXPECT_EQ(read_file(store), before);
 
   write_file(dir / "bad.txt", "frame 0 screen 1280 720\n\nat two tap 1 2\n");
@@ -60,7 +60,7 @@ TEST(MissionProcess, ErrorsExitWithTheErrorStatusAndKeepTheStore) {
 TEST(MissionProcess, CheckRunsTheLevelChecksAndDescribeShowsRecordsAndEnumerations) {
   TempDir dir;
   const fs::path fixture = fs::path(MISSION_SOURCE_DIR) / "tests" / "level" / "data" / "misspelt_objective.scene.json";
-  EXPECT_EQ(mission_exe(dir, "check " + q(fixture)), 1);
+  EXPECT_EQ(mission_exe(dir, "check " + q(fixture)), mission::kExitError);
   const std::string out = read_file(dir / "out.txt");
   EXPECT_NE(out.find(fixture.string() + ":7:264: objects[5].components[1].fields.ObjectiveName (object 13 \"Bench\"): "
                                          "reports objective \"Fecth\""),
@@ -83,7 +83,7 @@ TEST(MissionProcess, CheckRunsTheLevelChecksAndDescribeShowsRecordsAndEnumeratio
   EXPECT_NE(read_file(dir / "out.txt").find("  Trigger: Player = 0, Vehicle = 1\n"), std::string::npos);
   EXPECT_NE(read_file(dir / "out.txt").find("[names: objective]"), std::string::npos);
 
-  EXPECT_EQ(mission_exe(dir, "describe Dilouge"), 1);
+  EXPECT_EQ(mission_exe(dir, "describe Dilouge"), mission::kExitError);
   EXPECT_NE(read_file(dir / "err.txt").find("unknown class, record or enumeration 'Dilouge'; did you mean \"Dilouges\"?"),
             std::string::npos)
       << read_file(dir / "err.txt");
@@ -110,6 +110,59 @@ TEST(MissionProcess, ADamagedStoreIsReportedWithWhereItWentAndWhatCameBack) {
   EXPECT_NE(err.find("moved it aside to " + store.string() + ".corrupt-"), std::string::npos) << err;
   EXPECT_NE(err.find("\"openlevel\""), std::string::npos) << err;
   EXPECT_EQ(eng::PlayerPrefs::open(store)->get_int(game::keys::openlevel), 2);
+}
+
+TEST(MissionProcess, CommandLineNumbersAreBoundedAndAFaultSaysWhatWasExpected) {
+  TempDir dir;
+  const fs::path store = dir / "prefs.sqlite3";
+  struct Case { const char* args; const char* fault; };
+  const Case cases[] = {
+      {"run --headless --max-seconds nan", "--max-seconds: expected seconds above 0 and at most 604800, got 'nan'"},
+      {"run --headless --max-seconds 1e400", "--max-seconds: expected seconds above 0 and at most 604800, got '1e400'"},
+      {"run --headless --max-seconds -1e308", "got '-1e308'"},
+      {"run --headless --at inf", "--at: expected seconds from 0 to 604800, got 'inf'"},
+      {"run --headless --seed 18446744073709551616", "--seed: expected a whole number from 0 to 18446744073709551615"},
+      {"run --headless --seed -1", "--seed: expected a whole number from 0 to 18446744073709551615, got '-1'"},
+      {"play --headless --level ''", "--level: expected a whole number from 1 to 12, got ''"},
+      {"play --headless --level 13", "--level: expected a whole number from 1 to 12, got '13'"},
+      {"run --headless --fps 1000", "--fps: expected a whole number from 10 to 240, got '1000'"},
+      {"run --headless --fps 5", "--fps: expected a whole number from 10 to 240, got '5'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(mission_exe(dir, std::string(c.args) + " --prefs " + q(store)), mission::kExitError);
+    const std::string err = read_file(dir / "err.txt");
+    EXPECT_NE(err.find(c.fault), std::string::npos) << err;
+    EXPECT_LT(err.size(), 300u) << "no 309-digit limits";
+  }
+  EXPECT_FALSE(fs::exists(store)) << "a bad command line opens no store";
+
+  // --help shows the defaults and the level range.
+  EXPECT_EQ(mission_exe(dir, "play --help"), 0);
+  const std::string help = read_file(dir / "out.txt");
+  for (const char* shown : {"The level to play (1 to 12)", "[10 - 240]=60", "UINT64=1", "(default: 600,"})
+    EXPECT_NE(help.find(shown), std::string::npos) << shown << " in\n" << help;
+}
+
+TEST(MissionProcess, ViewCheckAndDescribeEndWithTheDocumentedStatuses) {
+  TempDir dir;
+  write_file(dir / "bad.scene.json", "{\"objects\": [{\"id\": 1, \"name\": 7}]}\n");
+  const fs::path scene = fs::path(MISSION_SOURCE_DIR) / "scenes" / "Sample.scene.json";
+  struct Case { std::string args; int status; const char* on_stderr; };
+  const Case cases[] = {
+      {"check " + q(scene), 0, ""},
+      {"check " + q(dir / "bad.scene.json"), mission::kExitError, ""},
+      {"describe NoSuchClass", mission::kExitError, "unknown class, record or enumeration 'NoSuchClass'"},
+      {"view --headless --seconds 0.2 " + q(scene), 0, ""},
+      // The scene's faults are on the terminal, then what failed.
+      {"view --headless " + q(dir / "bad.scene.json"), mission::kExitError, "objects[0].name (object 1): expected a string"},
+      {"view --headless NoSuchScene", mission::kExitError, "not in the build list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(mission_exe(dir, c.args), c.status) << read_file(dir / "err.txt");
+    EXPECT_NE(read_file(dir / "err.txt").find(c.on_stderr), std::string::npos) << read_file(dir / "err.txt");
+  }
 }
 
 }  // namespace
