@@ -45,6 +45,8 @@ struct PickCase {
   double turn_at;    // by the routine, or by the hand-over when it comes first
   double switch_at;  // < 0: the objects never switch
 };
+// Shown by its name in test listings and failures (not as its bytes).
+inline void PrintTo(const PickCase& c, std::ostream* os) { *os << c.name; }
 
 class PickORPlaceTiming : public ActionTest, public ::testing::WithParamInterface<PickCase> {};
 
@@ -364,6 +366,8 @@ struct HandOverCase {
   double hand_over_at;
   bool controls_after;  // the on-foot controls shown once it handed over
 };
+// Shown by its name in test listings and failures (not as its bytes).
+inline void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
 
 class HandOverTiming : public ActionTest, public ::testing::WithParamInterface<HandOverCase> {};
 

@@ -54,6 +54,8 @@ struct WrongKindCase {
   const char* right;
   const char* message;
 };
+// Shown by its name in test listings and failures (not as its bytes).
+inline void PrintTo(const WrongKindCase& c, std::ostream* os) { *os << c.name; }
 
 class WrongKind : public TriggerTest, public ::testing::WithParamInterface<WrongKindCase> {};
 

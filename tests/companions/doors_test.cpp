@@ -37,6 +37,9 @@ struct GarageCase {
   PlayerState state;
   bool opens;
 };
+// "PlayerOnFoot", "VehicleOnRide", ...: in test names, listings and failures.
+std::string name_of(const GarageCase& c) { return std::string(c.who) + (c.state == PlayerState::onFoot ? "OnFoot" : "OnRide"); }
+inline void PrintTo(const GarageCase& c, std::ostream* os) { *os << name_of(c); }
 
 class GarageDoor : public DoorLevel, public ::testing::WithParamInterface<GarageCase> {};
 
@@ -59,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GarageDoor,
                          ::testing::Values(GarageCase{"Player", PlayerState::onFoot, true},
                                            GarageCase{"Vehicle", PlayerState::onRide, true},
                                            GarageCase{"Vehicle", PlayerState::onFoot, false},
-                                           GarageCase{"Player", PlayerState::onRide, false}));
+                                           GarageCase{"Player", PlayerState::onRide, false}),
+                         [](const auto& info) { return name_of(info.param); });
 
 TEST_F(DoorLevel, GarageDoorFindsTheLevelManagerAgainWhenItWasUnset) {
   start_level();

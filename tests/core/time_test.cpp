@@ -22,6 +22,12 @@ struct FixedCase {
   std::vector<int> first_frames;  // steps in each of the first frames
 };
 
+// "At30FpsTime100Percent", ...: in test names, listings and failures.
+std::string name_of(const FixedCase& c) {
+  return "At" + std::to_string(c.fps) + "FpsTime" + std::to_string(static_cast<int>(c.time_scale * 100)) + "Percent";
+}
+inline void PrintTo(const FixedCase& c, std::ostream* os) { *os << name_of(c); }
+
 class FixedStepTest : public test::WorldFixture, public ::testing::WithParamInterface<FixedCase> {};
 
 TEST_P(FixedStepTest, StepsPerFrame) {
@@ -48,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FixedCase{60, 1.0f, 60, 50, {0, 1, 1, 1, 1, 1, 0}},  // 1 s at 60 fps
                       FixedCase{300, 1.0f, 300, 50, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}},
                       FixedCase{60, 0.5f, 120, 50, {0, 0, 1, 0, 1, 0, 0, 1}},  // 2 real s at half speed
-                      FixedCase{60, 0.0f, 120, 0, {0, 0, 0}}));
+                      FixedCase{60, 0.0f, 120, 0, {0, 0, 0}}),
+    [](const auto& info) { return name_of(info.param); });
 
 using TimeTest = test::WorldFixture;
 

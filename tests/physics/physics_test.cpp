@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -154,6 +156,8 @@ struct MovedCase {
   const char* name;
   CodeMover::How how;
 };
+// Shown by its name in test listings and failures (not as its bytes).
+inline void PrintTo(const MovedCase& c, std::ostream* os) { *os << c.name; }
 
 class MovedByCode : public PhysicsTest, public ::testing::WithParamInterface<MovedCase> {};
 
@@ -236,6 +240,8 @@ struct LeaveCase {
   std::function<void(eng::World&, eng::GameObject& visitor)> leave;
   std::function<void(eng::World&, eng::GameObject& visitor)> come_back;  // null: cannot come back
 };
+// Shown by its name in test listings and failures (not as its bytes).
+inline void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
 class LeavingInside : public PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
 

@@ -34,8 +34,12 @@ class PrefsApiTest : public ::testing::TestWithParam<Kind> {
   std::unique_ptr<PlayerPrefs> prefs;
 };
 
+const char* name_of(Kind k) { return k == Kind::Memory ? "Memory" : "File"; }
+// Shown by name in test listings and failures (not as its bytes).
+inline void PrintTo(Kind k, std::ostream* os) { *os << name_of(k); }
+
 INSTANTIATE_TEST_SUITE_P(Stores, PrefsApiTest, ::testing::Values(Kind::Memory, Kind::File),
-                         [](const auto& info) { return info.param == Kind::Memory ? "Memory" : "File"; });
+                         [](const auto& info) { return name_of(info.param); });
 
 TEST_P(PrefsApiTest, TheChangeCountMovesOnEveryChangeAndOnlyThen) {
   const auto moved = [&](auto&& change) {
