@@ -18,13 +18,20 @@
 
 namespace eng {
 
+// Whether a sound output may answer: a sound driver asked for by name
+// (SDL_AUDIODRIVER), a sound server's socket (PulseAudio, PipeWire) or sound
+// devices under `dev_snd`. Without any, opening audio only makes the sound
+// libraries print their failures (eight "ALSA lib" lines) to the terminal.
+bool sound_output_present(const std::filesystem::path& dev_snd = "/dev/snd");
+
 class SdlAudio final : public AudioBackend {
  public:
   static constexpr int kRate = 44100;
   static constexpr std::size_t kVoices = 32;
 
-  // Opens the default output device when `open_device`; without one (or when
-  // it cannot be opened) the mixer still runs, for tests, through mix().
+  // Opens the default output device when `open_device` and a sound output is
+  // present; without one (said in one warning line) or when it cannot be
+  // opened, the mixer still runs, for tests, through mix().
   SdlAudio(std::filesystem::path assets_dir, std::filesystem::path clip_dir, bool open_device = true);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;

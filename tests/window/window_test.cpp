@@ -18,8 +18,16 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -113,6 +121,68 @@ TEST_F(WindowAudio, AClipWithoutASoundFileKeepsItsTimingSilently) {
   v.clip = &missing;
   EXPECT_NE(mixer.start(v), 0u);
   EXPECT_EQ(mixer.playing(), 0u);
+}
+
+// --- Sound output ----------------------------------------------------------------
+
+// Sets or unsets an environment variable for the guard's life.
+class EnvGuard {
+ public:
+  EnvGuard(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~EnvGuard() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(WindowSound, ASoundOutputIsADriverAskedForASoundServerOrASoundDevice) {
+  const auto dir = std::filesystem::temp_directory_path() / ("window_sound_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir / "run");
+  std::filesystem::create_directories(dir / "snd");
+  EnvGuard driver("SDL_AUDIODRIVER", nullptr), pulse("PULSE_SERVER", nullptr), run("XDG_RUNTIME_DIR", (dir / "run").c_str());
+  EXPECT_FALSE(eng::sound_output_present(dir / "snd"));  // an empty device folder
+  EXPECT_FALSE(eng::sound_output_present(dir / "none"));
+  std::ofstream(dir / "snd" / "pcmC0D0p").put('x');
+  EXPECT_TRUE(eng::sound_output_present(dir / "snd"));
+  for (const char* socket : {"pulse/native", "pipewire-0"}) {
+    std::filesystem::create_directories((dir / "run" / socket).parent_path());
+    std::ofstream(dir / "run" / socket).put('x');
+    EXPECT_TRUE(eng::sound_output_present(dir / "none")) << socket;
+    std::filesystem::remove(dir / "run" / socket);
+  }
+  {
+    EnvGuard asked("SDL_AUDIODRIVER", "dummy");
+    EXPECT_TRUE(eng::sound_output_present(dir / "none"));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowSound, WithoutASoundOutputOneLineSaysSoAndTheSoundLibrariesStayQuiet) {
+  if (eng::sound_output_present()) GTEST_SKIP() << "this machine has a sound output";
+  eng::CaptureSink log;
+  eng::ScopedLogSink guard(log);
+  // The terminal (stderr) into a file while the mixer opens its device.
+  const auto file = std::filesystem::temp_directory_path() / ("window_sound_err_" + std::to_string(getpid()));
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  dup2(fd, 2);
+  { eng::SdlAudio mixer("assets", MISSION_CLIP_DIR); }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  close(fd);
+  std::ifstream in(file);
+  const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  EXPECT_EQ(printed.find("ALSA"), std::string::npos) << printed;
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.count_containing("audio: no sound device"), 1u);
 }
 
 // --- Screens under Xvfb ------------------------------------------------------------

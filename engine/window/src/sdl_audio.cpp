@@ -5,14 +5,30 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 
 namespace eng {
 
+bool sound_output_present(const std::filesystem::path& dev_snd) {
+  std::error_code ec;
+  if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return true;
+  if (const char* p = std::getenv("PULSE_SERVER"); p && *p) return true;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    for (const char* socket : {"pulse/native", "pipewire-0"})
+      if (std::filesystem::exists(std::filesystem::path(run) / socket, ec)) return true;
+  }
+  return std::filesystem::is_directory(dev_snd, ec) && !std::filesystem::is_empty(dev_snd, ec);
+}
+
 SdlAudio::SdlAudio(std::filesystem::path assets_dir, std::filesystem::path clip_dir, bool open_device)
     : assets_dir_(std::move(assets_dir)), clip_dir_(std::move(clip_dir)) {
   if (!open_device) return;
+  if (!sound_output_present()) {
+    Log::warning("audio: no sound device (no sound server and nothing under /dev/snd); the game plays silently");
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::warning("audio: no sound ({})", SDL_GetError());
     return;
