@@ -42,6 +42,9 @@ class PlayerPrefs {
   static constexpr const char* kGameFolder = "mission-game";
   static constexpr const char* kFileName = "prefs.sqlite3";
   static constexpr const char* kEnvVar = "MISSION_PREFS";
+  // The largest store file opened (a game's store is a few KiB); a larger one, or one that is not
+  // a regular file, is refused with PrefsError and left as it is.
+  static constexpr std::uintmax_t kMaxStoreBytes = std::uintmax_t{64} << 20;
 
   // Where the store lives: `explicit_path` if non-empty, else $MISSION_PREFS if non-empty, else
   // $XDG_DATA_HOME/mission-game/prefs.sqlite3 (XDG_DATA_HOME absolute), else

@@ -49,7 +49,10 @@ class SceneReport {
 
 // Parses JSON text; a malformed text gives one fault with its line and column.
 std::optional<Json> parse_json(std::string_view text, const std::string& file, SceneReport& report);
-// Reads and parses a file; an unreadable file is a fault too.
+// The largest scene, asset or build-list file read (the shipped ones are well under 1 MiB).
+inline constexpr std::size_t kMaxJsonFileBytes = std::size_t{64} << 20;
+// Reads and parses a regular file of at most kMaxJsonFileBytes; a file that cannot be read, is
+// not a regular file (a folder, /dev/zero) or is larger is a fault too.
 std::optional<Json> read_json_file(const std::filesystem::path& path, SceneReport& report);
 
 // Gives every fault with a JSON path and no line yet the line and column of

@@ -138,6 +138,29 @@ TEST(PrefsLock, ASecondOpenOfTheSameFileIsRefused) {
   EXPECT_EQ(PlayerPrefs::open(file)->get_int("Coins"), 6);  // free again once closed
 }
 
+TEST(PrefsFile, OnlyARegularFileOfBoundedSizeIsOpenedAndAnyOtherIsLeftAsItIs) {
+  TempDir dir;
+  fs::create_directories(dir / "folder");
+  const fs::path big = dir / "big.sqlite3";
+  { std::ofstream(big) << "x"; }
+  fs::resize_file(big, PlayerPrefs::kMaxStoreBytes + 1);  // sparse: nothing is written
+  struct Case { fs::path path; const char* fault; };
+  const Case cases[] = {
+      {dir / "folder", "not a regular file"},
+      {big, "the file is larger than 64 MiB; it is left as it is"},
+  };
+  for (const Case& c : cases) {
+    try {
+      PlayerPrefs::open(c.path);
+      ADD_FAILURE() << "opened " << c.path;
+    } catch (const eng::PrefsError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(fs::file_size(big), PlayerPrefs::kMaxStoreBytes + 1);
+  EXPECT_TRUE(files_starting_with(dir.path(), "big.sqlite3.corrupt").empty());
+}
+
 TEST(PrefsLock, LockedErrorIsAPrefsError) {
   TempDir dir;
   auto first = PlayerPrefs::open(dir / "p.sqlite3");

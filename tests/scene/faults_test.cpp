@@ -3,6 +3,11 @@
 #include "engine/scene/scene.hpp"
 #include "tests/scene/classes.hpp"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class FaultsTest : public test::WorldFixture {
@@ -199,6 +204,31 @@ TEST_F(FaultsTest, EmptyReferencesAreAllowed) {
   EXPECT_EQ(faults_of(recorder_with(R"({"other": null, "partner": null, "picture": null, "list": [null, 0],
                                        "onClick": [{"target": null, "component": "Recorder", "op": "bump"}]})")),
             "");
+}
+
+// Scene, asset and build-list files are read only when regular and of bounded size: /dev/zero
+// as a file name once grew the process to many gigabytes.
+TEST(SceneFiles, OnlyARegularFileOfBoundedSizeIsRead) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("scene-files-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "folder.scene.json");
+  const fs::path big = dir / "big.scene.json";
+  { std::ofstream(big) << "{}"; }
+  fs::resize_file(big, eng::kMaxJsonFileBytes + 1);  // sparse: nothing is written
+  struct Case { fs::path path; const char* fault; };
+  const Case cases[] = {
+      {"/dev/zero", "not a regular file (a folder or a device is never read)"},
+      {dir / "folder.scene.json", "not a regular file (a folder or a device is never read)"},
+      {big, "the file is larger than 64 MiB"},
+      {dir / "missing.scene.json", "cannot read the file"},
+  };
+  for (const Case& c : cases) {
+    eng::SceneReport report;
+    EXPECT_FALSE(eng::read_json_file(c.path, report).has_value()) << c.path;
+    ASSERT_EQ(report.faults.size(), 1u) << c.path;
+    EXPECT_EQ(report.faults[0].to_string(), c.path.string() + ": " + c.fault);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

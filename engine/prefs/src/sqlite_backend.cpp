@@ -238,6 +238,14 @@ bool is_busy(int rc) {
 
 std::unique_ptr<PlayerPrefs::Backend> PlayerPrefs::Backend::open(const fs::path& path, Cache& cache) {
   prefs_detail::create_folders(path.parent_path());
+  // Only a regular file of bounded size is opened (a device or a folder is refused as it stands:
+  // nothing is moved or written).
+  std::error_code size_ec;
+  if (fs::exists(path, size_ec) && !fs::is_regular_file(path, size_ec))
+    throw PrefsError(fmt::format("preference store {}: not a regular file", path.string()));
+  if (const auto size = fs::file_size(path, size_ec); !size_ec && size > kMaxStoreBytes)
+    throw PrefsError(fmt::format("preference store {}: the file is larger than {} MiB; it is left as it is",
+                                 path.string(), kMaxStoreBytes >> 20));
 
   // The lock: a sidecar file, flock'ed for the lifetime of the store. flock locks belong to the
   // open file description, so a second open in this process is refused too.

@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace eng {
 
 namespace {
-
 
 // "path[i]" without the formatting library's overhead: scenes read thousands
 // of array elements, and short paths stay within the string's own buffer.
@@ -59,6 +59,43 @@ GameObject* object_at(const Json& named, const std::string& path, ReadContext& c
 }
 
 bool is_path(const Json& j) { return j.is_object() && j.contains("path"); }
+
+// A JSON number read as a 32-bit int. A whole number out of range is never
+// cast (a float beyond range is undefined behaviour; an unsigned beyond the
+// signed range would read as a negative): it is faulted, as is a fraction.
+enum class WholeInt { Ok, NotWhole, OutOfRange };
+WholeInt whole_int(const Json& j, int& out) {
+  if (j.is_number_unsigned()) {
+    const auto u = j.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(INT32_MAX)) return WholeInt::OutOfRange;
+    out = static_cast<int>(u);
+    return WholeInt::Ok;
+  }
+  if (j.is_number_integer()) {
+    const auto x = j.get<std::int64_t>();
+    if (x < INT32_MIN || x > INT32_MAX) return WholeInt::OutOfRange;
+    out = static_cast<int>(x);
+    return WholeInt::Ok;
+  }
+  if (!j.is_number_float()) return WholeInt::NotWhole;
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || d != std::floor(d)) return WholeInt::NotWhole;
+  if (d < INT32_MIN || d > INT32_MAX) return WholeInt::OutOfRange;
+  out = static_cast<int>(d);
+  return WholeInt::Ok;
+}
+
+// Reads `j` into `out` as an int, or faults `path` (false).
+bool read_int(ReadContext& ctx, const std::string& path, const Json& j, int& out) {
+  switch (whole_int(j, out)) {
+    case WholeInt::Ok: return true;
+    case WholeInt::OutOfRange: ctx.fault(path, fmt::format("integer {} out of 32-bit range", j.dump())); return false;
+    case WholeInt::NotWhole: break;
+  }
+  wrong(ctx, path, "an integer", j);
+  return false;
+}
+
 
 bool read_floats(const Json& j, float* out, std::size_t min_n, std::size_t max_n, const std::string& path,
                  ReadContext& ctx, const char* expected) {
@@ -130,16 +167,8 @@ const TypeInfo* builtin_int() {
   static const TypeInfo t = make_scalar(
       TypeKind::Int, "int",
       [](void* v, const Json& j, const std::string& path, ReadContext& ctx) {
-        if (!j.is_number_integer()) {
-          if (j.is_number_float() && j.get<double>() == std::floor(j.get<double>())) {
-            *static_cast<int*>(v) = static_cast<int>(j.get<double>());
-            return;
-          }
-          return wrong(ctx, path, "an integer", j);
-        }
-        auto x = j.get<std::int64_t>();
-        if (x < INT32_MIN || x > INT32_MAX) return ctx.fault(path, "integer out of 32-bit range");
-        *static_cast<int*>(v) = static_cast<int>(x);
+        int x = 0;
+        if (read_int(ctx, path, j, x)) *static_cast<int*>(v) = x;
       },
       [](const void* v) { return Json(*static_cast<const int*>(v)); });
   return &t;
@@ -295,7 +324,7 @@ void read_call(BoundCall& call, const Json& j, const std::string& path, ReadCont
       int index = 0;
       if (j.contains("index")) {
         if (!j["index"].is_number_integer()) return wrong(ctx, path + ".index", "an integer", j["index"]);
-        index = j["index"].get<int>();
+        if (!read_int(ctx, path + ".index", j["index"], index)) return;
       }
       Component* found = nullptr;
       for (Component* c : target->components())
@@ -322,8 +351,8 @@ void read_call(BoundCall& call, const Json& j, const std::string& path, ReadCont
       return;
     case ArgKind::Int:
       if (!a.is_number_integer()) return wrong(ctx, apath, "an integer", a);
+      if (!read_int(ctx, apath, a, call.arg.i)) return;
       call.arg.kind = ArgKind::Int;
-      call.arg.i = a.get<int>();
       return;
     case ArgKind::Float:
       if (!a.is_number()) return wrong(ctx, apath, "a number", a);
@@ -432,9 +461,8 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
         return ctx.fault(path, fmt::format("unknown {} value \"{}\" (one of: {}){}", type.name, s, names, did_you_mean(s, known)));
       }
       if (j.is_number_integer()) {
-        std::int64_t wide = j.get<std::int64_t>();
-        if (wide < INT32_MIN || wide > INT32_MAX) return ctx.fault(path, fmt::format("{} has no value {}", type.name, j.dump()));
-        int x = static_cast<int>(wide);
+        int x = 0;
+        if (whole_int(j, x) != WholeInt::Ok) return ctx.fault(path, fmt::format("{} has no value {}", type.name, j.dump()));
         for (const EnumValue& e : type.enum_values)
           if (e.value == x) {
             out = x;
@@ -459,7 +487,7 @@ void read_value(const TypeInfo& type, void* value, const Json& j, const std::str
         if (!by_path) id = j["object"].get<std::uint64_t>();
         if (j.contains("index")) {
           if (!j["index"].is_number_integer()) return wrong(ctx, path + ".index", "an integer", j["index"]);
-          index = j["index"].get<int>();
+          if (!read_int(ctx, path + ".index", j["index"], index)) return;
         }
       } else {
         return wrong(ctx, path, "an object id (or {\"object\": id, \"index\": n}) or null", j);

@@ -38,14 +38,32 @@ void SceneReport::log() const {
 }
 
 std::optional<Json> read_json_file(const std::filesystem::path& path, SceneReport& report) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+    report.add(path.string(), {}, "not a regular file (a folder or a device is never read)");
+    return std::nullopt;
+  }
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxJsonFileBytes) {
+    report.add(path.string(), {}, fmt::format("the file is larger than {} MiB", kMaxJsonFileBytes >> 20));
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     report.add(path.string(), {}, "cannot read the file");
     return std::nullopt;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return parse_json(buf.str(), path.string(), report);
+  // One byte more than its size on disk, to find a file that grew meanwhile.
+  std::string text(ec ? kMaxJsonFileBytes + 1 : static_cast<std::size_t>(size) + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxJsonFileBytes || (!ec && text.size() > size)) {
+    report.add(path.string(), {}, text.size() > kMaxJsonFileBytes
+                                      ? fmt::format("the file is larger than {} MiB", kMaxJsonFileBytes >> 20)
+                                      : std::string("the file changed while it was read"));
+    return std::nullopt;
+  }
+  return parse_json(text, path.string(), report);
 }
 
 namespace scene_detail {
