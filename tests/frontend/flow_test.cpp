@@ -296,7 +296,7 @@ TEST_F(FlowTest, EveryFrontEndSceneChecks) {
     files.emplace_back(std::string("scenes/") + name + ".scene.json");
   eng::CheckResult r = eng::check_scene_paths(files);
   EXPECT_TRUE(r.report.ok()) << r.report.to_string();
-  EXPECT_EQ(r.files, files.size());
+  EXPECT_EQ(r.files, files.size() + 1);  // and Sample, which the build list names too
 }
 
 }  // namespace

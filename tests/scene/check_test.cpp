@@ -36,6 +36,28 @@ TEST_F(CheckTest, EveryFaultyFileIsReportedOnce) {
   EXPECT_EQ(r.report.to_string(), bad + ":1:57: assets[0].fields.width: expected an integer, got a string\n");
 }
 
+TEST_F(CheckTest, ABuildListIsCheckedWithTheScenesItNamesWhateverItsFileIsCalled) {
+  // A scene cut short, as an interrupted copy leaves it, and one that is sound.
+  dir.write("Cut.scene.json", R"({"objects": [{"id": 1, "name": "Lev)");
+  dir.write("Fine.scene.json", R"({"objects": [{"id": 1}]})");
+  const std::string list = R"({"scenes": [{"index": 0, "name": "Fine", "file": "Fine.scene.json"},
+                                          {"index": 1, "name": "Cut", "file": "Cut.scene.json"}]})";
+  dir.write("build_list.json", list);
+  dir.write("release-scenes.json", list);
+  const std::string cut = (dir.path() / "Cut.scene.json").string();
+  for (const char* name : {"build_list.json", "release-scenes.json"}) {
+    SCOPED_TRACE(name);
+    eng::CheckResult r = eng::check_scene_paths({dir.path() / name});
+    ASSERT_EQ(r.report.faults.size(), 1u) << r.report.to_string();
+    EXPECT_EQ(r.report.faults[0].file, cut) << r.report.to_string();
+    EXPECT_EQ(r.files, 3u);  // the list and its two scenes
+  }
+  // Named with the list, a scene is checked once.
+  eng::CheckResult r = eng::check_scene_paths({dir.path() / "Cut.scene.json", dir.path() / "build_list.json"});
+  EXPECT_EQ(r.report.faults.size(), 1u) << r.report.to_string();
+  EXPECT_EQ(r.files, 3u);
+}
+
 TEST_F(CheckTest, MissingPathsAreFaults) {
   eng::CheckResult r = eng::check_scene_paths({dir.path() / "nope.scene.json"});
   EXPECT_EQ(r.report.to_string(), (dir.path() / "nope.scene.json").string() + ": no such file or folder\n");

@@ -88,6 +88,19 @@ Kind kind_of(const std::filesystem::path& p) {
   return Kind::Other;
 }
 
+// A file named on its own goes by its content when its name says nothing: a
+// build list under another name ({"scenes": [...]} without "objects") is
+// checked as one, anything else as a scene.
+Kind kind_of_named(const std::filesystem::path& p) {
+  const Kind by_name = kind_of(p);
+  if (by_name != Kind::Other) return by_name;
+  SceneReport ignored;  // a file that does not read is reported by the scene check
+  if (std::optional<Json> doc = read_json_file(p, ignored); doc && doc->is_object() && doc->contains("scenes") &&
+                                                             !doc->contains("objects"))
+    return Kind::BuildList;
+  return Kind::Scene;
+}
+
 std::vector<std::filesystem::path> scene_files_under(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> found;
   std::error_code ec;
@@ -186,23 +199,35 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
   // (named on its own, or in a folder of its own) goes through the scenes
   // that include it.
   Includes graph;
+  std::vector<Kind> kinds;
   std::vector<std::filesystem::path> scenes;
-  for (const std::filesystem::path& f : files)
-    if (kind_of(f) != Kind::BuildList && kind_of(f) != Kind::Assets) scenes.push_back(f);
+  for (const std::filesystem::path& f : files) {
+    kinds.push_back(kind_of_named(f));
+    if (kinds.back() == Kind::Scene) scenes.push_back(f);
+  }
   const std::vector<std::filesystem::path> tops = graph.tops(scenes);
   std::set<std::filesystem::path> checked;
   auto check_scene = [&](const std::filesystem::path& f) {
-    if (!checked.insert(f).second) return;
+    if (!checked.insert(f).second) return false;
     SceneReport r;
     if (std::unique_ptr<SceneData> data = read_scene(f, shared, r); data && !scene_checks().empty())
       run_scene_checks(*data, r);
     merge(r);
+    return true;
   };
-  for (const std::filesystem::path& f : files) {
+  // The scenes a build list names are checked with it, after the files named
+  // here (a scene named both ways is checked once).
+  std::vector<std::filesystem::path> listed;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::filesystem::path& f = files[i];
     ++result.files;
     SceneReport r;
-    switch (kind_of(f)) {
-      case Kind::BuildList: BuildList::read(f, r); break;
+    switch (kinds[i]) {
+      case Kind::BuildList:
+        if (std::optional<BuildList> list = BuildList::read(f, r))
+          for (const BuildListEntry& e : list->entries())
+            if (std::error_code ec; std::filesystem::is_regular_file(e.file, ec)) listed.push_back(e.file.lexically_normal());
+        break;
       case Kind::Assets: shared.load_file(f, r); break;
       default: {
         if (std::find(tops.begin(), tops.end(), f) == tops.end()) break;
@@ -214,6 +239,8 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
     }
     merge(r);
   }
+  for (const std::filesystem::path& f : listed)
+    if (check_scene(f)) ++result.files;
   locate_faults(result.report);
   return result;
 }
