@@ -66,6 +66,40 @@ TEST(JsonReader, MalformedTextIsReportedWithLineAndColumn) {
   }
 }
 
+// A string with bytes that are not UTF-8 was kept, and the first fault
+// message that quoted it (the library's dump) threw: checking such a scene
+// ended the program. Text is UTF-8 or a fault at the byte.
+TEST(JsonReader, TextThatIsNotUtf8IsAFaultAtItsFirstBadByte) {
+  struct Case {
+    const char* text;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"{\"na\xff\xffme\": 1}", "t.json:1:5: malformed JSON: invalid UTF-8 byte 0xFF in a string (scene files are UTF-8 text)\n"},
+      {"[\"\x80\"]", "t.json:1:3: malformed JSON: invalid UTF-8 byte 0x80 in a string (scene files are UTF-8 text)\n"},
+      {"[\"\xc0\xaf\"]", "t.json:1:3: malformed JSON: invalid UTF-8 byte 0xC0 in a string (scene files are UTF-8 text)\n"},      // overlong '/'
+      {"[\"\xe0\x80\xaf\"]", "t.json:1:3: malformed JSON: invalid UTF-8 byte 0xE0 in a string (scene files are UTF-8 text)\n"},  // overlong
+      {"[\"a\xed\xa0\x80\"]", "t.json:1:4: malformed JSON: invalid UTF-8 byte 0xED in a string (scene files are UTF-8 text)\n"}, // surrogate
+      {"[\"\xf4\x90\x80\x80\"]", "t.json:1:3: malformed JSON: invalid UTF-8 byte 0xF4 in a string (scene files are UTF-8 text)\n"}, // > U+10FFFF
+      {"[\"\xe4\xb8\"]", "t.json:1:3: malformed JSON: invalid UTF-8 byte 0xE4 in a string (scene files are UTF-8 text)\n"},      // cut short
+      {"[\"\xe4\xb8", "t.json:1:3: malformed JSON: invalid UTF-8 byte 0xE4 in a string (scene files are UTF-8 text)\n"},          // at the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    eng::SceneReport report;
+    EXPECT_FALSE(eng::parse_json(c.text, "t.json", report));
+    EXPECT_EQ(report.to_string(), c.report);
+  }
+  // Well-formed text of every length reads as the general reader reads it,
+  // and prints back.
+  const char* good = "{\"caf\xc3\xa9\": [\"\xe4\xb8\xad\", \"\xf0\x9f\x98\x80\", \"\xef\xbf\xbd\xf4\x8f\xbf\xbf\"]}";
+  eng::SceneReport report;
+  std::optional<Json> mine = eng::parse_json(good, "t.json", report);
+  ASSERT_TRUE(mine) << report.to_string();
+  EXPECT_EQ(*mine, Json::parse(good));
+  EXPECT_EQ(mine->dump(), Json::parse(good).dump());
+}
+
 TEST(JsonReader, DeepNestingIsRefusedRatherThanOverflowingTheStack) {
   std::string deep(100000, '[');
   eng::SceneReport report;

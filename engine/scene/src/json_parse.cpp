@@ -180,11 +180,35 @@ class Reader {
     return v;
   }
 
+  // The length of the well-formed UTF-8 sequence at p_ (a byte of 0x80 or
+  // more). Text is UTF-8: anything else (a stray byte, a cut sequence, an
+  // overlong form, a surrogate, beyond U+10FFFF) is refused here rather than
+  // kept in a string that no later step could print.
+  std::size_t utf8_length() const {
+    const auto* u = reinterpret_cast<const unsigned char*>(p_);
+    const std::size_t left = static_cast<std::size_t>(end_ - p_);
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+    if (u[0] >= 0xC2 && u[0] <= 0xDF) n = 2;
+    else if (u[0] == 0xE0) n = 3, lo = 0xA0;
+    else if (u[0] == 0xED) n = 3, hi = 0x9F;
+    else if (u[0] >= 0xE1 && u[0] <= 0xEF) n = 3;
+    else if (u[0] == 0xF0) n = 4, lo = 0x90;
+    else if (u[0] == 0xF4) n = 4, hi = 0x8F;
+    else if (u[0] >= 0xF1 && u[0] <= 0xF3) n = 4;
+    bool ok = n != 0 && left >= n && u[1] >= lo && u[1] <= hi;
+    for (std::size_t i = 2; ok && i < n; ++i) ok = u[i] >= 0x80 && u[i] <= 0xBF;
+    if (!ok) fail(fmt::format("invalid UTF-8 byte 0x{:02X} in a string (scene files are UTF-8 text)", u[0]));
+    return n;
+  }
+
   std::string string() {
     ++p_;  // opening quote
     const char* start = p_;
-    // Fast path: no escapes.
-    while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+    // Fast path: plain ASCII, no escapes.
+    while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
+           static_cast<unsigned char>(*p_) < 0x80)
+      ++p_;
     std::string out(start, p_);
     while (p_ < end_) {
       char c = *p_;
@@ -193,6 +217,12 @@ class Reader {
         return out;
       }
       if (static_cast<unsigned char>(c) < 0x20) fail(fmt::format("{} inside a string (write it as an escape)", describe()));
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        const std::size_t n = utf8_length();
+        out.append(p_, n);
+        p_ += n;
+        continue;
+      }
       if (c != '\\') {
         out += c;
         ++p_;
