@@ -4,6 +4,7 @@
 #include "tests/activities/activities_fixture.hpp"
 
 #include <filesystem>
+#include <ostream>
 
 namespace test {
 namespace {
@@ -88,6 +89,7 @@ struct LanguageCase {
   const char* language;
   const char* clip;  // for the banana; null: none
 };
+inline void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.language; }
 class Descriptions : public Labelling, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(Descriptions, LanguagePicksTheClipAndTheDescriptionLastsItsLength) {

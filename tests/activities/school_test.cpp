@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <ostream>
 
 namespace test {
 namespace {
@@ -163,6 +164,7 @@ struct QuizCase {
   const char* answer;
   bool passes;
 };
+inline void PrintTo(const QuizCase& c, std::ostream* os) { *os << c.answer; }
 class Quiz : public School, public ::testing::WithParamInterface<QuizCase> {};
 
 TEST_P(Quiz, RightAnswerCompletesTheObjectiveWrongAnswerFailsTheLevel) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 #include <vector>
+#include <ostream>
+#include <string>
 
 namespace test {
 namespace {
@@ -112,6 +114,13 @@ struct TypingCase {
   const char* sequence;
   const char* cells;
 };
+// The keys pressed, run together ("FourTwo"), in test names and failures.
+inline void PrintTo(const TypingCase& c, std::ostream* os) {
+  std::string keys;
+  for (const char* k = c.keys; *k; ++k)
+    if (*k != ' ') keys += *k;
+  *os << (keys.empty() ? "NoKeys" : keys);
+}
 
 class CodeLockTyping : public CodeLock, public ::testing::WithParamInterface<TypingCase> {};
 

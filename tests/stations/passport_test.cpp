@@ -41,6 +41,8 @@ struct DeskCase {
   const char* picture;
   const char* passport;
 };
+// Named by the decision in test names and failures.
+inline void PrintTo(const DeskCase& c, std::ostream* os) { *os << (c.approve ? "Approve" : "Reject"); }
 
 class PassportDecision : public PassportDesk, public ::testing::WithParamInterface<DeskCase> {};
 

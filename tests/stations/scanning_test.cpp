@@ -90,6 +90,10 @@ struct DecisionCase {
   bool clear;   // the clear button, else reject
   enum { GoesOn, Wins, Fails } outcome;
 };
+// "PersonClear", "ControlsReject", ...: in test names and failures.
+inline void PrintTo(const DecisionCase& c, std::ostream* os) {
+  *os << (c.person ? "Person" : "Controls") << (c.clear ? "Clear" : "Reject");
+}
 
 class ScannerDecision : public Scanner, public ::testing::WithParamInterface<DecisionCase> {};
 
