@@ -3,6 +3,7 @@
 #include "apps/mission/runner.hpp"
 #include "apps/mission/tools.hpp"
 #include "apps/mission/view.hpp"
+#include "engine/core/log.hpp"
 #include "game/registry.hpp"
 
 #include <CLI/CLI.hpp>
@@ -67,6 +68,8 @@ constexpr double kMostSeconds = 7 * 24 * 3600;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What goes wrong before a command's log sink exists is printed once it does.
+  eng::Log::keep_until_sink();
   CLI::App app{"mission: a 3D mission game on its own small engine"};
   app.require_subcommand(0, 1);
 
@@ -149,9 +152,15 @@ int main(int argc, char** argv) {
   }
   // Every class is known by name before anything is loaded.
   game::register_all_classes();
-  if (app.got_subcommand(check)) return mission::run_check(check_paths);
-  if (app.got_subcommand(classes)) return mission::run_classes();
-  if (app.got_subcommand(describe)) return mission::run_describe(class_name);
+  {
+    // The tools print their findings themselves; the log's warnings and errors
+    // reach the terminal too.
+    mission::TerminalLogSink sink(false);
+    eng::ScopedLogSink log_guard(sink);
+    if (app.got_subcommand(check)) return mission::run_check(check_paths);
+    if (app.got_subcommand(classes)) return mission::run_classes();
+    if (app.got_subcommand(describe)) return mission::run_describe(class_name);
+  }
   if (app.got_subcommand(viewer)) return mission::run_view(view);
   if (app.got_subcommand(demo_cmd)) return mission::run_demo(demo);
   auto display = [](bool window, bool headless) {

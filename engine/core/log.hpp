@@ -61,6 +61,12 @@ class Log {
   static void remove_sink(LogSink* sink);
   static void write(LogLevel level, std::string_view text);
   static bool read(LogLevel level);  // by some sink
+  // From now on, warnings and errors written while no sink is installed are
+  // kept (the first kMaxKept of them, then a count of the rest) and handed to
+  // the next sink added, before anything else. A program calls it first
+  // thing, so that what goes wrong before its sink exists is still seen.
+  static void keep_until_sink(bool on = true);
+  static constexpr std::size_t kMaxKept = 100;
 
   template <typename... Args>
   static void info(fmt::format_string<Args...> f, Args&&... args) {

@@ -10,6 +10,16 @@ std::vector<LogSink*>& sinks() {
   static std::vector<LogSink*> s;
   return s;
 }
+// Lines kept while no sink is installed, once asked to.
+struct Kept {
+  bool keeping = false;
+  std::vector<LogLine> lines;
+  std::size_t dropped = 0;
+};
+Kept& kept() {
+  static Kept k;
+  return k;
+}
 }  // namespace
 
 const char* to_string(LogLevel level) {
@@ -41,7 +51,28 @@ std::size_t CaptureSink::count_containing(std::string_view needle) const {
   }));
 }
 
-void Log::add_sink(LogSink* sink) { sinks().push_back(sink); }
+void Log::keep_until_sink(bool on) {
+  Kept& k = kept();
+  k.keeping = on;
+  if (!on) {
+    k.lines.clear();
+    k.dropped = 0;
+  }
+}
+
+void Log::add_sink(LogSink* sink) {
+  sinks().push_back(sink);
+  Kept& k = kept();
+  if (k.lines.empty() && k.dropped == 0) return;
+  std::vector<LogLine> lines;
+  lines.swap(k.lines);
+  const std::size_t dropped = k.dropped;
+  k.dropped = 0;
+  for (const LogLine& line : lines)
+    if (sink->reads(line.level)) sink->write(line.level, line.text);
+  if (dropped > 0 && sink->reads(LogLevel::Warning))
+    sink->write(LogLevel::Warning, fmt::format("{} more lines written before the log had a sink were not kept", dropped));
+}
 
 void Log::remove_sink(LogSink* sink) {
   auto& s = sinks();
@@ -49,6 +80,11 @@ void Log::remove_sink(LogSink* sink) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
+  if (Kept& k = kept(); k.keeping && sinks().empty() && level != LogLevel::Info) {
+    if (k.lines.size() < kMaxKept) k.lines.push_back({level, std::string(text)});
+    else ++k.dropped;
+    return;
+  }
   for (LogSink* sink : sinks())
     if (sink->reads(level)) sink->write(level, text);
 }
