@@ -23,6 +23,7 @@ struct RamCase {
   int burning_at;  // the ram from which the car burns
   int finished_at;  // the ram that ends the chase
 };
+inline void PrintTo(const RamCase& c, std::ostream* os) { *os << c.name; }
 
 class RamBar : public ChaseFixture, public testing::WithParamInterface<RamCase> {};
 
