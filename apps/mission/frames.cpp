@@ -31,6 +31,7 @@ class WindowFrames final : public FrameSource {
   bool frame() override { return window_.frame(); }
   bool windowed() const override { return true; }
   bool screenshot(const std::filesystem::path& file) override { return window_.save_screenshot(file); }
+  void notice(const std::string& text) override { window_.show_notice(text); }
   std::string frame_time_summary() const override {
     return fmt::format("frames: {}, mean frame time: {:.3f} ms (work, without pacing)", window_.frames(),
                        window_.mean_frame_ms());

@@ -25,6 +25,8 @@ class FrameSource {
   virtual bool screenshot(const std::filesystem::path& /*file*/) { return false; }
   // "frames: N, mean frame time: X ms" for a windowed run; empty headless.
   virtual std::string frame_time_summary() const { return {}; }
+  // Tells the person at the screen (windowed only; the terminal has it already).
+  virtual void notice(const std::string& /*text*/) {}
 };
 
 // Whether this build has the window front end and a display answers.

@@ -33,6 +33,18 @@ namespace mission {
 void TerminalLogSink::write(eng::LogLevel level, std::string_view text) {
   if (level == eng::LogLevel::Info && !verbose_) return;
   fmt::print(stderr, "[{}] {}\n", eng::to_string(level), text);
+  if (level == eng::LogLevel::Info) return;
+  if (screen_) screen_->notice(std::string(text));
+  else if (held_.size() < kHeldLines) held_.emplace_back(text);
+}
+
+void TerminalLogSink::show_on(FrameSource* screen) {
+  screen_ = screen;
+  if (!screen_ || held_.empty()) return;
+  std::string all;
+  for (const std::string& line : held_) all += (all.empty() ? "" : "\n") + line;
+  held_.clear();
+  screen_->notice(all);
 }
 
 namespace {
@@ -318,6 +330,13 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   } else {
     frames = make_headless_frames(world);
   }
+  // In the window, what the terminal is told is also shown on the screen (a
+  // store set aside, a scene that cannot be loaded), until the window closes.
+  struct ScreenNotices {
+    TerminalLogSink& sink;
+    ~ScreenNotices() { sink.show_on(nullptr); }
+  } screen_notices{sink};
+  if (windowed) sink.show_on(frames.get());
 
   Timeline& timeline = result.timeline;
   // The timeline hears the ad service's events while the run lasts.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace mission {
 
@@ -39,9 +40,15 @@ class TerminalLogSink final : public eng::LogSink {
   explicit TerminalLogSink(bool verbose) : verbose_(verbose) {}
   void write(eng::LogLevel level, std::string_view text) override;
   bool reads(eng::LogLevel level) const override { return level != eng::LogLevel::Info || verbose_; }
+  // From here on warnings and errors are also shown on `screen` (null: no
+  // longer); those written before it existed are shown on it at once.
+  void show_on(FrameSource* screen);
 
  private:
+  static constexpr std::size_t kHeldLines = 8;
   bool verbose_;
+  FrameSource* screen_ = nullptr;
+  std::vector<std::string> held_;  // warnings and errors from before the screen
 };
 
 struct RunOptions {

@@ -75,6 +75,11 @@ class WindowFrontEnd {
   // Writes the last presented frame as a PNG; false (with a log line) on error.
   bool save_screenshot(const std::filesystem::path& file);
 
+  // Shows `text` in a box at the top of the screen for `seconds` of real
+  // time (a later notice replaces it): what a person must be told even when
+  // no terminal is in sight, such as a damaged store set aside.
+  void show_notice(std::string text, double seconds = 8.0);
+
   void set_debug_overlay(bool on);
   bool debug_overlay() const;
   void toggle_full_screen();

@@ -199,3 +199,30 @@ TEST_F(RunnerTest, ARecordedLevelRunReplaysToTheSameTimeline) {
 }
 
 }  // namespace
+
+// What the terminal is told in a windowed run also reaches the screen.
+class NoticeScreen final : public mission::FrameSource {
+ public:
+  bool frame() override { return true; }
+  bool windowed() const override { return true; }
+  void notice(const std::string& text) override { notices.push_back(text); }
+  std::vector<std::string> notices;
+};
+
+TEST(TerminalLogSink, WarningsAndErrorsReachTheScreenThoseFromBeforeItAtOnce) {
+  mission::TerminalLogSink sink(false);
+  sink.write(eng::LogLevel::Warning, "prefs: the store was damaged; set aside as prefs.sqlite3.bad");
+  sink.write(eng::LogLevel::Info, "not for the screen");
+  sink.write(eng::LogLevel::Error, "carried over: openlevel");
+  NoticeScreen screen;
+  sink.show_on(&screen);
+  ASSERT_EQ(screen.notices.size(), 1u);
+  EXPECT_EQ(screen.notices[0], "prefs: the store was damaged; set aside as prefs.sqlite3.bad\ncarried over: openlevel");
+  sink.write(eng::LogLevel::Error, "scene X cannot be loaded; back to the menu");
+  sink.write(eng::LogLevel::Info, "still not for the screen");
+  ASSERT_EQ(screen.notices.size(), 2u);
+  EXPECT_EQ(screen.notices[1], "scene X cannot be loaded; back to the menu");
+  sink.show_on(nullptr);  // the window closed
+  sink.write(eng::LogLevel::Warning, "after the window");
+  EXPECT_EQ(screen.notices.size(), 2u);
+}

@@ -117,6 +117,8 @@ struct WindowFrontEnd::Impl {
   std::vector<ui::DrawItem> items;
   std::vector<unsigned char> pixels;
   std::string text;
+  std::string notice;
+  std::chrono::steady_clock::time_point notice_until;
   std::chrono::steady_clock::time_point last;
   std::chrono::steady_clock::time_point next_deadline;
   double work_seconds = 0.0;
@@ -430,6 +432,18 @@ void WindowFrontEnd::Impl::draw_ui() {
       dl->AddText(font, size, pos, to_u32(color, alpha), text.data(), text.data() + text.size(), col == 0 ? wrap : 0.0f);
     }
   }
+  // A notice for the person at the screen, over the game, under the ad cover.
+  if (!notice.empty() && std::chrono::steady_clock::now() < notice_until) {
+    ImDrawList* fg = ImGui::GetForegroundDrawList();
+    const float size = 22.0f * static_cast<float>(h) / 720.0f;
+    const float wrap = static_cast<float>(w) * 0.8f;
+    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, wrap, notice.data(), notice.data() + notice.size());
+    const float pad = size * 0.6f;
+    const ImVec2 at((static_cast<float>(w) - ts.x) * 0.5f, pad * 2.0f);
+    fg->AddRectFilled(ImVec2(at.x - pad, at.y - pad), ImVec2(at.x + ts.x + pad, at.y + ts.y + pad), IM_COL32(20, 20, 28, 235),
+                      pad * 0.5f);
+    fg->AddText(font, size, at, IM_COL32(255, 214, 90, 255), notice.data(), notice.data() + notice.size(), wrap);
+  }
   // The local advertisement placeholder covers everything while it shows.
   if (engine->ads.showing()) {
     ImDrawList* fg = ImGui::GetForegroundDrawList();
@@ -513,6 +527,12 @@ bool WindowFrontEnd::save_screenshot(const std::filesystem::path& file) {
   }
   Log::info("window: screenshot {} ({} x {})", file.string(), m.w, m.h);
   return true;
+}
+
+void WindowFrontEnd::show_notice(std::string text, double seconds) {
+  impl_->notice = std::move(text);
+  impl_->notice_until = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 void WindowFrontEnd::set_debug_overlay(bool on) { impl_->debug = on; }
