@@ -226,3 +226,25 @@ TEST(TerminalLogSink, WarningsAndErrorsReachTheScreenThoseFromBeforeItAtOnce) {
   sink.write(eng::LogLevel::Warning, "after the window");
   EXPECT_EQ(screen.notices.size(), 2u);
 }
+
+TEST(RunnerRefusal, ALevelWithoutContentEndsBeforeAnythingIsWritten) {
+  TempDir dir;
+  const fs::path store = dir / "prefs.sqlite3";
+  {
+    auto p = eng::PlayerPrefs::open(store);
+    p->set_int(game::keys::openlevel, 3);
+    p->set_int(game::keys::key, 1);
+  }
+  const std::string before = read_file(store);
+  RunOptions o;
+  o.mode = RunOptions::Mode::Level;
+  o.level = 1;
+  o.autoplay = true;
+  o.prefs = store;
+  o.build_list = write_build_list(dir.path(), "tests/empty_level.scene.json");
+  const mission::RunResult r = mission::run_game(o, nullptr);
+  EXPECT_EQ(r.status, mission::kExitError);
+  EXPECT_NE(r.error.find("level 1 has no content yet"), std::string::npos) << r.error;
+  EXPECT_EQ(r.frames, 0u) << "not an endless wait: it ends before the first frame";
+  EXPECT_EQ(read_file(store), before);
+}
