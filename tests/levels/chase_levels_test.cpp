@@ -3,7 +3,7 @@
 // car; the yard door broken open, the fire engine driven to the fire and its
 // cannon worked), and lost by
 // scripted input: knocked out by the thug, or the clock running out.
-#include "tests/runner/runner_support.hpp"
+#include "tests/levels/shipped_levels.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/prefs/prefs.hpp"
@@ -18,34 +18,7 @@ using namespace runner_test;
 using mission::RunOptions;
 using mission::TimelineEntry;
 
-constexpr const char* kPressStart =
-    "at 6 tap 640 190\n"
-    "at 8 tap 640 190\n"
-    "at 10 tap 640 190\n"
-    "at 12 tap 640 190\n";
-
-class ChaseLevels : public ::testing::Test {
- protected:
-  RunOptions level(int n, const std::string& script) const {
-    RunOptions o;
-    o.mode = RunOptions::Mode::Level;
-    o.level = n;
-    o.prefs = dir / "prefs.sqlite3";
-    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
-    o.max_seconds = 200;
-    if (!script.empty()) {
-      write_file(dir / "input.txt", script);
-      o.script = dir / "input.txt";
-    }
-    return o;
-  }
-  static const TimelineEntry* find(const mission::Timeline& t, TimelineEntry::Kind kind) {
-    for (const TimelineEntry& e : t.entries())
-      if (e.kind == kind) return &e;
-    return nullptr;
-  }
-  TempDir dir;
-};
+class ChaseLevels : public ShippedLevelRun {};
 
 TEST_F(ChaseLevels, TheAutoplayWinsTheChaseAndTheFireAndUnlocksTheNextLevel) {
   struct Case {

@@ -2,7 +2,7 @@
 // on the real build list: each one won by the autoplay, with its objectives in
 // order and the next level unlocked, and lost by scripted input (a failing
 // choice, or the clock running out).
-#include "tests/runner/runner_support.hpp"
+#include "tests/levels/shipped_levels.hpp"
 
 #include "engine/platform/runtime.hpp"
 #include "engine/prefs/prefs.hpp"
@@ -24,36 +24,7 @@ using namespace runner_test;
 using mission::RunOptions;
 using mission::TimelineEntry;
 
-// The start button of the description panel, pressed a few times while the
-// panel comes up (a press before it is shown hits nothing).
-constexpr const char* kPressStart =
-    "at 6 tap 640 190\n"
-    "at 8 tap 640 190\n"
-    "at 10 tap 640 190\n"
-    "at 12 tap 640 190\n";
-
-class ShippedLevels : public ::testing::Test {
- protected:
-  RunOptions level(int n, const std::string& script) const {
-    RunOptions o;
-    o.mode = RunOptions::Mode::Level;
-    o.level = n;
-    o.prefs = dir / "prefs.sqlite3";
-    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
-    o.max_seconds = 200;
-    if (!script.empty()) {
-      write_file(dir / "input.txt", script);
-      o.script = dir / "input.txt";
-    }
-    return o;
-  }
-  static const TimelineEntry* find(const mission::Timeline& t, TimelineEntry::Kind kind) {
-    for (const TimelineEntry& e : t.entries())
-      if (e.kind == kind) return &e;
-    return nullptr;
-  }
-  TempDir dir;
-};
+class ShippedLevels : public ShippedLevelRun {};
 
 TEST_F(ShippedLevels, TheAutoplayWinsEachLevelAndUnlocksTheNext) {
   struct Case {

@@ -2,7 +2,7 @@
 // scenes: the airport (level 6) and the errands in town (level 8) won by the
 // autoplay through the screen only, and lost by scripted taps (rejecting a
 // passenger who is in order, a wrong door code).
-#include "tests/runner/runner_support.hpp"
+#include "tests/levels/shipped_levels.hpp"
 
 #include "engine/prefs/prefs.hpp"
 #include "game/frontend/progress.hpp"
@@ -19,28 +19,14 @@ using mission::TimelineEntry;
 // The door code Mum gives in level 8: it is the level's, never the log's.
 constexpr const char* kDoorCode = "5814";
 
-class StationLevels : public ::testing::Test {
+class StationLevels : public ShippedLevelRun {
  protected:
-  RunOptions level(int n, const std::string& script) const {
-    RunOptions o;
-    o.mode = RunOptions::Mode::Level;
-    o.level = n;
-    o.prefs = dir / "prefs.sqlite3";
-    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
-    o.max_seconds = 200;
-    if (!script.empty()) {
-      write_file(dir / "input.txt", script);
-      o.script = dir / "input.txt";
-    }
-    return o;
-  }
   static void expect_clean(const eng::CaptureSink& log) {
     for (const eng::LogLine& line : log.lines()) {
       if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
       if (line.text.find(kDoorCode) != std::string::npos) ADD_FAILURE() << "the door code in the log: " << line.text;
     }
   }
-  TempDir dir;
 };
 
 TEST_F(StationLevels, TheAutoplayWinsBothLevelsThroughTheScreen) {
@@ -80,12 +66,6 @@ TEST_F(StationLevels, TheAutoplayWinsBothLevelsThroughTheScreen) {
 }
 
 // The start button, pressed a few times while the description comes up.
-constexpr const char* kPressStart =
-    "at 6 tap 640 190\n"
-    "at 8 tap 640 190\n"
-    "at 10 tap 640 190\n"
-    "at 12 tap 640 190\n";
-
 TEST_F(StationLevels, EachLevelIsLostByAScriptedWrongAnswer) {
   struct Case {
     int level;
