@@ -65,7 +65,6 @@ TEST_F(StationLevels, TheAutoplayWinsBothLevelsThroughTheScreen) {
   }
 }
 
-// The start button, pressed a few times while the description comes up.
 TEST_F(StationLevels, EachLevelIsLostByAScriptedWrongAnswer) {
   struct Case {
     int level;
