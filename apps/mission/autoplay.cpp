@@ -19,10 +19,11 @@ namespace mission {
 namespace {
 
 // The HUD names every level scene uses, in the order of `Autoplay::Name`.
-constexpr std::array<const char*, 16> kNames = {
+constexpr std::array<const char*, 17> kNames = {
     "StartOKButton", "CutSceneSkip", "LevelUpPopup", "LevelFailPopup", "LevelBarrelFail",
     "ActionButton",  "ContinueButton", "ExitButton", "DoorButton", "KeyPickButton", "HitButton",
     "SitInCar",      "GetOutOfCar",  "Joystick",     "VehicleStick", "BrakePedal",
+    "ResultPanel",
 };
 
 constexpr int kFinger = 0;
@@ -139,13 +140,15 @@ void Autoplay::scene_loaded(eng::World& world) {
     if (auto* cam = o->get_component<eng::Camera>()) cameras_.emplace_back(cam);
   }
   chase_loaded(world);
-  // A level scene has its stick and its outcome popups; anything else is left alone.
-  resolved_ = controls_[Stick].object && controls_[LevelUp].object;
+  // A level scene has its stick and its outcome popups, the free-play map its
+  // stick and its result line; anything else is left alone.
+  resolved_ = controls_[Stick].object && (controls_[LevelUp].object || controls_[Result].object);
   stations_.scene_loaded(world);
   school_.scene_loaded(world);
   surf_.scene_loaded(world);
   horror_.scene_loaded(world);
   start_seen_ = false;
+  skate_.scene_loaded(world);
 }
 
 void Autoplay::resolve(Control& c, eng::GameObject& o) {
@@ -404,7 +407,7 @@ void Autoplay::after_frame(eng::World& world) {
   if (!resolved_ || finished_) return;
   surf_.look();
   if (shown(StartOK)) start_seen_ = true;
-  if (shown(LevelUp) || shown(LevelFail) || shown(BarrelFail)) {
+  if (shown(LevelUp) || shown(LevelFail) || shown(BarrelFail) || shown(Result)) {
     if (hold_ != Hold::None) lift();
     finished_ = true;
     return;
@@ -464,6 +467,10 @@ void Autoplay::after_frame(eng::World& world) {
   // A surfing run has its own player.
   if (surf_.playing()) {
     follow(surf_.plan(world));
+    return;
+  }
+  if (skate_.playing()) {
+    follow(skate_.plan());
     return;
   }
 

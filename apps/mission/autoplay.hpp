@@ -67,7 +67,8 @@ class Autoplay {
   // Looks at the world after a frame and moves the finger for the next one.
   void after_frame(eng::World& world);
 
-  // The level ended (a success or fail popup is up): the finger is lifted
+  // The level ended (a success or fail popup is up, or on the free-play map
+  // the station's result line): the finger is lifted
   // and the autoplay does nothing more until the next scene load.
   bool finished() const { return finished_; }
   // Whether the finger is on the screen.
@@ -87,7 +88,9 @@ class Autoplay {
   enum Name : std::size_t {
     StartOK, CutSceneSkip, LevelUp, LevelFail, BarrelFail,
     Action, Continue, Exit, Door, KeyPick, Hit, SitIn, GetOut,
-    Stick, VehicleStick, BrakePedal, kNameCount
+    Stick, VehicleStick, BrakePedal,
+    Result,  // the free-play map's result line
+    kNameCount
   };
   enum class Hold { None, Tap, Stick, Pedal, Station, School };
   // What the finger should do this frame for getting about.
@@ -173,6 +176,7 @@ class Autoplay {
 
   // The level kinds with a player of their own.
   SurfAutoplay surf_;
+  SkateAutoplay skate_;
 
   // The finger.
   Hold hold_ = Hold::None;

@@ -5,7 +5,9 @@
 #include "engine/ui/layout.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/action/skate.hpp"
 #include "game/action/surf.hpp"
+#include "game/checkpoints/companions.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +52,8 @@ bool SurfAutoplay::shown(const eng::GameObject* o) const { return o && !o->destr
 bool SurfAutoplay::playing() const {
   if (!slider_ || !pad_ || !shown(board_.get()) || !shown(&slider_->game_object())) return false;
   // The run starts with the start button's press: until then the slider stays where it is.
-  if (!start_seen_ || shown(start_button_.get())) return false;
+  // A run without one (a free-play station) is under way as soon as it shows.
+  if (start_button_ && (!start_seen_ || shown(start_button_.get()))) return false;
   const eng::ui::Canvas* popups = popups_.get();
   return !popups || !popups->enabled();
 }
@@ -107,6 +110,114 @@ FingerPlan SurfAutoplay::plan(eng::World& world) {
   p.kind = FingerPlan::Kind::Hold;
   p.at = pad_->screen_rect().center();
   p.offset = eng::Vec2(push * kPadReach, 0.0f);
+  return p;
+}
+
+// --- The skater ----------------------------------------------------------------------------------
+
+namespace {
+// Degrees off the way to go before a turn button is held; a board counts as
+// flat when it is this thin for its width.
+constexpr float kTurnSlack = 2.0f;
+constexpr float kFlat = 0.05f;
+
+bool on_screen(const eng::GameObject* o) { return o && !o->destroying() && o->active_in_hierarchy(); }
+
+// Whether `o` hangs somewhere under `root`.
+bool inside(const eng::GameObject& o, const eng::Transform* root) {
+  for (const eng::Transform* t = o.transform().parent(); t; t = t->parent())
+    if (t == root) return true;
+  return false;
+}
+}  // namespace
+
+void SkateAutoplay::scene_loaded(eng::World& world) {
+  runs_.clear();
+  for (eng::GameObject* o : world.objects())
+    if (!o->destroying() && o->get_component<game::skatecontrols>()) runs_.push_back({o, {}, {}, {}, {}, {}});
+  for (Run& run : runs_) {
+    // The run's buttons, items, goal and lane; the lane is the flat boxes drawn beside the skater.
+    const eng::Transform* root = run.skater->transform().parent();
+    for (eng::GameObject* o : world.objects()) {
+      if (o->destroying() || !inside(*o, root)) continue;
+      if (o->get_component<game::skateleft>()) run.left = o->get_component<eng::ui::RectTransform>();
+      if (o->get_component<game::skateright>()) run.right = o->get_component<eng::ui::RectTransform>();
+      if (o->transform().parent() != root) continue;
+      if (o->compare_tag(game::collect_tag())) run.items.emplace_back(o);
+      if (o->get_component<game::goalcompl>()) run.goal = o;
+      const auto* look = o->get_component<eng::MeshRenderer>();
+      if (!look || look->shape != eng::PrimitiveShape::Box) continue;
+      const eng::Vec3 a = o->transform().transform_point(eng::Vec3(-0.5f, 0.0f, -0.5f));
+      const eng::Vec3 b = o->transform().transform_point(eng::Vec3(0.5f, 0.0f, 0.5f));
+      const eng::Vec3 size = o->transform().lossy_scale();
+      if (size.y > kFlat * std::min(size.x, size.z)) continue;
+      run.boards.push_back({o, eng::Vec3(std::min(a.x, b.x), 0.0f, std::min(a.z, b.z)),
+                            eng::Vec3(std::max(a.x, b.x), 0.0f, std::max(a.z, b.z))});
+    }
+  }
+}
+
+// The run on screen: its skater rolling and its turn buttons shown.
+const SkateAutoplay::Run* SkateAutoplay::on_show() const {
+  for (const Run& run : runs_)
+    if (on_screen(run.skater.get()) && run.left && run.right && on_screen(&run.left->game_object()) &&
+        on_screen(&run.right->game_object()))
+      return &run;
+  return nullptr;
+}
+
+const SkateAutoplay::Board* SkateAutoplay::board_under(const Run& run, const eng::Vec3& at) {
+  for (const Board& b : run.boards)
+    if (on_screen(b.object.get()) && at.x >= b.min.x && at.x <= b.max.x && at.z >= b.min.z && at.z <= b.max.z)
+      return &b;
+  return nullptr;
+}
+
+FingerPlan SkateAutoplay::plan() {
+  FingerPlan p;
+  const Run* run = on_show();
+  if (!run) return p;
+  const eng::Vec3 at = run->skater->transform().position();
+  // The nearest item on show, else the goal.
+  const eng::GameObject* target = nullptr;
+  float best = 0.0f;
+  for (const auto& item : run->items) {
+    const eng::GameObject* o = item.get();
+    if (!on_screen(o)) continue;
+    const eng::Vec3 d = o->transform().position() - at;
+    const float far = d.x * d.x + d.z * d.z;
+    if (!target || far < best) {
+      target = o;
+      best = far;
+    }
+  }
+  if (!target && on_screen(run->goal.get())) target = run->goal.get();
+  if (!target) return p;
+  eng::Vec3 to = target->transform().position();
+  // Round the lane's bend: the target on another board is reached through where the two meet.
+  const Board* theirs = board_under(*run, to);
+  const Board* mine = board_under(*run, at);
+  const bool there = theirs && at.x >= theirs->min.x && at.x <= theirs->max.x && at.z >= theirs->min.z &&
+                     at.z <= theirs->max.z;
+  if (mine && theirs && !there) {
+    const eng::Vec3 lo(std::max(mine->min.x, theirs->min.x), 0.0f, std::max(mine->min.z, theirs->min.z));
+    const eng::Vec3 hi(std::min(mine->max.x, theirs->max.x), 0.0f, std::min(mine->max.z, theirs->max.z));
+    if (lo.x <= hi.x && lo.z <= hi.z) to = (lo + hi) * 0.5f;
+  }
+  eng::Vec3 want = to - at;
+  want.y = 0.0f;
+  if (eng::math::length(want) < 1e-3f) return p;
+  want = want / eng::math::length(want);
+  eng::Vec3 rolling = run->skater->transform().right();  // it rolls along its own x axis
+  rolling.y = 0.0f;
+  if (eng::math::length(rolling) < 1e-3f) return p;
+  rolling = rolling / eng::math::length(rolling);
+  // Seen from above, a turn to the right takes +z towards +x.
+  const float side = eng::math::cross(rolling, want).y;
+  const float off = std::atan2(side, eng::math::dot(rolling, want)) * eng::math::kRad2Deg;
+  if (std::abs(off) <= kTurnSlack) return p;
+  p.kind = FingerPlan::Kind::Hold;
+  p.at = (off > 0.0f ? run->right : run->left)->screen_rect().center();
   return p;
 }
 

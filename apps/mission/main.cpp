@@ -80,10 +80,17 @@ int main(int argc, char** argv) {
   bool run_window = false, run_headless = false, play_window = false, play_headless = false;
   auto* run = app.add_subcommand("run", "Play the game from the first scene (in the window when a display answers, "
                                         "else headless with the autoplay) and print a timeline");
-  auto* play = app.add_subcommand("play", "Play one level (in the window when a display answers) and print a timeline");
-  play->add_option("--level", play_opts.level, fmt::format("The level to play (1 to {})", mission::kLevelCount))
-      ->required()
-      ->check(whole_number(1, mission::kLevelCount));
+  auto* play = app.add_subcommand("play", "Play one level or free-play station (in the window when a display answers) "
+                                          "and print a timeline");
+  auto* level_opt = play->add_option("--level", play_opts.level, fmt::format("The level to play (1 to {})", mission::kLevelCount))
+                        ->check(whole_number(1, mission::kLevelCount));
+  // A free-play station instead of a level: the map, the station's button tapped, its activity played.
+  play->add_option("--station", play_opts.station, "The free-play station to play, by the title on its button")
+      ->excludes(level_opt);
+  play->callback([&] {
+    if (!play_opts.station.empty()) play_opts.mode = mission::RunOptions::Mode::Station;
+    else if (play->count("--level") == 0) throw CLI::RequiredError("--level or --station");
+  });
   for (auto [cmd, o, window, headless] : {std::tuple{run, &run_opts, &run_window, &run_headless},
                                           std::tuple{play, &play_opts, &play_window, &play_headless}}) {
     cmd->add_flag("--autoplay", o->autoplay, "The autoplay player plays (not with --script; headless run: always)");

@@ -1,6 +1,7 @@
 #include "apps/mission/runner.hpp"
 
 #include "apps/mission/autoplay.hpp"
+#include "apps/mission/station_run.hpp"
 
 #include "engine/input/script.hpp"
 #include "engine/platform/runtime.hpp"
@@ -231,8 +232,13 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
 
   // Everything that can be wrong with the arguments is found before the store
   // is opened, so a bad run never touches saved progress.
-  const bool level_mode = options.mode == RunOptions::Mode::Level;
-  if (level_mode && (options.level < 1 || options.level > kLevelCount))
+  // A free-play station is played like a level (straight in, input from the
+  // autoplay or a script), on the map instead of the level scene.
+  const bool station_mode = options.mode == RunOptions::Mode::Station;
+  if (station_mode && options.station.empty())
+    return fail(std::move(result), "--station: name the station by the title on its button");
+  const bool level_mode = options.mode == RunOptions::Mode::Level || station_mode;
+  if (!station_mode && level_mode && (options.level < 1 || options.level > kLevelCount))
     return fail(std::move(result), fmt::format("--level {}: unknown level (the levels are 1 to {})", options.level,
                                                kLevelCount));
   if (options.autoplay && !options.script.empty())
@@ -273,7 +279,9 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     return fail(std::move(result), fmt::format("{}: the build list cannot be read\n{}", build_list.string(),
                                                list_report.to_string()));
   if (!list->at(0)) return fail(std::move(result), fmt::format("{}: the build list has no scene 0", build_list.string()));
-  if (level_mode && !list->find(kLevelScene))
+  if (station_mode && !list->find(kMapScene))
+    return fail(std::move(result), fmt::format("{}: the build list has no \"{}\"", build_list.string(), kMapScene));
+  if (level_mode && !station_mode && !list->find(kLevelScene))
     return fail(std::move(result), fmt::format("{}: the build list has no \"{}\"", build_list.string(), kLevelScene));
   if (std::string why; !options.record.empty() && !recording_writable(options.record, why))
     return fail(std::move(result), fmt::format("{}: cannot write the recording: {}", options.record.string(), why));
@@ -307,7 +315,8 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
                : (script ? std::string(" with scripted input")
                          : (level_mode && !options.autoplay ? std::string() : std::string(" with the autoplay")));
     fmt::print(out, "mission: {}{}, {}, seed {}, store {}\n",
-               level_mode ? fmt::format("level {}", options.level)
+               station_mode ? fmt::format("station \"{}\"", options.station)
+               : level_mode ? fmt::format("level {}", options.level)
                           : std::string(script || person ? "the game" : "the game, tapping through the front end"),
                who, windowed ? std::string("in the window") : fmt::format("headless at {} fps", options.fps),
                options.seed, eng::PlayerPrefs::current().path().string());
@@ -364,9 +373,18 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     if (options.autoplay || !level_mode) autoplay.emplace(engine.input);
   }
 
+  // A station run: the station's button is tapped by the runner unless a
+  // person or a script plays (a recording holds the tap).
+  std::optional<StationRun> station;
+  if (station_mode) station.emplace(options.station);
+  const bool station_taps = station_mode && !person && !script;
+
   eng::SceneReport report;
   bool loaded = false;
-  if (level_mode) {
+  if (station_mode) {
+    // Straight onto the map; nothing selects or unlocks a level there.
+    loaded = scenes.load_scene_now(kMapScene, &report);
+  } else if (level_mode) {
     // Straight into the level: the selected level is the store's "key", as the
     // level selection leaves it; the level scene is loaded directly.
     eng::PlayerPrefs::current().set_int(game::keys::key, options.level);
@@ -395,6 +413,8 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   // The autoplay looks the scene up once per load (a reload too) and plays
   // nothing but the level scene.
   if (autoplay) autoplay->scene_loaded(world);
+  bool on_map = scene->name == kMapScene;
+  if (station && on_map) station->scene_loaded(world);
 
   bool shot_taken = false;
   while (world.time().unscaled_time + 1e-9 < limit && !world.quit_requested()) {
@@ -422,6 +442,8 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
       timeline.add(world.time().time, Kind::Scene, fmt::format("scene: {}", scene->name));
       watch.scene_loaded();
       if (autoplay) autoplay->scene_loaded(world);
+      on_map = scene->name == kMapScene;
+      if (station && on_map) station->scene_loaded(world);
     }
     // A level root without a level manager has no content yet: nothing would ever happen.
     if (in_level_scene && frames_in_scene == kLevelStartFrames && !game::LevelManager::instance.get()) {
@@ -429,7 +451,17 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
       return fail(std::move(result), fmt::format("level {} has no content yet: \"{}\" has no level manager for it",
                                                  selected, kLevelScene));
     }
-    const LevelWatch::Outcome outcome = watch.after_frame(world, timeline);
+    LevelWatch::Outcome outcome = LevelWatch::Outcome::None;
+    if (!station) {
+      outcome = watch.after_frame(world, timeline);
+    } else if (on_map) {
+      // A station's outcome is its result line on the map.
+      std::string error;
+      if (!station->after_frame(world, station_taps ? &engine.input : nullptr, frames_in_scene, timeline, error))
+        return fail(std::move(result), error);
+      if (station->fresh() != StationRun::Outcome::None)
+        outcome = station->fresh() == StationRun::Outcome::Won ? LevelWatch::Outcome::Won : LevelWatch::Outcome::Lost;
+    }
     if (outcome != LevelWatch::Outcome::None) last_outcome = outcome;
     if (shot && world.time().unscaled_time + 1e-9 >= options.screenshot_at) {
       if (!frames->screenshot(options.screenshot))
@@ -440,7 +472,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     }
     if (outcome != LevelWatch::Outcome::None && ends_at_outcome) break;
     if (journey && !in_level_scene) journey->after_frame(world, frames_in_scene);
-    if (autoplay && in_level_scene) autoplay->after_frame(world);
+    if (autoplay && (in_level_scene || (station && on_map))) autoplay->after_frame(world);
   }
   result.frames = world.time().frame_count;
 

@@ -52,9 +52,10 @@ class TerminalLogSink final : public eng::LogSink {
 };
 
 struct RunOptions {
-  enum class Mode { Journey, Level };
+  enum class Mode { Journey, Level, Station };
   Mode mode = Mode::Journey;
   int level = 0;                      // Level mode: the level to play
+  std::string station;                // Station mode: the free-play station's title, as its button reads
   bool autoplay = false;              // the autoplay plays (headless Journey mode: always, without a script)
   std::filesystem::path script;       // input to play; empty: none (Journey: the built-in journey)
   std::filesystem::path record;       // where to write the run's input as a script; empty: nowhere
