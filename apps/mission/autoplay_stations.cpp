@@ -42,6 +42,8 @@ StationMove tap(const eng::GameObject& o) {
 }
 
 constexpr StationMove kWait{StationMove::Wait, {}};
+// The button beside a keypad that goes on once the code is right.
+constexpr std::string_view kWayOn = "Go in";
 
 // The first text under `o` (a button's label), or "".
 std::string_view label_of(const eng::GameObject& o) {
@@ -91,8 +93,11 @@ void StationPlayer::scene_loaded(eng::World& world) {
       } else if (auto* d = dynamic_cast<game::passportapplication*>(c)) {
         s = {Kind::Desk, d->passsystem, {d->button1, d->button2}, texts_under(d->passsystem.get())};
       } else if (auto* k = dynamic_cast<game::digitaldisplay*>(c)) {
-        // The keys on the panel, then the display cells.
+        // The keys on the panel, then the way on beside it once the code opened it.
         s = {Kind::Keypad, &k->game_object(), buttons_under(&k->game_object()), {}};
+        if (const eng::Transform* beside = k->transform().parent())
+          for (const eng::Ref<eng::GameObject>& b : buttons_under(&beside->game_object()))
+            if (!under(*b, &k->game_object()) && label_of(*b) == kWayOn) s.objects.push_back(b);
         wants_code_ = true;
       } else if (auto* a = dynamic_cast<game::atmdraw*>(c)) {
         auto draw = buttons_under(a->canatm.get());
@@ -131,6 +136,12 @@ StationMove StationPlayer::look() {
 }
 
 StationMove StationPlayer::at_station(Station& s) {
+  if (s.kind == Kind::Keypad && !code_.empty() && !drawn(s.panel.get())) {
+    // The code opened the way: "Go in" where the keypad was.
+    for (const eng::Ref<eng::GameObject>& b : s.objects)
+      if (pressable(b.get()) && label_of(*b) == kWayOn) return tap(*b);
+    return {};
+  }
   if (!drawn(s.panel.get())) return {};
   switch (s.kind) {
     case Kind::Scanner:
