@@ -1,0 +1,145 @@
+// Free-play stations played from the map through the runner, as a person
+// does: the station's button found by its label and tapped, the activity
+// played by the autoplay to its win (every station that can be won) or by a
+// script to its loss; the coins paid, and no level selected or unlocked.
+#include "tests/runner/runner_support.hpp"
+
+#include "engine/prefs/prefs.hpp"
+#include "game/frontend/progress.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace runner_test;
+using mission::RunOptions;
+using mission::TimelineEntry;
+
+class FreePlayRuns : public ::testing::Test {
+ protected:
+  RunOptions station(const std::string& title) const {
+    RunOptions o;
+    o.mode = RunOptions::Mode::Station;
+    o.station = title;
+    o.prefs = dir / "prefs.sqlite3";
+    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+    o.max_seconds = 90;
+    return o;
+  }
+  static std::vector<std::string> lines(const mission::Timeline& t, TimelineEntry::Kind kind) {
+    std::vector<std::string> out;
+    for (const TimelineEntry& e : t.entries())
+      if (e.kind == kind) out.push_back(e.text);
+    return out;
+  }
+  // The coins in the store, and whether the map left a level key behind.
+  void expect_store(int coins_at_least, int coins_below) {
+    auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
+    const int coins = store->get_int(game::keys::Coins, 0);
+    EXPECT_GE(coins, coins_at_least);
+    EXPECT_LT(coins, coins_below);
+    EXPECT_FALSE(store->has_key(game::keys::openlevel)) << "the map unlocks no level";
+    EXPECT_FALSE(store->has_key(game::keys::key)) << "the map selects no level";
+  }
+  TempDir dir;
+};
+
+struct Station {
+  const char* title;
+  int coins;         // paid on a win
+  int picked_up;     // coins the run itself adds at most
+};
+
+// Every station of the map whose activity can be won.
+constexpr Station kStations[] = {
+    {"Surf coins", 40, 8 * 5}, {"Skate ramps", 30, 0}, {"Skate collect", 50, 0},
+    {"Rowing", 40, 0},         {"Deadlift", 40, 0},    {"Squats", 50, 0},
+    {"Curls", 40, 0},          {"Castle", 30, 0},      {"Crate", 20, 0},
+    {"Yoga", 20, 0},           {"Security lane", 40, 0}, {"Truck scanner", 30, 0},
+    {"Garden gate", 30, 0},
+};
+
+TEST_F(FreePlayRuns, TheAutoplayWinsEveryStationThroughTheScreen) {
+  for (const Station& s : kStations) {
+    SCOPED_TRACE(s.title);
+    fs::remove(dir / "prefs.sqlite3");
+    RunOptions o = station(s.title);
+    o.autoplay = true;
+    mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+    EXPECT_EQ(lines(r.timeline, TimelineEntry::Kind::Outcome),
+              std::vector<std::string>{fmt::format("outcome: won ({}: won! +{} coins)", s.title, s.coins)});
+    EXPECT_EQ(lines(r.timeline, TimelineEntry::Kind::Note), std::vector<std::string>{fmt::format("station: {}", s.title)})
+        << "the station started once, and no level";
+    expect_store(s.coins, s.coins + s.picked_up + 1);
+  }
+}
+
+TEST_F(FreePlayRuns, TheRidesAreWonAtOtherFrameRates) {
+  for (const char* title : {"Skate ramps", "Skate collect", "Surf coins"})
+    for (int fps : {30, 144}) {
+      SCOPED_TRACE(std::string(title) + " at " + std::to_string(fps));
+      fs::remove(dir / "prefs.sqlite3");
+      RunOptions o = station(title);
+      o.autoplay = true;
+      o.fps = fps;
+      mission::RunResult r = mission::run_game(o, nullptr);
+      EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+    }
+}
+
+TEST_F(FreePlayRuns, ScriptsLoseTheSurfRunOnABarrelAndTheSkateRunInTheFailVolume) {
+  struct Case {
+    const char* title;
+    const char* script;
+    int coins;  // picked up before the loss
+  };
+  for (const Case& c : {Case{"Surf coins", "station-surf-barrel.txt", 3 * 5}, Case{"Skate ramps", "station-skate-fail.txt", 0}}) {
+    SCOPED_TRACE(c.title);
+    fs::remove(dir / "prefs.sqlite3");
+    RunOptions o = station(c.title);
+    o.script = fs::path(MISSION_SOURCE_DIR) / "tests" / "runner" / "data" / c.script;
+    mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, mission::kExitLost) << r.timeline.to_string() << r.error;
+    EXPECT_EQ(lines(r.timeline, TimelineEntry::Kind::Outcome),
+              std::vector<std::string>{fmt::format("outcome: lost ({}: lost)", c.title)});
+    expect_store(c.coins, c.coins + 1);
+  }
+}
+
+TEST_F(FreePlayRuns, ARecordedStationRunReplaysToTheSameTimeline) {
+  RunOptions o = station("Skate collect");
+  o.autoplay = true;
+  o.record = dir / "run.txt";
+  mission::RunResult first = mission::run_game(o, nullptr);
+  ASSERT_EQ(first.status, mission::kExitWon) << first.timeline.to_string();
+  fs::remove(dir / "prefs.sqlite3");
+  RunOptions again = station("Skate collect");
+  again.script = dir / "run.txt";
+  mission::RunResult replay = mission::run_game(again, nullptr);
+  EXPECT_EQ(replay.timeline.to_string(), first.timeline.to_string());
+  EXPECT_EQ(replay.frames, first.frames);
+}
+
+TEST_F(FreePlayRuns, AStationTheMapDoesNotShowIsAnError) {
+  RunOptions o = station("Moon landing");
+  o.autoplay = true;
+  mission::RunResult r = mission::run_game(o, nullptr);
+  EXPECT_EQ(r.status, mission::kExitError);
+  EXPECT_NE(r.error.find("\"Moon landing\""), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("\"Surf coins\""), std::string::npos) << "the stations it does show: " << r.error;
+}
+
+TEST_F(FreePlayRuns, TheExecutablePlaysAStationAndNeedsALevelOrAStation) {
+  const fs::path prefs = dir / "prefs.sqlite3";
+  EXPECT_EQ(mission_exe(dir, "play --station Crate --autoplay --headless --prefs " + q(prefs)), mission::kExitWon)
+      << read_file(dir / "out.txt") << read_file(dir / "err.txt");
+  EXPECT_NE(read_file(dir / "out.txt").find("outcome: won (Crate: won! +20 coins)"), std::string::npos);
+  EXPECT_EQ(mission_exe(dir, "play --headless --prefs " + q(prefs)), mission::kExitError);
+  EXPECT_EQ(mission_exe(dir, "play --level 1 --station Crate --headless --prefs " + q(prefs)), mission::kExitError);
+}
+
+}  // namespace
