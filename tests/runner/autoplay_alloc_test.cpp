@@ -6,8 +6,11 @@
 #include "runner_support.hpp"
 
 #include "apps/mission/autoplay.hpp"
+#include "engine/input/script.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
+#include "engine/ui/layout.hpp"
+#include "engine/ui/widgets.hpp"
 #include "game/frontend/progress.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/registry.hpp"
@@ -54,6 +57,55 @@ TEST_F(AutoplayFrames, AllocateNothingOutsideItsLogLines) {
     ASSERT_NE(hud, nullptr);
     EXPECT_TRUE(hud->LevelUpPopup->active_self()) << "and was won";
     EXPECT_GT(frames, 600);
+    EXPECT_EQ(allocating, 0) << "frames of " << frames << " that allocated without logging";
+  }
+}
+
+// The free-play map: the surf and skate runs of its stations, ridden to their wins.
+TEST_F(AutoplayFrames, AllocateNothingOnTheFreePlayRides) {
+  for (const char* station : {"Surf coins", "Skate ramps", "Skate collect"}) {
+    SCOPED_TRACE(station);
+    game::register_all_classes();
+    eng::World w;
+    w.set_frame_duration(1.0f / 60.0f);
+    eng::EngineSetup setup;
+    setup.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+    eng::Engine& engine = eng::install_engine(w, std::move(setup));
+    ASSERT_TRUE(engine.scenes->load_scene_now("select_map"));
+    mission::Autoplay autoplay(engine.input);
+    autoplay.scene_loaded(w);
+    w.step();
+    // The station's button, by its label.
+    eng::GameObject* button = nullptr;
+    for (eng::GameObject* o : w.objects())
+      if (const auto* text = o->get_component<eng::ui::Text>(); text && text->text == station && o->transform().parent())
+        button = &o->transform().parent()->game_object();
+    ASSERT_NE(button, nullptr);
+    const eng::Vec2 at = button->get_component<eng::ui::RectTransform>()->screen_rect().center();
+    eng::InputScript tap;
+    tap.frame(w.time().frame_count).tap(at.x, at.y);
+    engine.input.add_source<eng::ScriptedInputSource>(std::move(tap));
+
+    int frames = 0;
+    int allocating = 0;
+    while (!autoplay.finished() && w.time().unscaled_time < 90.0) {
+      w.step();
+      const std::size_t lines = log.lines().size();
+      long allocations = 0;
+      {
+        test::AllocationCounter counter;
+        autoplay.after_frame(w);
+        allocations = counter.count();
+      }
+      if (allocations > 0 && log.lines().size() == lines) ++allocating;
+      ++frames;
+    }
+    ASSERT_TRUE(autoplay.finished()) << "the station ended";
+    const eng::GameObject* result = w.find("ResultText");
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result->get_component<eng::ui::Text>()->text.find(": won!"), std::string::npos)
+        << result->get_component<eng::ui::Text>()->text;
+    EXPECT_GT(frames, 300);
     EXPECT_EQ(allocating, 0) << "frames of " << frames << " that allocated without logging";
   }
 }
