@@ -44,6 +44,7 @@ void SurfAutoplay::scene_loaded(eng::World& world) {
     if (o->compare_tag(game::surfer_tag())) board_ = o;
     if (o->get_component<game::CheckPointsTriggerd>()) rings_.emplace_back(o);
     if (o->get_component<game::BarrelScript>()) barrels_.emplace_back(o);
+    if (o->get_component<game::CoinScript>()) coins_.emplace_back(o);
   }
 }
 
@@ -90,9 +91,24 @@ FingerPlan SurfAutoplay::plan(eng::World& world) {
     }
   float target = at.x;
   float ahead_to = at.z + kWatchAhead;
+  bool for_coin = false;
   if (ring) {
     target = ring->transform().position().x;
     ahead_to = std::min(ahead_to, ring->transform().position().z);
+  } else {
+    // A run without rings (the coin run): the nearest coin on show ahead,
+    // watching for barrels up to it.
+    float nearest = kWatchAhead;
+    for (const auto& c : coins_) {
+      const eng::GameObject* coin = c.get();
+      if (!shown(coin)) continue;
+      const float ahead = coin->transform().position().z - at.z;
+      if (ahead < 0.0f || ahead >= nearest) continue;
+      nearest = ahead;
+      target = coin->transform().position().x;
+      ahead_to = coin->transform().position().z;
+      for_coin = true;
+    }
   }
   for (const auto& b : barrels_) {
     const eng::GameObject* barrel = b.get();
@@ -102,7 +118,8 @@ FingerPlan SurfAutoplay::plan(eng::World& world) {
     const eng::Vec3 bp = barrel->transform().position();
     if (bp.z < at.z - 1.0f || bp.z > ahead_to) continue;
     if (std::abs(target - bp.x) >= kBerth) continue;
-    const float side = at.x >= bp.x ? 1.0f : -1.0f;
+    // Round it on the board's side; going for a coin beside it, on the coin's.
+    const float side = for_coin && target != bp.x ? (target > bp.x ? 1.0f : -1.0f) : (at.x >= bp.x ? 1.0f : -1.0f);
     target = bp.x + side * kBerth;
   }
   const float gap = target - at.x;

@@ -1,6 +1,7 @@
 // The autoplay's surfer: on a surfing run it sets the speed on the slider
 // once the level has started, then holds the steering pad and steers the
-// board towards the ring on show, round the barrels in the way. It looks at
+// board towards the ring on show (with none, the next coin ahead), round the
+// barrels in the way. It looks at
 // the screen only: the slider, the pad, the board, the ring and the barrels
 // it can see. The autoplay's skater (`SkateAutoplay`) rides a skate run the
 // same way: along the drawn lane to the items on show, then the goal.
@@ -50,6 +51,7 @@ class SurfAutoplay {
   eng::Ref<eng::ui::Canvas> popups_;
   std::vector<eng::Ref<eng::GameObject>> rings_;
   std::vector<eng::Ref<eng::GameObject>> barrels_;
+  std::vector<eng::Ref<eng::GameObject>> coins_;
   bool start_seen_ = false;  // the start button came up (the level then starts when it goes)
   int speed_taps_ = 0;
   std::uint64_t last_tap_ = 0;

@@ -50,7 +50,7 @@ class FreePlayRuns : public ::testing::Test {
 struct Station {
   const char* title;
   int coins;         // paid on a win
-  int picked_up;     // coins the run itself adds at most
+  int picked_up;     // coins the run itself adds (the surf run's eight coins of 5)
 };
 
 // Every station of the map whose activity can be won.
@@ -74,7 +74,7 @@ TEST_F(FreePlayRuns, TheAutoplayWinsEveryStationThroughTheScreen) {
               std::vector<std::string>{fmt::format("outcome: won ({}: won! +{} coins)", s.title, s.coins)});
     EXPECT_EQ(lines(r.timeline, TimelineEntry::Kind::Note), std::vector<std::string>{fmt::format("station: {}", s.title)})
         << "the station started once, and no level";
-    expect_store(s.coins, s.coins + s.picked_up + 1);
+    expect_store(s.coins + s.picked_up, s.coins + s.picked_up + 1);
   }
 }
 
