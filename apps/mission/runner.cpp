@@ -411,7 +411,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   bool in_level_scene = scene->name == kLevelScene;
   timeline.add(world.time().time, Kind::Scene, fmt::format("scene: {}", scene->name));
   // The autoplay looks the scene up once per load (a reload too) and plays
-  // nothing but the level scene.
+  // nothing but the level scene (in a station run, the map).
   if (autoplay) autoplay->scene_loaded(world);
   bool on_map = scene->name == kMapScene;
   if (station && on_map) station->scene_loaded(world);
