@@ -286,7 +286,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   if (std::string why; !options.record.empty() && !recording_writable(options.record, why))
     return fail(std::move(result), fmt::format("{}: cannot write the recording: {}", options.record.string(), why));
   game::register_all_classes();
-  if (level_mode && !level_has_content(build_list, options.level))
+  if (level_mode && !station_mode && !level_has_content(build_list, options.level))
     return fail(std::move(result), fmt::format("level {} has no content yet: \"{}\" has no level manager for it",
                                                options.level, kLevelScene));
 
