@@ -3,6 +3,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/core/component.hpp"
 #include "game/action/inventory.hpp"
+#include "game/checkpoints/dialogue.hpp"
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
@@ -189,16 +190,9 @@ eng::Routine morguelockeddoor::dialogue() {
   level_hud().onhideControl();
   Tasskbarr->set_active(false);
   for (std::size_t i = 0; i < dilogues.size(); ++i) {
-    diolugeopos->game_object().set_active(false);
-    dialougeposimage->set_active(false);
-    diolugeopos->text = dilogues[i].dialoguestrng;
-    dilogues[i].Speaker->set_active(true);
-    dialougeposimage->set_active(true);
-    diolugeopos->game_object().set_active(true);
+    show_dialogue_line(dilogues[i], *diolugeopos, *dialougeposimage);
     co_await eng::wait_seconds(dilogues[i].dialoguetime);
-    diolugeopos->text.clear();
-    dilogues[i].Speaker->set_active(false);
-    dialougeposimage->set_active(false);
+    hide_dialogue_line(dilogues[i], *diolugeopos, *dialougeposimage);
   }
   level_hud().onshowcontrol();
   Tasskbarr->set_active(true);

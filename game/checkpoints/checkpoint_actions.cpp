@@ -4,6 +4,7 @@
 #include "engine/render/particles.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "game/checkpoints/checkpoint_system.hpp"
+#include "game/checkpoints/dialogue.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_manager.hpp"
 #include "game/player/joystick.hpp"
@@ -118,16 +119,9 @@ eng::Routine CheckPointSystem::startdialogue() {
   LM->hudPopupManager->onhideControl();
   Tasskbarr->set_active(false);
   for (std::size_t i = 0; i < dilogues.size(); ++i) {
-    diolugeopos->game_object().set_active(false);
-    dialougeposimage->set_active(false);
-    diolugeopos->text = dilogues[i].dialoguestrng;
-    dilogues[i].Speaker->set_active(true);
-    dialougeposimage->set_active(true);
-    diolugeopos->game_object().set_active(true);
+    show_dialogue_line(dilogues[i], *diolugeopos, *dialougeposimage);
     co_await eng::wait_seconds(dilogues[i].dialoguetime);
-    diolugeopos->text.clear();
-    dilogues[i].Speaker->set_active(false);
-    dialougeposimage->set_active(false);
+    hide_dialogue_line(dilogues[i], *diolugeopos, *dialougeposimage);
   }
   if (!usetimer) LM->UseTimer = true;
   LM->hudPopupManager->onshowcontrol();

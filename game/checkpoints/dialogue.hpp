@@ -18,6 +18,26 @@ namespace game {
 // waiting `pause` seconds of game time after each.
 eng::Routine type_out(eng::Ref<eng::ui::Text> label, const std::string& text, float pause);
 
+// One line of a timed dialogue (a `Dilouges` record: `dialoguestrng`,
+// `dialoguetime`, `Speaker`) put up in the dialogue box, and taken down after
+// its time: the box and the text are switched off and on again so the line
+// comes up afresh, its speaker shows while it is up.
+template <typename Line>
+void show_dialogue_line(const Line& line, eng::ui::Text& text, eng::GameObject& box) {
+  text.game_object().set_active(false);
+  box.set_active(false);
+  text.text = line.dialoguestrng;
+  line.Speaker->set_active(true);
+  box.set_active(true);
+  text.game_object().set_active(true);
+}
+template <typename Line>
+void hide_dialogue_line(const Line& line, eng::ui::Text& text, eng::GameObject& box) {
+  text.text.clear();
+  line.Speaker->set_active(false);
+  box.set_active(false);
+}
+
 class newdialogue : public eng::Behaviour {
  public:
   eng::Ref<eng::ui::Text> textDisplay;
