@@ -59,11 +59,13 @@ class Morgue : public LevelSceneFixture {
       if (active(n)) shown.push_back(n);
     return shown;
   }
+  // Calls one of the inventory's operations (the tables below hold them).
+  void call(void (game::inventory::*op)()) { (inv->*op)(); }
   // Opens the inventory panel and takes `item` into the hand with `take`.
   void take(void (game::inventory::*op)()) {
     press("InventoryButton");
     ASSERT_EQ(time_scale(), 0.0f);
-    (inv->*op)();
+    call(op);
   }
 
   game::LevelManager* lm = nullptr;
@@ -137,7 +139,7 @@ TEST_F(Morgue, APanelStopsTheGameUntilSomethingIsTakenFromIt) {
     const double t = world.time().time;
     frames(30);
     EXPECT_EQ(world.time().time, t) << "the game stands still";
-    (inv->*c.take)();
+    call(c.take);
     EXPECT_EQ(time_scale(), c.resumes ? 1.0f : 0.0f) << c.open;
     if (!c.resumes) {
       EXPECT_TRUE(active("InventoryPanel")) << "nothing taken, the panel stays";
@@ -160,7 +162,7 @@ TEST_F(Morgue, EachHintShowsItsOwnObject) {
   press("HintButton");
   for (const Case& c : cases) {
     for (const char* h : {"Hint1", "Hint3", "Hint4", "Hint6", "Hint7"}) obj(h)->set_active(false);
-    (inv->*c.op)();
+    call(c.op);
     for (const char* h : {"Hint1", "Hint3", "Hint4", "Hint6", "Hint7"})
       EXPECT_EQ(active(h), std::string(h) == c.hint) << h;
   }
@@ -175,7 +177,7 @@ TEST_F(Morgue, AnItemTakenBeforeItWasPickedDoesNothing) {
                     &game::inventory::fuseplacebtn,    &game::inventory::bloodbowlpanelebtn};
   press("InventoryButton");
   for (Op op : ops) {
-    (inv->*op)();
+    call(op);
     EXPECT_EQ(time_scale(), 0.0f);
     EXPECT_TRUE(active("InventoryPanel"));
     EXPECT_EQ(in_hand(), std::vector<std::string>{"TorchInHand"});
