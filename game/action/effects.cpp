@@ -247,6 +247,11 @@ void FadeSkybox::reflect(eng::Reflector<FadeSkybox>& r) {
 void cameraefectlvl1::start() {
   cam->set_active(false);
   camera_effects_of(*this).drunk_on();
+  started_ = true;
+}
+
+void cameraefectlvl1::on_destroy() {
+  if (started_) camera_effects_of(*this).drunk_off();
 }
 
 void cameraefectlvl1::reflect(eng::Reflector<cameraefectlvl1>& r) { r.field<&cameraefectlvl1::cam>("cam"); }

@@ -273,7 +273,12 @@ class cameraefectlvl1 : public eng::Behaviour {
  public:
   eng::Ref<eng::GameObject> cam;
   void start() override;
+  // The view it made drunk goes back to normal with it (the scene's end).
+  void on_destroy() override;
   static void reflect(eng::Reflector<cameraefectlvl1>& r);
+
+ private:
+  bool started_ = false;
 };
 
 // The goggles button: usable 3 s out of every 18; a press gives 3 s of the

@@ -474,6 +474,13 @@ TEST_F(Effects, LevelCameraEffectSwitchesTheCameraOffAndTheDrunkViewOn) {
   frames(1);
   EXPECT_FALSE(cam->active_self());
   EXPECT_TRUE(engine->camera_effects.drunk());
+  // It stays on while the level lasts, and goes with the scene: the menu after
+  // a won level is seen straight.
+  frames(60);
+  EXPECT_TRUE(engine->camera_effects.drunk());
+  world.destroy(&fx->game_object());
+  frames(1);
+  EXPECT_FALSE(engine->camera_effects.drunk());
 }
 
 TEST_F(Effects, GogglesButtonIsUsableThreeSecondsInEighteenAndGivesThreeSecondsOfDrunkView) {

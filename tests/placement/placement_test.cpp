@@ -54,8 +54,6 @@ const std::set<std::string> kAwaitingTheirContent = {
     // action sequences: the bare ram bar (its full bar only writes to the log: nothing for a level or a station);
     // the patrolling watchers' shared route
     "carchase", "PatrolRoute",
-    // scene effects: the wobbling view stays on for good, so it waits for a story moment that wants it
-    "cameraefectlvl1",
 };
 
 eng::Json read_json(const fs::path& file) {
