@@ -11,6 +11,8 @@
 #include "game/frontend/progress.hpp"
 #include "game/registry.hpp"
 
+#include "bench/support/level_bench.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -19,14 +21,6 @@
 namespace {
 
 [[maybe_unused]] const bool g_counts_bullet = bench::bullet_allocations_counted();
-
-const std::filesystem::path kBuildList = std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
-
-class QuietSink final : public eng::LogSink {
- public:
-  void write(eng::LogLevel, std::string_view) override {}
-  bool reads(eng::LogLevel level) const override { return level != eng::LogLevel::Info; }
-};
 
 eng::GameObject* named(const eng::World& world, const char* name) {
   for (eng::GameObject* o : world.objects())
@@ -38,14 +32,14 @@ eng::GameObject* named(const eng::World& world, const char* name) {
 // low (0.28 m/s): the surfer rides on for the 15,000 frames timed (some
 // 250 s of game time) and comes nowhere near the barrels.
 void BM_BeachRideFrame(benchmark::State& state) {
-  QuietSink sink;
+  bench::QuietSink sink;
   eng::ScopedLogSink guard(sink);
   eng::ScopedPrefs prefs;
   prefs.prefs().set_int(game::keys::key, 10);
   game::register_all_classes();
   eng::World world;
   eng::EngineSetup setup;
-  setup.build_list = kBuildList;
+  setup.build_list = bench::kBuildList;
   eng::Engine& engine = eng::install_engine(world, std::move(setup));
   if (!engine.scenes->load_scene_now("Main_Scene")) {
     state.SkipWithError("Main_Scene does not load");
@@ -74,28 +68,10 @@ BENCHMARK(BM_BeachRideFrame)->Iterations(15000);
 
 // `mission play --level 10 --autoplay`: boot, load and the winning run.
 void BM_AutoplayWinsTheBeach(benchmark::State& state) {
-  const auto store = std::filesystem::temp_directory_path() /
-                     ("mission-surf-bench-" + std::to_string(::getpid()) + ".sqlite3");
   mission::RunOptions options;
-  options.mode = mission::RunOptions::Mode::Level;
   options.level = 10;
   options.autoplay = true;
-  options.prefs = store;
-  options.build_list = kBuildList;
-  std::uint64_t frames = 0;
-  for (auto _ : state) {
-    std::error_code ec;
-    std::filesystem::remove(store, ec);
-    mission::RunResult r = mission::run_game(options, nullptr);
-    if (r.status != mission::kExitWon) {
-      state.SkipWithError("the autoplay did not win");
-      break;
-    }
-    frames += r.frames;
-  }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix, ec);
+  bench::play_level(state, options, mission::kExitWon);
 }
 BENCHMARK(BM_AutoplayWinsTheBeach)->Unit(benchmark::kMillisecond);
 

@@ -11,37 +11,24 @@
 #include "game/frontend/progress.hpp"
 #include "game/registry.hpp"
 
+#include "bench/support/level_bench.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 namespace {
 
-const std::filesystem::path kBuildList = std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
-
-class QuietSink final : public eng::LogSink {
- public:
-  void write(eng::LogLevel, std::string_view) override {}
-};
-
 // Arguments: the level (5 or 7) and whether its finale's activity plays (1) or not (0).
 void BM_LevelWithActivityFrame(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   const bool playing = state.range(1) != 0;
-  QuietSink sink;
-  eng::ScopedLogSink guard(sink);
-  eng::ScopedPrefs prefs;
-  prefs.prefs().set_int(game::keys::key, level);
-  game::register_all_classes();
-  eng::World world;
-  eng::EngineSetup setup;
-  setup.build_list = kBuildList;
-  eng::Engine& engine = eng::install_engine(world, std::move(setup));
-  if (!engine.scenes->load_scene_now("Main_Scene")) {
+  bench::LevelWorld lw(level);  // start-up, intro and description behind it
+  if (!lw.loaded) {
     state.SkipWithError("Main_Scene does not load");
     return;
   }
-  world.step_frames(600);  // start-up and description behind us
+  eng::World& world = lw.world;
   world.time().time_scale = 1.0f;
   eng::GameObject* activity = nullptr;  // off until its checkpoint: looked up among all objects
   for (eng::GameObject* o : world.objects())

@@ -10,6 +10,8 @@
 #include "game/player/vehicle.hpp"
 #include "game/registry.hpp"
 
+#include "bench/support/level_bench.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,13 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-const std::filesystem::path kBuildList = std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
-
-class QuietSink final : public eng::LogSink {
- public:
-  void write(eng::LogLevel, std::string_view) override {}
-};
 
 eng::GameObject* named(eng::World& world, const std::string& name) {
   for (eng::GameObject* o : world.objects())
@@ -33,21 +28,14 @@ eng::GameObject* named(eng::World& world, const std::string& name) {
 
 // One frame of "Main_Scene" with level 9 or 11 (the argument) under way.
 void BM_ActionLevelFrame(benchmark::State& state) {
-  QuietSink sink;
-  eng::ScopedLogSink guard(sink);
-  eng::ScopedPrefs prefs;
   const int level = static_cast<int>(state.range(0));
-  prefs.prefs().set_int(game::keys::key, level);
-  game::register_all_classes();
-  eng::World world;
-  eng::EngineSetup setup;
-  setup.build_list = kBuildList;
-  eng::Engine& engine = eng::install_engine(world, std::move(setup));
-  if (!engine.scenes->load_scene_now("Main_Scene")) {
+  bench::LevelWorld lw(level);  // start-up, intro and description behind it
+  if (!lw.loaded) {
     state.SkipWithError("Main_Scene does not load");
     return;
   }
-  world.step_frames(600);  // start-up and description behind us
+  eng::World& world = lw.world;
+  eng::Engine& engine = *lw.engine;
   world.time().time_scale = 1.0f;
   eng::TouchControls& tc = engine.input.controls();
   if (level == 9) {
@@ -84,27 +72,11 @@ BENCHMARK(BM_ActionLevelFrame)->Arg(9)->Arg(11);
 
 // The autoplay wins the level through the runner, headless at 60 fps.
 void BM_AutoplayWinsActionLevel(benchmark::State& state) {
-  const auto store = std::filesystem::temp_directory_path() /
-                     ("mission-action-bench-" + std::to_string(::getpid()) + ".sqlite3");
   mission::RunOptions options;
-  options.mode = mission::RunOptions::Mode::Level;
   options.level = static_cast<int>(state.range(0));
   options.autoplay = true;
-  options.prefs = store;
-  options.build_list = kBuildList;
   options.max_seconds = 200;
-  std::uint64_t frames = 0;
-  for (auto _ : state) {
-    mission::RunResult r = mission::run_game(options, nullptr);
-    if (r.status != mission::kExitWon) {
-      state.SkipWithError("the autoplay did not win");
-      break;
-    }
-    frames += r.frames;
-  }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix, ec);
+  bench::play_level(state, options, mission::kExitWon);
 }
 BENCHMARK(BM_AutoplayWinsActionLevel)->Arg(9)->Arg(11)->Unit(benchmark::kMillisecond);
 
