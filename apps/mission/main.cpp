@@ -82,6 +82,11 @@ int main(int argc, char** argv) {
                                         "else headless with the autoplay) and print a timeline");
   auto* play = app.add_subcommand("play", "Play one level or free-play station (in the window when a display answers) "
                                           "and print a timeline");
+  // The whole game: every level in turn through the front end and each won level's Next.
+  run->add_flag("--campaign", run_opts.campaign,
+                fmt::format("Play levels 1 to {} in turn through the front end and each success popup's Next; "
+                            "exit 0 only when all are won (--max-seconds: each level's)",
+                            mission::kLevelCount));
   auto* level_opt = play->add_option("--level", play_opts.level, fmt::format("The level to play (1 to {})", mission::kLevelCount))
                         ->check(whole_number(1, mission::kLevelCount));
   // A free-play station instead of a level: the map, the station's button tapped, its activity played.

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -63,7 +64,8 @@ constexpr std::array<std::pair<eng::AdEvent, const char*>, 3> kAdEvents = {{
 constexpr std::uint64_t kLevelStartFrames = 3;
 
 // The front end played with taps on its buttons: the scene, and the object to
-// tap once that scene is up. Positions come from the buttons' rect layout.
+// tap once that scene is up (null: the icon of the level to play). Positions
+// come from the buttons' rect layout.
 struct JourneyStep {
   const char* scene;
   const char* button;
@@ -71,9 +73,10 @@ struct JourneyStep {
 constexpr std::array<JourneyStep, 4> kJourney = {{
     {"Menu", "Play"},
     {"PlayerSelection", "SelectBoy"},
-    {"levelselecion", "Level1"},
+    {"levelselecion", nullptr},
     {"characterselection", "Medium"},
 }};
+constexpr const char* kLevelSelection = "levelselecion";
 // Frames a screen is up before the tap, and before tapping again when the
 // first tap did not leave it.
 constexpr std::uint64_t kSettleFrames = 2;
@@ -83,29 +86,56 @@ class Journey {
  public:
   explicit Journey(eng::Input& input) : input_(input) {}
 
+  // The level whose icon the level selection's tap picks (level 1 at first).
+  void select(int level) { level_icon_ = fmt::format("Level{}", level); }
+
   // Called after each frame, with the frames since the active scene loaded.
   void after_frame(eng::World& world, std::uint64_t frames_in_scene) {
     const std::string& scene = world.active_scene().name;
     for (const JourneyStep& step : kJourney) {
       if (scene != step.scene) continue;
-      if (frames_in_scene < kSettleFrames) return;
-      if (frames_in_scene != kSettleFrames && (frames_in_scene - kSettleFrames) % kRetapFrames != 0) return;
-      eng::GameObject* target = world.find(step.button);
-      auto* rect = target ? target->get_component<eng::ui::RectTransform>() : nullptr;
-      if (!rect) {
-        eng::Log::warning("mission: the journey finds no button \"{}\" in \"{}\"", step.button, scene);
+      if (!due(frames_in_scene)) return;
+      const std::string_view button = step.button ? std::string_view(step.button) : std::string_view(level_icon_);
+      eng::GameObject* target = world.find(button);
+      if (!target) {
+        eng::Log::warning("mission: the journey finds no button \"{}\" in \"{}\"", button, scene);
         return;
       }
-      const eng::Vec2 at = rect->screen_rect().center();
-      eng::InputScript tap;
-      tap.frame(world.time().frame_count).tap(at.x, at.y);
-      input_.add_source<eng::ScriptedInputSource>(std::move(tap));
+      tap(world, *target);
       return;
     }
   }
 
+  // The success popup's "NextButton", `frames` after the popup came up.
+  void next_level(eng::World& world, eng::GameObject& popup, std::uint64_t frames) {
+    if (!due(frames)) return;
+    eng::Transform* next = popup.transform().find("NextButton");
+    if (!next) {
+      eng::Log::warning("mission: the success popup has no \"NextButton\"");
+      return;
+    }
+    tap(world, next->game_object());
+  }
+
  private:
+  static bool due(std::uint64_t frames) {
+    return frames >= kSettleFrames && (frames - kSettleFrames) % kRetapFrames == 0;
+  }
+  // A tap in the middle of the object's rect, through the input layer.
+  void tap(eng::World& world, eng::GameObject& target) {
+    auto* rect = target.get_component<eng::ui::RectTransform>();
+    if (!rect) {
+      eng::Log::warning("mission: the journey's button \"{}\" has no rect on the screen", target.name);
+      return;
+    }
+    const eng::Vec2 at = rect->screen_rect().center();
+    eng::InputScript tap;
+    tap.frame(world.time().frame_count).tap(at.x, at.y);
+    input_.add_source<eng::ScriptedInputSource>(std::move(tap));
+  }
+
   eng::Input& input_;
+  std::string level_icon_ = "Level1";
 };
 
 // Watches the level flow: objectives done and the outcome popups. Polls a few
@@ -115,6 +145,7 @@ class LevelWatch {
   enum class Outcome { None, Won, Lost };
 
   Outcome after_frame(eng::World& world, Timeline& timeline) {
+    fresh_ = false;
     const double t = world.time().time;
     game::LevelManager* level = game::LevelManager::instance.get();
     if (level != level_) {
@@ -139,6 +170,8 @@ class LevelWatch {
     return Outcome::None;
   }
   // A new scene: whatever comes up in it is a new outcome (a reload restarts the level).
+  // The outcome came up in the frame just played.
+  bool fresh() const { return fresh_; }
   void scene_loaded() {
     level_ = nullptr;
     reported_ = Outcome::None;
@@ -148,6 +181,7 @@ class LevelWatch {
   Outcome report(Timeline& timeline, double t, Outcome o, const char* text) {
     timeline.add(t, Kind::Outcome, text);
     reported_ = o;
+    fresh_ = true;
     return o;
   }
   static bool shown(const eng::Ref<eng::GameObject>& popup) {
@@ -157,7 +191,67 @@ class LevelWatch {
   game::LevelManager* level_ = nullptr;
   int completed_ = 0;
   Outcome reported_ = Outcome::None;  // the outcome of this level, once it came up
+  bool fresh_ = false;                // it came up in the last frame
 };
+
+// A campaign's progress: the level to play next, each level's result as it
+// ends, and the tap of the success popup's Next that leads on.
+class Campaign {
+ public:
+  int next_level() const { return next_; }
+  // Every level was won and the last Next led back to the level selection.
+  bool finished() const { return finished_; }
+  // Waiting for the success popup's Next to be tapped.
+  bool awaiting_next() const { return awaiting_next_; }
+
+  void level_scene_loaded(double t) {
+    started_ = t;
+    coins_ = eng::PlayerPrefs::current().get_int(game::keys::Coins);
+    awaiting_next_ = false;
+  }
+  void scene_loaded(const std::string& scene) {
+    if (scene == kLevelSelection && won_all_) finished_ = true;
+  }
+  // The level on screen ended; its line goes on the timeline.
+  void level_ended(bool won, double t, std::uint64_t frame, RunResult& result) {
+    const game::LevelManager* manager = game::LevelManager::instance.get();
+    LevelRun run;
+    run.level = manager ? manager->LevelNumber : next_;
+    run.won = won;
+    run.seconds = t - started_;
+    run.coins = eng::PlayerPrefs::current().get_int(game::keys::Coins) - coins_;
+    result.levels.push_back(run);
+    result.timeline.add(t, Kind::Note,
+                        fmt::format("level {} {} after {:.3f} s, {:+d} coins", run.level, won ? "won" : "lost",
+                                    run.seconds, run.coins));
+    if (!won) return;
+    won_all_ = run.level >= kLevelCount;
+    next_ = won_all_ ? run.level : run.level + 1;
+    awaiting_next_ = true;
+    outcome_frame_ = frame;
+  }
+  std::uint64_t frames_since_outcome(std::uint64_t frame) const { return frame - outcome_frame_; }
+
+ private:
+  int next_ = 1;
+  double started_ = 0.0;
+  int coins_ = 0;
+  bool awaiting_next_ = false;
+  bool won_all_ = false;
+  bool finished_ = false;
+  std::uint64_t outcome_frame_ = 0;
+};
+
+// The campaign's summary line.
+std::string campaign_summary(const RunResult& result, double game_seconds, double real_seconds) {
+  int won = 0, coins = 0;
+  for (const LevelRun& run : result.levels) {
+    won += run.won ? 1 : 0;
+    coins += run.coins;
+  }
+  return fmt::format("campaign: {} of {} levels won, {} coins, {:.1f} s of game time, {} frames, {:.2f} s of real time",
+                     won, kLevelCount, coins, game_seconds, result.frames, real_seconds);
+}
 
 RunResult fail(RunResult result, std::string message) {
   fmt::print(stderr, "mission: error: {}\n", message);
@@ -241,6 +335,8 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   if (!station_mode && level_mode && (options.level < 1 || options.level > kLevelCount))
     return fail(std::move(result), fmt::format("--level {}: unknown level (the levels are 1 to {})", options.level,
                                                kLevelCount));
+  if (options.campaign && level_mode)
+    return fail(std::move(result), "--campaign plays the whole game from the first scene, not one level or station");
   if (options.autoplay && !options.script.empty())
     return fail(std::move(result), "--autoplay and --script cannot be used together: the level is played either by "
                                    "the autoplay or by the script");
@@ -317,7 +413,9 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     fmt::print(out, "mission: {}{}, {}, seed {}, store {}\n",
                station_mode ? fmt::format("station \"{}\"", options.station)
                : level_mode ? fmt::format("level {}", options.level)
-                          : std::string(script || person ? "the game" : "the game, tapping through the front end"),
+                          : std::string(options.campaign ? (script || person ? "the campaign, levels 1 to 12"
+                                                                             : "the campaign, levels 1 to 12, tapping through the front end")
+                                        : (script || person ? "the game" : "the game, tapping through the front end")),
                who, windowed ? std::string("in the window") : fmt::format("headless at {} fps", options.fps),
                options.seed, eng::PlayerPrefs::current().path().string());
   }
@@ -400,6 +498,11 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   // run that still has its screenshot to take.
   const bool shot = !options.screenshot.empty();
   const bool ends_at_outcome = !person && !shot;
+  // A campaign goes on after each win; each level has the whole limit.
+  std::optional<Campaign> campaign;
+  if (options.campaign) campaign.emplace();
+  double limit_from = 0.0;
+  const auto real_start = std::chrono::steady_clock::now();
   LevelWatch::Outcome last_outcome = LevelWatch::Outcome::None;
   bool closed = false;
   LevelWatch watch;
@@ -417,7 +520,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   if (station && on_map) station->scene_loaded(world);
 
   bool shot_taken = false;
-  while (world.time().unscaled_time + 1e-9 < limit && !world.quit_requested()) {
+  while (world.time().unscaled_time - limit_from + 1e-9 < limit && !world.quit_requested()) {
     if (!frames->frame()) {
       closed = true;
       break;
@@ -444,6 +547,11 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
       if (autoplay) autoplay->scene_loaded(world);
       on_map = scene->name == kMapScene;
       if (station && on_map) station->scene_loaded(world);
+      if (campaign) {
+        if (in_level_scene) campaign->level_scene_loaded(world.time().time);
+        campaign->scene_loaded(scene->name);
+        if (campaign->finished()) break;
+      }
     }
     // A level root without a level manager has no content yet: nothing would ever happen.
     if (in_level_scene && frames_in_scene == kLevelStartFrames && !game::LevelManager::instance.get()) {
@@ -463,6 +571,13 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
         outcome = station->fresh() == StationRun::Outcome::Won ? LevelWatch::Outcome::Won : LevelWatch::Outcome::Lost;
     }
     if (outcome != LevelWatch::Outcome::None) last_outcome = outcome;
+    if (campaign && !station && watch.fresh()) {
+      campaign->level_ended(outcome == LevelWatch::Outcome::Won, world.time().time, world.time().frame_count, result);
+      if (outcome == LevelWatch::Outcome::Won) {
+        if (journey) journey->select(campaign->next_level());
+        limit_from = world.time().unscaled_time;
+      }
+    }
     if (shot && world.time().unscaled_time + 1e-9 >= options.screenshot_at) {
       if (!frames->screenshot(options.screenshot))
         return fail(std::move(result), fmt::format("{}: cannot write the screenshot", options.screenshot.string()));
@@ -470,18 +585,31 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
       shot_taken = true;
       break;
     }
-    if (outcome != LevelWatch::Outcome::None && ends_at_outcome) break;
+    if (outcome != LevelWatch::Outcome::None && ends_at_outcome &&
+        !(campaign && outcome == LevelWatch::Outcome::Won))
+      break;
     if (journey && !in_level_scene) journey->after_frame(world, frames_in_scene);
+    // The campaign leads on through the success popup's Next, as a person would.
+    if (journey && campaign && in_level_scene && campaign->awaiting_next()) {
+      game::HUD_PopupManager* hud = game::HUD_PopupManager::Instance.get();
+      if (eng::GameObject* popup = hud ? hud->LevelUpPopup.get() : nullptr; popup && popup->active_self())
+        journey->next_level(world, *popup, campaign->frames_since_outcome(world.time().frame_count));
+    }
     if (autoplay && (in_level_scene || (station && on_map))) autoplay->after_frame(world);
   }
   result.frames = world.time().frame_count;
 
   const double t = world.time().time;
+  // A campaign is won only once every level was; a won level followed by one
+  // that came to no outcome is no outcome.
+  const LevelWatch::Outcome ended = campaign && last_outcome == LevelWatch::Outcome::Won && !campaign->finished()
+                                        ? LevelWatch::Outcome::None
+                                        : last_outcome;
   if (shot_taken) {
     result.status = kExitWon;
-  } else if (last_outcome == LevelWatch::Outcome::Won) {
+  } else if (ended == LevelWatch::Outcome::Won) {
     result.status = kExitWon;
-  } else if (last_outcome == LevelWatch::Outcome::Lost) {
+  } else if (ended == LevelWatch::Outcome::Lost) {
     result.status = kExitLost;
   } else {
     timeline.add(t, Kind::Outcome,
@@ -491,6 +619,10 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     result.status = kExitNoOutcome;
   }
   if (out && windowed) fmt::print(out, "mission: {}\n", frames->frame_time_summary());
+  if (out && campaign)
+    fmt::print(out, "mission: {}\n",
+               campaign_summary(result, t,
+                                std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start).count()));
   if (recorder) {
     std::string error;
     if (!write_recording(options, recorder->script(), error)) return fail(std::move(result), error);

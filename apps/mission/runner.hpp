@@ -57,6 +57,10 @@ struct RunOptions {
   int level = 0;                      // Level mode: the level to play
   std::string station;                // Station mode: the free-play station's title, as its button reads
   bool autoplay = false;              // the autoplay plays (headless Journey mode: always, without a script)
+  // Journey mode: the whole game, level 1 to the last, each won level's Next
+  // leading on to the next one; the run ends at the level selection after the
+  // last win (or at the first level lost). `max_seconds` is then each level's.
+  bool campaign = false;
   std::filesystem::path script;       // input to play; empty: none (Journey: the built-in journey)
   std::filesystem::path record;       // where to write the run's input as a script; empty: nowhere
   std::filesystem::path prefs;        // the store file; empty: $MISSION_PREFS or the default place
@@ -73,8 +77,18 @@ struct RunOptions {
   double screenshot_at = 0.0;         // real (unscaled) game seconds
 };
 
+// One level of a campaign: from its scene's load to its outcome.
+struct LevelRun {
+  int level = 0;
+  bool won = false;
+  double seconds = 0.0;  // the game's scaled clock, from the level scene's load to the outcome
+  int coins = 0;         // the coins the store gained meanwhile
+  bool operator==(const LevelRun&) const = default;
+};
+
 struct RunResult {
   int status = kExitError;
+  std::vector<LevelRun> levels;  // a campaign's levels, in the order played
   Timeline timeline;
   std::string error;           // why the run ended with kExitError
   std::uint64_t frames = 0;    // frames played
