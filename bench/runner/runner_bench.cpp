@@ -69,3 +69,42 @@ BENCHMARK(BM_AutoplayWinsLevel)->Arg(4)->Unit(benchmark::kMillisecond);
 // The night at the morgue (12): the dark, the watchman on his round, the bag.
 BENCHMARK(BM_MainSceneFrame)->Arg(12);
 BENCHMARK(BM_AutoplayWinsLevel)->Arg(12)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The levels not measured above: the training camp (5), the dance party (7),
+// the chase (9), the beach (10) and the fire (11); so every level has both
+// figures and the heaviest is found among all twelve.
+BENCHMARK(BM_MainSceneFrame)->Arg(5)->Arg(7)->Arg(9)->Arg(10)->Arg(11);
+BENCHMARK(BM_AutoplayWinsLevel)->Arg(5)->Arg(7)->Arg(9)->Arg(10)->Arg(11)->Unit(benchmark::kMillisecond);
+
+// `mission run --campaign --headless` on a fresh store: the boot, the front end
+// and all twelve levels through each success popup's Next, in one run.
+void BM_Campaign(benchmark::State& state) {
+  const auto store = std::filesystem::temp_directory_path() /
+                     ("mission-campaign-bench-" + std::to_string(::getpid()) + ".sqlite3");
+  const auto remove_store = [&store] {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix, ec);
+  };
+  mission::RunOptions options;
+  options.campaign = true;
+  options.prefs = store;
+  options.build_list = bench::kBuildList;
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    remove_store();
+    const mission::RunResult r = mission::run_game(options, nullptr);
+    if (r.status != mission::kExitWon) {
+      state.SkipWithError("the campaign was not won");
+      break;
+    }
+    frames += r.frames;
+  }
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["frames/run"] = state.iterations() ? static_cast<double>(frames / state.iterations()) : 0.0;
+  remove_store();
+}
+BENCHMARK(BM_Campaign)->Unit(benchmark::kMillisecond);
+
+}  // namespace
