@@ -1,6 +1,7 @@
 // Headless frames per second of the level scene: the bare frame loop with
 // every engine service, and whole runs through the runner (timeline watch,
 // the autoplay, store) as `mission play --level N` plays them.
+#include "apps/mission/autoplay.hpp"
 #include "apps/mission/runner.hpp"
 #include "bench/support/alloc_counter.hpp"
 #include "engine/platform/runtime.hpp"
@@ -106,5 +107,61 @@ void BM_Campaign(benchmark::State& state) {
   remove_store();
 }
 BENCHMARK(BM_Campaign)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Frames of level N (the argument) while the autoplay plays it, from the
+// level scene's load to its outcome, again and again: the level's real load
+// during play (its chase, crowds, activities), with the boot and the loads
+// left out of the time.
+void BM_PlayedLevelFrame(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  bench::QuietSink sink;
+  eng::ScopedLogSink guard(sink);
+  eng::ScopedPrefs prefs;
+  game::register_all_classes();
+  eng::World world;
+  eng::EngineSetup setup;
+  setup.build_list = bench::kBuildList;
+  eng::Engine& engine = eng::install_engine(world, std::move(setup));
+  engine.audio.set_clip_dir(MISSION_CLIP_DIR);  // the clips' lengths, as the runner has them
+  mission::Autoplay autoplay(engine.input);
+  int runs = 0, won = 0;
+  const auto load = [&] {
+    prefs.prefs().set_int(game::keys::key, level);
+    const int open = prefs.prefs().get_int(game::keys::openlevel, 1);
+    const bool loaded = engine.scenes->load_scene_now("Main_Scene");
+    prefs.prefs().set_int(game::keys::openlevel, open);  // every run of the level starts alike
+    if (loaded) autoplay.scene_loaded(world);
+    return loaded;
+  };
+  if (!load()) {
+    state.SkipWithError("Main_Scene does not load");
+    return;
+  }
+  std::uint64_t allocs = bench::allocations();  // less the loads'
+  for (auto _ : state) {
+    world.step();
+    autoplay.after_frame(world);
+    if (autoplay.finished()) {
+      state.PauseTiming();
+      const std::uint64_t before = bench::allocations();
+      ++runs;
+      won += prefs.prefs().get_int(game::keys::openlevel, 1) > level ? 1 : 0;
+      prefs.prefs().set_int(game::keys::openlevel, 1);
+      load();
+      allocs += bench::allocations() - before;
+      state.ResumeTiming();
+    }
+  }
+  if (runs > 0 && won < runs) state.SkipWithError("the autoplay lost the level");
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["runs"] = runs;
+  state.counters["allocs/frame"] =
+      static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PlayedLevelFrame)->DenseRange(1, 12);
 
 }  // namespace
