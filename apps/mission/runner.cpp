@@ -244,9 +244,14 @@ class Campaign {
 
 // The campaign's summary line.
 std::string campaign_summary(const RunResult& result, double game_seconds, double real_seconds) {
+  // A level played again (a person's reload after a loss) counts once.
+  std::array<bool, kLevelCount + 1> levels_won{};
   int won = 0, coins = 0;
   for (const LevelRun& run : result.levels) {
-    won += run.won ? 1 : 0;
+    if (run.won && run.level >= 1 && run.level <= kLevelCount && !levels_won[static_cast<std::size_t>(run.level)]) {
+      levels_won[static_cast<std::size_t>(run.level)] = true;
+      ++won;
+    }
     coins += run.coins;
   }
   return fmt::format("campaign: {} of {} levels won, {} coins, {:.1f} s of game time, {} frames, {:.2f} s of real time",
