@@ -8,7 +8,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libbullet-dev librecast-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libimgui-dev libstb-dev xvfb xauth libgl1-mesa-dri xdotool
+  libsdl2-dev libimgui-dev libstb-dev fonts-comfortaa xvfb xauth libgl1-mesa-dri xdotool
   espeak-ng
   "$@"
 )

@@ -87,8 +87,21 @@ enum class TextAnchor {
 };
 std::vector<std::pair<const char*, TextAnchor>> describe_enum(TextAnchor);
 
+// Across: lines wrap at the rect's width (at spaces; a word wider than the
+// rect breaks between letters), or run on past it (only line breaks start a
+// new line).
+enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
+// Down: lines below the rect's bottom are not shown, or shown past it.
+enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
+std::vector<std::pair<const char*, HorizontalWrapMode>> describe_enum(HorizontalWrapMode);
+std::vector<std::pair<const char*, VerticalWrapMode>> describe_enum(VerticalWrapMode);
+
 // A text label. With `richText` set, markup tags (<b>, <i>, <size=..>,
-// <color=..>, <material=..>) style the text and are not shown.
+// <color=..>, <material=..>) style the text and are not shown. The text is
+// laid out in its rect by engine/ui/text_layout.hpp: `fontSize` is the line
+// height in canvas units; with `resizeTextForBestFit` the size is the largest
+// whole size from `resizeTextMinSize` to `resizeTextMaxSize` at which the
+// whole text fits the rect (the smallest when none does).
 class Text final : public Graphic {
  public:
   using reflect_base = Graphic;
@@ -97,6 +110,12 @@ class Text final : public Graphic {
   bool richText = true;
   TextAnchor alignment = TextAnchor::UpperLeft;
   std::string font;  // font name; the front end maps it
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  bool resizeTextForBestFit = false;
+  int resizeTextMinSize = 10;
+  int resizeTextMaxSize = 40;
+  float lineSpacing = 1.0f;  // times the line height, from one line's top to the next one's
 
   // The text as shown: markup removed when richText is set.
   std::string shown_text() const;

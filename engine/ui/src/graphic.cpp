@@ -98,6 +98,14 @@ std::vector<std::pair<const char*, TextAnchor>> describe_enum(TextAnchor) {
           {"LowerRight", TextAnchor::LowerRight}};
 }
 
+std::vector<std::pair<const char*, HorizontalWrapMode>> describe_enum(HorizontalWrapMode) {
+  return {{"Wrap", HorizontalWrapMode::Wrap}, {"Overflow", HorizontalWrapMode::Overflow}};
+}
+
+std::vector<std::pair<const char*, VerticalWrapMode>> describe_enum(VerticalWrapMode) {
+  return {{"Truncate", VerticalWrapMode::Truncate}, {"Overflow", VerticalWrapMode::Overflow}};
+}
+
 namespace {
 bool is_markup_tag(std::string_view tag) {
   // tag: the text between '<' and '>'.
@@ -146,6 +154,12 @@ void Text::reflect(Reflector<Text>& r) {
       .field<&Text::richText>("richText")
       .field<&Text::alignment>("alignment")
       .field<&Text::font>("font")
+      .field<&Text::horizontalOverflow>("horizontalOverflow")
+      .field<&Text::verticalOverflow>("verticalOverflow")
+      .field<&Text::resizeTextForBestFit>("resizeTextForBestFit")
+      .field<&Text::resizeTextMinSize>("resizeTextMinSize")
+      .field<&Text::resizeTextMaxSize>("resizeTextMaxSize")
+      .field<&Text::lineSpacing>("lineSpacing")
       .op_fn("text", ArgKind::String, [](Component& c, const OpArg& a) { static_cast<Text&>(c).text = a.s; });
 }
 

@@ -5,6 +5,7 @@
 #include "engine/platform/ads.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/platform/screen.hpp"
+#include "engine/ui/text_layout.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/sdl_audio.hpp"
 #include "engine/window/src/gl_scene.hpp"
@@ -103,7 +104,11 @@ struct WindowFrontEnd::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
   ImGuiContext* imgui = nullptr;
-  ImFont* font = nullptr;
+  // The game's font baked at a few sizes; a text is drawn from the smallest
+  // one at least as large as it (scaled down), so it stays sharp.
+  const ui::Font* game_font = nullptr;
+  std::vector<std::pair<float, ImFont*>> fonts;
+  ui::TextLayout layout;
   LiveInputSource* live = nullptr;
   Engine* engine = nullptr;
   std::unique_ptr<GlScene> scene;
@@ -134,11 +139,53 @@ struct WindowFrontEnd::Impl {
   void draw_dropdown(ImDrawList* dl, const ui::Dropdown& d, ImVec2 min, ImVec2 max, float scale);
   bool dropdown_click(float x, float y);
   void present(bool capture);
+  void load_fonts();
+  ImFont* font_for(float size) const;
+  // Draws `s` laid out in the rect [min, max] (window pixels) at `scale`
+  // pixels per unit of the style.
+  void draw_text(ImDrawList* dl, std::string_view s, ImVec2 min, ImVec2 max, float scale, const ui::TextStyle& style, ImU32 col);
 };
+
+void WindowFrontEnd::Impl::load_fonts() {
+  static_assert(sizeof(ImWchar) == sizeof(std::uint16_t), "the font's drawn ranges are 16-bit code points");
+  const auto* ranges = reinterpret_cast<const ImWchar*>(ui::Font::drawn_ranges());
+  ImGuiIO& io = ImGui::GetIO();
+  auto& data = const_cast<std::vector<unsigned char>&>(game_font->data());
+  for (const float px : {16.0f, 26.0f, 40.0f, 64.0f, 100.0f}) {
+    ImFontConfig cfg;
+    cfg.FontDataOwnedByAtlas = false;  // the font keeps its bytes
+    cfg.OversampleH = px < 30.0f ? 2 : 1;
+    cfg.OversampleV = 1;
+    ImFont* f = io.Fonts->AddFontFromMemoryTTF(data.data(), static_cast<int>(data.size()), px, &cfg, ranges);
+    if (!f) throw WindowError("window: cannot bake the font " + game_font->file().string());
+    fonts.emplace_back(px, f);
+  }
+}
+
+ImFont* WindowFrontEnd::Impl::font_for(float size) const {
+  for (const auto& [px, f] : fonts)
+    if (px >= size) return f;
+  return fonts.back().second;
+}
+
+void WindowFrontEnd::Impl::draw_text(ImDrawList* dl, std::string_view s, ImVec2 min, ImVec2 max, float scale,
+                                     const ui::TextStyle& style, ImU32 col) {
+  if (scale <= 0.0f) return;
+  ui::layout_text(*game_font, s, Vec2((max.x - min.x) / scale, (max.y - min.y) / scale), style, layout);
+  const float size = layout.size * scale;
+  ImFont* f = font_for(size);
+  for (const ui::TextLine& l : layout.lines)
+    dl->AddText(f, size, ImVec2(min.x + l.x * scale, min.y + l.y * scale), col, s.data() + l.begin, s.data() + l.end);
+}
 
 void WindowFrontEnd::Impl::open() {
   engine = engine_of(world);
   if (!engine) throw WindowError("window: the world has no engine services (install_engine first)");
+  try {
+    game_font = &ui::game_font();
+  } catch (const ui::FontError& e) {
+    throw WindowError(std::string("window: ") + e.what());
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) throw WindowError(std::string("window: no display: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -170,9 +217,7 @@ void WindowFrontEnd::Impl::open() {
   imgui = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
-  ImFontConfig cfg;
-  cfg.SizePixels = 32.0f;
-  font = io.Fonts->AddFontDefault(&cfg);
+  load_fonts();
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   scene = std::make_unique<GlScene>(settings.assets_dir);
@@ -322,9 +367,12 @@ void WindowFrontEnd::Impl::draw_dropdown(ImDrawList* dl, const ui::Dropdown& d, 
     const bool selected = static_cast<int>(i) == d.value();
     dl->AddRectFilled(a, b, selected ? IM_COL32(200, 215, 240, 255) : IM_COL32(245, 245, 245, 255));
     dl->AddRect(a, b, IM_COL32(90, 90, 90, 255));
-    const float size = 20.0f * scale;
-    dl->AddText(font, size, ImVec2(a.x + 8.0f * scale, a.y + (row - size) * 0.5f), IM_COL32(20, 20, 20, 255),
-                d.options[i].text.c_str());
+    ui::TextStyle style;
+    style.size = 20.0f;
+    style.alignment = ui::TextAnchor::MiddleLeft;
+    style.horizontal = ui::HorizontalWrapMode::Overflow;
+    style.vertical = ui::VerticalWrapMode::Overflow;
+    draw_text(dl, d.options[i].text, ImVec2(a.x + 8.0f * scale, a.y), b, scale, style, IM_COL32(20, 20, 20, 255));
   }
 }
 
@@ -419,17 +467,7 @@ void WindowFrontEnd::Impl::draw_ui() {
       if (const auto* field = obj.get_component_in_parent<ui::InputField>(); field && field->is_focused())
         text.push_back('|');
       if (text.empty()) continue;
-      const float size = static_cast<float>(txt->fontSize) * scale;
-      const float wrap = max.x - min.x;
-      const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, wrap, text.data(), text.data() + text.size());
-      const int a = static_cast<int>(txt->alignment);
-      const int col = a % 3, row = a / 3;
-      ImVec2 pos(min.x, min.y);
-      if (col == 1) pos.x = (min.x + max.x - ts.x) * 0.5f;
-      if (col == 2) pos.x = max.x - ts.x;
-      if (row == 1) pos.y = (min.y + max.y - ts.y) * 0.5f;
-      if (row == 2) pos.y = max.y - ts.y;
-      dl->AddText(font, size, pos, to_u32(color, alpha), text.data(), text.data() + text.size(), col == 0 ? wrap : 0.0f);
+      draw_text(dl, text, min, max, scale, ui::style_of(*txt), to_u32(color, alpha));
     }
   }
   // A notice for the person at the screen, over the game, under the ad cover.
@@ -437,12 +475,19 @@ void WindowFrontEnd::Impl::draw_ui() {
     ImDrawList* fg = ImGui::GetForegroundDrawList();
     const float size = 22.0f * static_cast<float>(h) / 720.0f;
     const float wrap = static_cast<float>(w) * 0.8f;
-    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, wrap, notice.data(), notice.data() + notice.size());
+    ui::TextStyle style;
+    style.size = size;
+    style.vertical = ui::VerticalWrapMode::Overflow;
+    ui::layout_text(*game_font, notice, Vec2(wrap, 0.0f), style, layout);
+    float tw = 0.0f;
+    for (const ui::TextLine& l : layout.lines) tw = std::max(tw, l.width);
+    const float th = static_cast<float>(layout.lines.size()) * size;
     const float pad = size * 0.6f;
-    const ImVec2 at((static_cast<float>(w) - ts.x) * 0.5f, pad * 2.0f);
-    fg->AddRectFilled(ImVec2(at.x - pad, at.y - pad), ImVec2(at.x + ts.x + pad, at.y + ts.y + pad), IM_COL32(20, 20, 28, 235),
+    const ImVec2 at((static_cast<float>(w) - tw) * 0.5f, pad * 2.0f);
+    fg->AddRectFilled(ImVec2(at.x - pad, at.y - pad), ImVec2(at.x + tw + pad, at.y + th + pad), IM_COL32(20, 20, 28, 235),
                       pad * 0.5f);
-    fg->AddText(font, size, at, IM_COL32(255, 214, 90, 255), notice.data(), notice.data() + notice.size(), wrap);
+    style.alignment = ui::TextAnchor::UpperCenter;
+    draw_text(fg, notice, at, ImVec2(at.x + tw, at.y + th), 1.0f, style, IM_COL32(255, 214, 90, 255));
   }
   // The local advertisement placeholder covers everything while it shows.
   if (engine->ads.showing()) {
@@ -450,8 +495,12 @@ void WindowFrontEnd::Impl::draw_ui() {
     fg->AddRectFilled(ImVec2(0, 0), ImVec2(static_cast<float>(w), fh), IM_COL32(15, 15, 20, 250));
     const char* label = engine->ads.showing_kind() == AdKind::RewardedVideo ? "Rewarded video" : "Advertisement";
     const float size = 48.0f * static_cast<float>(h) / 720.0f;
-    const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0.0f, label);
-    fg->AddText(font, size, ImVec2((static_cast<float>(w) - ts.x) * 0.5f, (fh - ts.y) * 0.5f), IM_COL32(255, 255, 255, 255), label);
+    ui::TextStyle style;
+    style.size = size;
+    style.alignment = ui::TextAnchor::MiddleCenter;
+    style.horizontal = ui::HorizontalWrapMode::Overflow;
+    style.vertical = ui::VerticalWrapMode::Overflow;
+    draw_text(fg, label, ImVec2(0, 0), ImVec2(static_cast<float>(w), fh), 1.0f, style, IM_COL32(255, 255, 255, 255));
   }
 }
 
