@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,7 @@ TEST(SceneTexts, EveryTextOfEveryShippedSceneFitsItsRectOnAWideAndAPhoneScreen) 
     }
   }
   EXPECT_GT(checked, 300);
+  std::printf("%d texts\n", checked);
   EXPECT_TRUE(faults.empty()) << faults.size() << " texts do not fit:\n" << testing::PrintToString(faults);
 }
 
