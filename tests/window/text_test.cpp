@@ -1,7 +1,9 @@
 // Texts drawn by the window: a long text wraps inside its panel (every lit
 // pixel of it inside, on several lines), a best-fit title fills its strip
 // without leaving it, and the lines drawn are the lines the layout measured.
+// The HUD's icons: the files the build draws, and an icon drawn on a button.
 #include "engine/platform/runtime.hpp"
+#include "engine/render/assets.hpp"
 #include "engine/ui/text_layout.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
@@ -13,7 +15,9 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,6 +135,52 @@ TEST_F(WindowText, AWrappedTextStaysInsideItsPanelOnSeveralLinesAndABestFitTitle
   EXPECT_EQ(layout.size, 48.0f);
   EXPECT_GT(title_bottom - title_top, 48 * 0.6);
   EXPECT_NEAR((title_left + title_right) * 0.5, 640 + 250, 6);
+}
+
+TEST(WindowIcons, TheBuildDrawsEveryIconRoundOrCentredOnAClearGround) {
+  for (const char* name : {"coin", "pause", "knob", "action", "jump", "sprint", "get_in", "get_out", "brake"}) {
+    const std::string file = std::string(MISSION_ICON_DIR) + "/" + name + ".png";
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr) << file;
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 128);
+    auto alpha = [&](int x, int y) { return px[(y * w + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0) + alpha(w - 1, 0) + alpha(0, h - 1) + alpha(w - 1, h - 1), 0) << name << ": the corners are clear";
+    int opaque = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) opaque += alpha(x, y) > 200;
+    EXPECT_GT(opaque, w * h / 10) << name;
+    EXPECT_LT(opaque, w * h * 9 / 10) << name;
+    stbi_image_free(px);
+  }
+}
+
+TEST_F(WindowText, AnIconIsDrawnFromItsFileOverTheButtonItSitsOn) {
+  auto texture = std::make_unique<eng::Texture>();
+  texture->name = "IconCoin";
+  texture->file = "icons/coin.png";
+  texture->color = eng::Color(0, 1, 0, 1);  // shown only without the file
+  auto sprite = std::make_unique<eng::Sprite>();
+  sprite->texture = texture.get();
+  eng::ui::Text* label = panel("Button", {0, 0}, {200, 200}, "");
+  eng::GameObject* icon = world.create_object("Icon", &label->game_object().transform().parent()->game_object().transform());
+  icon->add_component<eng::ui::RectTransform>()->set_size_delta({128, 128});
+  icon->add_component<eng::ui::Image>()->sprite = sprite.get();
+  shoot();
+  auto at = [&](int x, int y) {
+    const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * w + x) * 3];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // The coin's gold face a little off its centre (its star is darker), and
+  // the button's blue in the icon's clear corner.
+  const auto face = at(640 - 30, 360 + 30);
+  EXPECT_GT(face[0], 180);
+  EXPECT_GT(face[1], 110);
+  EXPECT_LT(face[2], 90);
+  const auto corner = at(640 - 62, 360 - 62);
+  EXPECT_NEAR(corner[0], 0.1 * 255, 3);
+  EXPECT_NEAR(corner[2], 0.5 * 255, 3);
 }
 
 }  // namespace

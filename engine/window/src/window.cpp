@@ -16,6 +16,7 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <chrono>
@@ -109,6 +110,14 @@ struct WindowFrontEnd::Impl {
   const ui::Font* game_font = nullptr;
   std::vector<std::pair<float, ImFont*>> fonts;
   ui::TextLayout layout;
+  // The HUD's icons (textures whose file is under "icons/"), read once from
+  // the folder the build draws them into.
+  struct IconTexture {
+    const Texture* texture;
+    std::string file;
+    unsigned id;
+  };
+  std::vector<IconTexture> icons;
   LiveInputSource* live = nullptr;
   Engine* engine = nullptr;
   std::unique_ptr<GlScene> scene;
@@ -140,6 +149,8 @@ struct WindowFrontEnd::Impl {
   bool dropdown_click(float x, float y);
   void present(bool capture);
   void load_fonts();
+  // The GL texture of an image's texture: an icon, an image file, or 0.
+  unsigned ui_texture(const Texture* t);
   ImFont* font_for(float size) const;
   // Draws `s` laid out in the rect [min, max] (window pixels) at `scale`
   // pixels per unit of the style.
@@ -160,6 +171,30 @@ void WindowFrontEnd::Impl::load_fonts() {
     if (!f) throw WindowError("window: cannot bake the font " + game_font->file().string());
     fonts.emplace_back(px, f);
   }
+}
+
+unsigned WindowFrontEnd::Impl::ui_texture(const Texture* t) {
+  if (!t->file.starts_with("icons/")) return scene->texture(t);
+  for (const IconTexture& i : icons)
+    if (i.texture == t && i.file == t->file) return i.id;
+  unsigned id = 0;
+  const std::string file = (std::filesystem::path(MISSION_ICON_DIR) / t->file.substr(6)).string();
+  int iw = 0, ih = 0, n = 0;
+  if (unsigned char* px = stbi_load(file.c_str(), &iw, &ih, &n, 4)) {
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, iw, ih, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    stbi_image_free(px);
+  } else {
+    Log::warning("window: icon \"{}\": cannot read {}; its colour is used", t->name, file);
+  }
+  icons.push_back(IconTexture{t, t->file, id});
+  return id;
 }
 
 ImFont* WindowFrontEnd::Impl::font_for(float size) const {
@@ -236,6 +271,9 @@ void WindowFrontEnd::Impl::close() {
   if (!window) return;
   if (typing) SDL_StopTextInput();
   scene.reset();
+  for (const IconTexture& i : icons)
+    if (i.id) glDeleteTextures(1, &i.id);
+  icons.clear();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext(imgui);
@@ -423,7 +461,7 @@ void WindowFrontEnd::Impl::draw_ui() {
       if (const Sprite* s = img->sprite.get()) {
         Color sc = s->color;
         if (const Texture* t = s->texture.get()) {
-          tex = scene->texture(t);
+          tex = ui_texture(t);
           if (!tex) sc = Color(sc.r * t->color.r, sc.g * t->color.g, sc.b * t->color.b, sc.a * t->color.a);
         }
         color = Color(color.r * sc.r, color.g * sc.g, color.b * sc.b, color.a);
