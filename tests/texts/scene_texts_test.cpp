@@ -2,16 +2,22 @@
 // they include, and the templates of the asset files) fits its rect with the
 // game's font: every line is shown and none leaves the rect, on a 16:9
 // screen and on a 19.5:9 phone, whose root canvases scale to other sizes.
+// So do the lines the game writes into texts at run time from the scenes'
+// data: dialogue lines, typed stories, level descriptions and objectives.
 #include "engine/platform/runtime.hpp"
 #include "engine/scene/instantiate.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/text_layout.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/checkpoints/checkpoint_system.hpp"
+#include "game/checkpoints/dialogue.hpp"
+#include "game/level/hud_popup_manager.hpp"
+#include "game/level/level_manager.hpp"
+#include "game/level/objectives.hpp"
 #include "game/registry.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -33,16 +39,42 @@ std::vector<std::string> build_list_scenes() {
   return names;
 }
 
+void apply_screen(eng::World& world, eng::Engine& engine, const ScreenSize& screen) {
+  engine.events.set_screen_size(screen.width, screen.height);
+  std::vector<eng::ui::Canvas*> canvases;
+  for (eng::GameObject* o : world.objects()) o->get_components(canvases);
+  for (eng::ui::Canvas* c : canvases) c->apply_screen();
+}
+
+template <typename T>
+std::vector<T*> all(const eng::GameObject& o) {
+  std::vector<T*> out;
+  o.get_components(out);
+  return out;
+}
+
+std::string screen_name(const ScreenSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+// Whether `shown` fits `label` (its rect and style); else a line for the report.
+bool fits(const eng::ui::Text& label, const std::string& shown, std::string& why) {
+  static eng::ui::TextLayout layout;
+  const eng::Vec2 size = const_cast<eng::ui::Text&>(label).rect_transform().size();
+  eng::ui::layout_text(eng::ui::game_font(), shown, size, eng::ui::style_of(label), layout);
+  const bool complete = layout.complete, inside = layout.inside(size.x, size.y);
+  if (complete && inside) return true;
+  why = label.game_object().path() + " \"" + shown.substr(0, 40) + "\" in " + std::to_string(size.x) + " x " +
+        std::to_string(size.y) + " at size " + std::to_string(layout.size) + ":";
+  if (!complete) why += " lines left out";
+  if (!inside) why += " a line leaves the rect";
+  return false;
+}
+
 // The texts of `world` (inactive ones too) that do not fit at each screen size.
 void check_texts(eng::World& world, eng::Engine& engine, const std::string& where, std::vector<std::string>& faults,
                  int& checked) {
-  std::string shown;
-  eng::ui::TextLayout layout;
+  std::string shown, why;
   for (const ScreenSize& screen : kScreens) {
-    engine.events.set_screen_size(screen.width, screen.height);
-    std::vector<eng::ui::Canvas*> canvases;
-    for (eng::GameObject* o : world.objects()) o->get_components(canvases);
-    for (eng::ui::Canvas* c : canvases) c->apply_screen();
+    apply_screen(world, engine, screen);
     for (eng::GameObject* o : world.objects()) {
       std::vector<eng::ui::Text*> texts;
       o->get_components(texts);
@@ -50,16 +82,7 @@ void check_texts(eng::World& world, eng::Engine& engine, const std::string& wher
         t->shown_text(shown);
         if (shown.empty()) continue;
         ++checked;
-        const eng::Vec2 size = const_cast<eng::ui::Text*>(t)->rect_transform().size();
-        eng::ui::layout_text(eng::ui::game_font(), shown, size, eng::ui::style_of(*t), layout);
-        const bool complete = layout.complete, inside = layout.inside(size.x, size.y);
-        if (complete && inside) continue;
-        std::string line = where + " " + std::to_string(screen.width) + "x" + std::to_string(screen.height) + ": " +
-                           o->path() + " \"" + shown.substr(0, 40) + "\" in " + std::to_string(size.x) + " x " +
-                           std::to_string(size.y) + " at size " + std::to_string(layout.size) + ":";
-        if (!complete) line += " lines left out";
-        if (!inside) line += " a line leaves the rect";
-        faults.push_back(line);
+        if (!fits(*t, shown, why)) faults.push_back(where + " " + screen_name(screen) + ": " + why);
       }
     }
   }
@@ -104,8 +127,53 @@ TEST(SceneTexts, EveryTextOfEveryShippedSceneFitsItsRectOnAWideAndAPhoneScreen) 
     }
   }
   EXPECT_GT(checked, 300);
-  std::printf("%d texts\n", checked);
   EXPECT_TRUE(faults.empty()) << faults.size() << " texts do not fit:\n" << testing::PrintToString(faults);
+}
+
+// The lines that the level scene's behaviours write into their texts.
+TEST(SceneTexts, EveryLineTheLevelsWriteIntoATextFitsIt) {
+  game::register_all_classes();
+  eng::World world;
+  eng::EngineSetup setup;
+  setup.build_list = "scenes/build_list.json";
+  eng::Engine& engine = eng::install_engine(world, std::move(setup));
+  ASSERT_TRUE(engine.scenes->load_scene_now("Main_Scene"));
+  // The HUD's objective list shows one objective's description in its caption and in each item.
+  eng::GameObject* list = world.find("HUD/ObjectiveList");
+  ASSERT_NE(list, nullptr);
+  const auto* dropdown = list->get_component<eng::ui::Dropdown>();
+  ASSERT_TRUE(dropdown && dropdown->captionText && dropdown->itemText);
+
+  std::vector<std::string> faults;
+  int checked = 0;
+  std::string why;
+  auto check = [&](const eng::ui::Text* label, const std::string& line, const ScreenSize& screen, const std::string& who) {
+    if (!label || line.empty()) return;
+    ++checked;
+    std::string shown;
+    eng::ui::strip_markup(line, shown);
+    if (!fits(*label, shown, why)) faults.push_back(who + " " + screen_name(screen) + ": " + why);
+  };
+  for (const ScreenSize& screen : kScreens) {
+    apply_screen(world, engine, screen);
+    for (eng::GameObject* o : world.objects()) {
+      const std::string who = o->path();
+      for (const auto* cp : all<game::CheckPointSystem>(*o))
+        for (const auto& d : cp->dilogues) check(cp->diolugeopos.get(), d.dialoguestrng, screen, who);
+      for (const auto* nd : all<game::newdialogue>(*o))
+        for (const std::string& line : nd->sentences) check(nd->textDisplay.get(), line, screen, who);
+      for (const auto* tw : all<game::typewriter>(*o)) check(tw->txt.get(), tw->story, screen, who);
+      for (const auto* lm : all<game::LevelManager>(*o))
+        if (const auto* hud = lm->hudPopupManager.get()) check(hud->LevelDescptionT.get(), lm->LevelDescription, screen, who);
+      for (const auto* om : all<game::ObjectiveManager>(*o))
+        for (const auto& objective : om->objectives) {
+          check(dropdown->captionText.get(), objective.ObjectiveDescription, screen, who);
+          check(dropdown->itemText.get(), objective.ObjectiveDescription, screen, who);
+        }
+    }
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_TRUE(faults.empty()) << faults.size() << " lines do not fit:\n" << testing::PrintToString(faults);
 }
 
 }  // namespace
