@@ -2,7 +2,7 @@
 // added (tests/frontend/data/freeplay_stations.json): a station plays its
 // activity, wins or loses, pays its coins on a win and brings the map back,
 // and nothing on the map writes the level keys.
-#include "frontend_fixture.hpp"
+#include "tests/frontend/map_fixture.hpp"
 
 #include "engine/reflect/reflect.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -27,6 +27,9 @@ eng::Json read_json(const fs::path& file) {
   return eng::Json::parse(in);
 }
 
+// One file per test process: ctest runs the tests side by side.
+fs::path test_map_path() { return fs::path(testing::TempDir()) / fmt::format("freeplay_map.{}.scene.json", ::getpid()); }
+
 // The shipped map with the test stations and their activities added, written
 // where the test can load it (asset and included files by their absolute paths).
 fs::path map_with_test_stations() {
@@ -37,43 +40,15 @@ fs::path map_with_test_stations() {
     if (o.contains("include")) o["include"] = fs::absolute(fs::path("scenes") / o["include"].get<std::string>()).string();
   for (const auto& a : extra["assets"]) map["assets"].push_back(a);
   for (const auto& o : extra["objects"]) map["objects"].push_back(o);
-  // One file per test process: ctest runs the tests side by side.
-  const fs::path out = fs::path(testing::TempDir()) / fmt::format("freeplay_map.{}.scene.json", ::getpid());
+  const fs::path out = test_map_path();
   std::ofstream(out) << map.dump(1);
   return out;
 }
 
-class FreePlayTest : public test::FrontendFixture {
+class FreePlayTest : public test::MapFixture {
  protected:
-  FreePlayTest() : map_file_(map_with_test_stations()) {
-    eng::BuildList list;
-    list.add("Menu", "tests/frontend/data/empty.scene.json");
-    list.add("select_map", map_file_);
-    scenes = &world.add_service<eng::SceneManager>(world, list);
-  }
-  ~FreePlayTest() override { fs::remove(map_file_); }
-
-  void open_map() {
-    eng::SceneReport report;
-    ASSERT_TRUE(scenes->load_scene_now("select_map", &report)) << report.to_string();
-    frames(1);
-    ASSERT_TRUE(shown("Town"));
-  }
-
-  bool shown(const std::string& name) const {
-    eng::GameObject* o = world.find(name);
-    return o && o->active_in_hierarchy();
-  }
-  std::string text_of(const std::string& name) const { return world.find(name)->get_component<eng::ui::Text>()->text; }
-
-  // A tap through the event system on the topmost element over `name`.
-  void tap(const std::string& name) {
-    eng::GameObject* o = world.find(name);
-    ASSERT_NE(o, nullptr) << name << " is not shown";
-    const eng::Vec2 at = o->get_component<eng::ui::RectTransform>()->screen_rect().center();
-    ASSERT_EQ(es->raycast(at), o) << name << " is not the topmost element under the pointer";
-    es->tap(at);
-  }
+  FreePlayTest() : test::MapFixture(map_with_test_stations()) {}
+  ~FreePlayTest() override { fs::remove(test_map_path()); }
 
   // The result stays up for the map's returnTime (2 s of real time), then the map is back.
   void back_on_the_map() {

@@ -1,7 +1,7 @@
 // The station activities on the shipped free-play map: each station is tapped
 // on the map, played through its buttons to its win or its loss, pays its
 // coins on a win only and brings the map back.
-#include "tests/frontend/frontend_fixture.hpp"
+#include "tests/frontend/map_fixture.hpp"
 
 #include "engine/anim/animator.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -17,36 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FreePlayStations : public test::FrontendFixture {
+class FreePlayStations : public test::MapFixture {
  protected:
-  FreePlayStations() {
-    eng::BuildList list;
-    list.add("Menu", "tests/frontend/data/empty.scene.json");
-    list.add("select_map", fs::path(MISSION_SOURCE_DIR) / "scenes" / "select_map.scene.json");
-    scenes = &world.add_service<eng::SceneManager>(world, list);
-  }
+  FreePlayStations() : test::MapFixture(fs::path(MISSION_SOURCE_DIR) / "scenes" / "select_map.scene.json") {}
 
-  void open_map() {
-    eng::SceneReport report;
-    ASSERT_TRUE(scenes->load_scene_now("select_map", &report)) << report.to_string();
-    frames(1);
-    ASSERT_TRUE(shown("Town"));
-  }
-
-  bool shown(const std::string& name) const {
-    eng::GameObject* o = world.find(name);
-    return o && o->active_in_hierarchy();
-  }
-  std::string text_of(const std::string& name) const { return world.find(name)->get_component<eng::ui::Text>()->text; }
-
-  // A tap through the event system on the topmost element over `name`.
+  // A tap, then the frame that handles it.
   void tap(const std::string& name) {
-    eng::GameObject* o = world.find(name);
-    ASSERT_NE(o, nullptr) << name << " is not in the scene";
-    ASSERT_TRUE(o->active_in_hierarchy()) << name << " is not shown";
-    const eng::Vec2 at = o->get_component<eng::ui::RectTransform>()->screen_rect().center();
-    ASSERT_EQ(es->raycast(at), o) << name << " is not the topmost element under the pointer";
-    es->tap(at);
+    test::MapFixture::tap(name);
     frames(1);
   }
 
