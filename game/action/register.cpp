@@ -21,6 +21,9 @@
 #include "game/action/chase_movers.hpp"
 #include "game/action/fight.hpp"
 
+// The levels' story moments.
+#include "game/action/story.hpp"
+
 namespace game {
 
 namespace {
@@ -134,6 +137,46 @@ void register_action_classes() {
   r.add<cannoncontrols>();
   r.add<canonfire>();
   r.add<cannonmovement>();
+
+  // The levels' story moments (the environment swap, changeenv, is the player list's).
+  r.add<birthdayblast>();
+  r.add<spider>();
+  r.add<giftopeninmg>();
+  r.add<jailbrak>();
+  r.add<steal>();
+  r.add<help>();
+  r.add<selfie>();
+  r.add<homecoming>();
+  r.add<Lvl3scr>();
+  r.add<trap>();
+  r.add<Lvl4scr>();
+  r.add<Transponder>();
+  r.add<HorroaudioTimer>();
+  r.add<alertcap>();
+  r.add<RaceDestination>();
+  r.add<lvfaburn>();
+  r.add<thiefdetector>();
+  r.add<Lvl6scr>();
+  r.add<truckload>();
+  r.add<ballcol>();
+  r.add<ballroll>();
+  r.add<bannafall>();
+  r.add<keypick>();
+  r.add<DeActivator>();
+  r.add<aioff>();
+  r.add<setoff>();
+  r.add<slip>();
+  r.add<stop_kids>();
+  r.add<ballmove>();
+  r.add<Kap>();
+  r.add<firealarm>();
+  r.add<scream>();
+  r.add<policealarm>();
+  r.add<footstepsinitiate>();
+  r.add<levelthingsworking>();
+  r.add<ff>();
+  r.add<ff1>();
+  r.add<fw>();
 }
 
 }  // namespace game
