@@ -6,6 +6,7 @@
 #include "game/activities/keypad.hpp"
 #include "game/activities/passport.hpp"
 #include "game/activities/scanning.hpp"
+#include "game/action/story.hpp"
 #include "game/frontend/selection.hpp"
 
 #include <charconv>
@@ -88,6 +89,9 @@ void StationPlayer::scene_loaded(eng::World& world) {
       Station s{Kind::Scanner, {}, {}, {}};
       if (auto* h = dynamic_cast<game::PassengerScanner*>(c)) {
         s = {Kind::Scanner, h->scansystem, {h->btnscan, h->btnclear, h->btnreject}, texts_under(h->scansystem.get())};
+      } else if (auto* f = dynamic_cast<game::story_detail::ScanStation*>(c)) {
+        // The story's scan-and-decide stations read the same way.
+        s = {Kind::Scanner, f->scansystem, {f->btnscan, f->btnclear, f->btnreject}, texts_under(f->scansystem.get())};
       } else if (auto* v = dynamic_cast<game::scancontrols*>(c)) {
         s = {Kind::VehicleScanner, v->scansystem, {v->btnscan}, {}};
       } else if (auto* d = dynamic_cast<game::passportapplication*>(c)) {

@@ -47,7 +47,7 @@ const std::set<std::string> kAwaitingTheirContent = {
     "Playerposition",
     // vehicles
     "controlsoff", "controloff", "offcontroll", "vcontroloff", "ControlsShift",
-    "parkingsys2", "changeenv", "elevator",
+    "parkingsys2", "elevator",
     // checkpoint companions, dialogue and doors
     "directionarrow", "asiignmentpointtrig", "ObjectiveComplete",
     "SimpleCheckpoint", "scriptext", "dooropening", "doorclosetrig",

@@ -60,6 +60,9 @@ constexpr Station kStations[] = {
     {"Curls", 40, 0},          {"Castle", 30, 0},      {"Crate", 20, 0},
     {"Yoga", 20, 0},           {"Security lane", 40, 0}, {"Truck scanner", 30, 0},
     {"Garden gate", 30, 0},
+    // The story stations.
+    {"Scan line", 40, 0},      {"Flag ceremony", 10, 0}, {"Banana peel", 10, 0},
+    {"Slippery step", 10, 0},  {"Banana race", 10, 0},
 };
 
 TEST_F(FreePlayRuns, TheAutoplayWinsEveryStationThroughTheScreen) {
