@@ -121,8 +121,10 @@ class Journey {
   static bool due(std::uint64_t frames) {
     return frames >= kSettleFrames && (frames - kSettleFrames) % kRetapFrames == 0;
   }
-  // A tap in the middle of the object's rect, through the input layer.
+  // A tap in the middle of the object's rect, through the input layer; a
+  // button not on the screen is left until it is.
   void tap(eng::World& world, eng::GameObject& target) {
+    if (!target.active_in_hierarchy()) return;
     auto* rect = target.get_component<eng::ui::RectTransform>();
     if (!rect) {
       eng::Log::warning("mission: the journey's button \"{}\" has no rect on the screen", target.name);
