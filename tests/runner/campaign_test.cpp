@@ -98,6 +98,24 @@ TEST_F(Campaign, AFreshStorePlaysEveryLevelInTurnAndItsRecordingLosesLevelTwoWhe
   EXPECT_EQ(store->get_int(game::keys::openlevel), 2) << "a lost level unlocks nothing";
 }
 
+// The front end's taps and the Next are counted in frames: the campaign goes
+// through at other frame rates as well.
+TEST_F(Campaign, EveryLevelIsWonInTurnAtThirtyAndAHundredAndFortyFourFramesASecond) {
+  for (int fps : {30, 144}) {
+    SCOPED_TRACE(fps);
+    fs::remove(dir / "prefs.sqlite3");
+    RunOptions o = campaign();
+    o.fps = fps;
+    const mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+    ASSERT_EQ(r.levels.size(), 12u) << r.timeline.to_string();
+    for (int n = 1; n <= 12; ++n) {
+      EXPECT_EQ(r.levels[static_cast<std::size_t>(n - 1)].level, n);
+      EXPECT_TRUE(r.levels[static_cast<std::size_t>(n - 1)].won) << n;
+    }
+  }
+}
+
 TEST_F(Campaign, TheCommandPrintsItsSummaryAndEachLevelHasTheWholeLimit) {
   // 20 s is not enough for level 1: no outcome, nothing won.
   const std::string common = " --headless --prefs " + q(dir / "prefs.sqlite3") + " --build-list " +
