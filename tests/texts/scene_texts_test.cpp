@@ -1,6 +1,7 @@
 // Every text of the shipped scenes (the build list's scenes with the levels
 // they include, and the templates of the asset files) fits its rect with the
-// game's font: every line is shown and none leaves the rect, on a 16:9
+// game's font: every line is shown and none leaves the rect (nor the panel
+// or button the text sits on), on a 16:9
 // screen and on a 19.5:9 phone, whose root canvases scale to other sizes.
 // So do the lines the game writes into texts at run time from the scenes'
 // data: dialogue lines, typed stories, level descriptions and objectives.
@@ -56,16 +57,39 @@ std::vector<T*> all(const eng::GameObject& o) {
 std::string screen_name(const ScreenSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 // Whether `shown` fits `label` (its rect and style); else a line for the report.
+// Whether every shown line also lies inside the panel the text sits on (its
+// parent's image, a panel or a button, when the text's rect is centred on it;
+// a caption beside a picture is not on it), in the parent's rect space. Read
+// from the designer values, so texts that never woke count too.
+bool inside_panel(const eng::ui::RectTransform& rt, const eng::ui::TextLayout& layout) {
+  const eng::ui::RectTransform* parent = rt.parent_rect();
+  if (!parent || !parent->game_object().get_component<eng::ui::Image>()) return true;
+  const eng::ui::Rect panel = parent->rect();
+  const eng::Vec2 a = rt.anchor_min() + (rt.anchor_max() - rt.anchor_min()) * rt.pivot();
+  const eng::Vec2 at = panel.min + a * panel.size + rt.anchored_position();
+  const eng::ui::Rect own = rt.rect();
+  const float left = at.x + own.min.x, top = at.y + own.max().y, slack = 0.5f;
+  if (!panel.contains(at + own.center())) return true;
+  for (const eng::ui::TextLine& l : layout.lines) {
+    const float x0 = left + l.x, x1 = x0 + l.width, y1 = top - l.y, y0 = y1 - layout.size;
+    if (x0 < panel.min.x - slack || x1 > panel.max().x + slack || y0 < panel.min.y - slack || y1 > panel.max().y + slack)
+      return false;
+  }
+  return true;
+}
+
 bool fits(const eng::ui::Text& label, const std::string& shown, std::string& why) {
   static eng::ui::TextLayout layout;
-  const eng::Vec2 size = const_cast<eng::ui::Text&>(label).rect_transform().size();
+  const eng::ui::RectTransform& rt = const_cast<eng::ui::Text&>(label).rect_transform();
+  const eng::Vec2 size = rt.size();
   eng::ui::layout_text(eng::ui::game_font(), shown, size, eng::ui::style_of(label), layout);
-  const bool complete = layout.complete, inside = layout.inside(size.x, size.y);
-  if (complete && inside) return true;
+  const bool complete = layout.complete, inside = layout.inside(size.x, size.y), on_panel = inside_panel(rt, layout);
+  if (complete && inside && on_panel) return true;
   why = label.game_object().path() + " \"" + shown.substr(0, 40) + "\" in " + std::to_string(size.x) + " x " +
         std::to_string(size.y) + " at size " + std::to_string(layout.size) + ":";
   if (!complete) why += " lines left out";
   if (!inside) why += " a line leaves the rect";
+  if (!on_panel) why += " a line leaves the panel it sits on";
   return false;
 }
 
