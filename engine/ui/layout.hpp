@@ -110,7 +110,10 @@ class Canvas final : public Behaviour {
   int sortingOrder = 0;
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   Vec2 referenceResolution{1280.0f, 720.0f};
-  float matchWidthOrHeight = 0.5f;  // 0 matches the width, 1 the height
+  // 0 matches the width, 1 the height. Matching the height by default: on a
+  // landscape phone wider than the reference the canvas keeps its height and
+  // gains width, so elements placed from the bottom-left corner stay on screen.
+  float matchWidthOrHeight = 1.0f;
   float scaleFactor = 1.0f;         // for ConstantPixelSize
 
   bool is_root() const;

@@ -59,7 +59,15 @@ TEST_F(LayoutTest, CanvasScalesFromTheReferenceResolutionToTheScreen) {
   expect_rect(corner->screen_rect(), {1920 - 165, 1080 - 90}, {1920 - 15, 1080 - 15}, "1.5x");
   expect_rect(full->screen_rect(), {0, 0}, {1920, 1080}, "full 1.5x");
 
-  es.set_screen_size(2560, 1080);  // wider: width and height matched halfway
+  // Wider, matching the height (the default): the canvas keeps 720 units of
+  // height and is 1706.7 wide; the corner stays in the corner.
+  es.set_screen_size(2560, 1080);
+  EXPECT_NEAR(c->get_component<eng::ui::Canvas>()->scale(), 1.5f, 1e-5f);
+  EXPECT_NEAR(c->get_component<eng::ui::Canvas>()->size().y, 720.0f, 1e-3f);
+  expect_rect(corner->screen_rect(), {2560 - 165, 1080 - 90}, {2560 - 15, 1080 - 15}, "wide, height matched");
+
+  c->get_component<eng::ui::Canvas>()->matchWidthOrHeight = 0.5f;  // width and height matched halfway
+  c->get_component<eng::ui::Canvas>()->apply_screen();
   const float s = std::sqrt(2.0f * 1.5f);
   EXPECT_NEAR(c->get_component<eng::ui::Canvas>()->scale(), s, 1e-4f);
   expect_rect(corner->screen_rect(), {2560 - 110 * s, 1080 - 60 * s}, {2560 - 10 * s, 1080 - 10 * s}, "wide");
