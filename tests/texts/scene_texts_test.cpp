@@ -78,18 +78,49 @@ bool inside_panel(const eng::ui::RectTransform& rt, const eng::ui::TextLayout& l
   return true;
 }
 
+// A rect in the space of its root canvas's rect (centred on the screen), from
+// the designer values up the parents.
+eng::ui::Rect rect_in_root(const eng::ui::RectTransform& rt) {
+  const eng::ui::RectTransform* parent = rt.parent_rect();
+  const eng::ui::Rect own = rt.rect();
+  if (!parent) return own;
+  const eng::ui::Rect pr = rect_in_root(*parent);
+  const eng::Vec2 a = rt.anchor_min() + (rt.anchor_max() - rt.anchor_min()) * rt.pivot();
+  const eng::Vec2 at = pr.min + a * pr.size + rt.anchored_position();
+  return eng::ui::Rect{at + own.min, own.size};
+}
+
+// Whether the shown lines are on the screen: inside the rect of the root
+// screen canvas above the text.
+bool on_screen(const eng::ui::RectTransform& rt, const eng::ui::TextLayout& layout) {
+  eng::ui::Canvas* canvas = eng::ui::canvas_of(rt.game_object());
+  if (canvas) canvas = canvas->root_canvas();
+  if (!canvas || canvas->renderMode == eng::ui::RenderMode::WorldSpace) return true;
+  const eng::ui::Rect screen{-canvas->size() * 0.5f, canvas->size()};
+  const eng::ui::Rect r = rect_in_root(rt);
+  const float slack = 0.5f;
+  for (const eng::ui::TextLine& l : layout.lines) {
+    const float x0 = r.min.x + l.x, x1 = x0 + l.width, y1 = r.max().y - l.y, y0 = y1 - layout.size;
+    if (x0 < screen.min.x - slack || x1 > screen.max().x + slack || y0 < screen.min.y - slack || y1 > screen.max().y + slack)
+      return false;
+  }
+  return true;
+}
+
 bool fits(const eng::ui::Text& label, const std::string& shown, std::string& why) {
   static eng::ui::TextLayout layout;
   const eng::ui::RectTransform& rt = const_cast<eng::ui::Text&>(label).rect_transform();
   const eng::Vec2 size = rt.size();
   eng::ui::layout_text(eng::ui::game_font(), shown, size, eng::ui::style_of(label), layout);
   const bool complete = layout.complete, inside = layout.inside(size.x, size.y), on_panel = inside_panel(rt, layout);
-  if (complete && inside && on_panel) return true;
+  const bool shown_on_screen = on_screen(rt, layout);
+  if (complete && inside && on_panel && shown_on_screen) return true;
   why = label.game_object().path() + " \"" + shown.substr(0, 40) + "\" in " + std::to_string(size.x) + " x " +
         std::to_string(size.y) + " at size " + std::to_string(layout.size) + ":";
   if (!complete) why += " lines left out";
   if (!inside) why += " a line leaves the rect";
   if (!on_panel) why += " a line leaves the panel it sits on";
+  if (!shown_on_screen) why += " a line leaves the screen";
   return false;
 }
 
@@ -144,9 +175,7 @@ TEST(SceneTexts, EveryTextOfEveryShippedSceneFitsItsRectOnAWideAndAPhoneScreen) 
     ASSERT_FALSE(templates.empty());
     for (const eng::Template* t : templates) {
       world.clear_objects();
-      eng::GameObject* root = world.create_object("TemplateCanvas");
-      root->add_component<eng::ui::Canvas>();
-      eng::instantiate(world, *t, &root->transform());
+      eng::instantiate(world, *t);
       check_texts(world, engine, "template " + t->name, faults, checked);
     }
   }
