@@ -138,8 +138,8 @@ class GameObject final : public Object {
   std::uint64_t file_id = 0;
 
   const Tag& tag() const { return tag_; }
-  void set_tag(std::string_view t) { tag_ = Tag(t); }
-  void set_tag(Tag t) { tag_ = t; }
+  void set_tag(std::string_view t) { set_tag(Tag(t)); }
+  void set_tag(Tag t);
   bool compare_tag(std::string_view t) const;
   bool compare_tag(const Tag& t) const { return tag_ == t; }
 
@@ -177,6 +177,7 @@ class GameObject final : public Object {
   bool awoken_ = false;
   Scene* scene_ = nullptr;
   std::uint32_t world_index_ = 0;  // position in World::objects_
+  std::uint32_t tag_index_ = 0;    // position in the world's list of objects with its tag (tagged ones only)
   std::vector<Component*> components_;
 };
 

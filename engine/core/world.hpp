@@ -349,6 +349,7 @@ class World {
  private:
   template <typename T, int P>
   friend void detail::run_phase(std::vector<Behaviour*>&, std::size_t, World&);
+  friend class GameObject;
 
   void run_starts();
   void run_phase(detail::Phase phase);
@@ -366,6 +367,7 @@ class World {
   void destroy_now(GameObject& object);
   void destroy_component_now(Component& c);
   void free_object(GameObject& object);
+  void retag(GameObject& object, Tag tag);
   template <typename S> static std::size_t service_index() {
     static const std::size_t idx = next_service_index();
     return idx;
@@ -388,6 +390,9 @@ class World {
   Random random_;
   Scene scene_;
   std::vector<GameObject*> objects_;
+  // The objects of each tag but "Untagged", by tag id, in no order: finding
+  // by tag walks only the objects that carry it.
+  std::vector<std::vector<GameObject*>> tagged_;
   std::vector<std::unique_ptr<PhaseList>> lists_[3];  // per phase, per class id (stable addresses)
   std::vector<ClassId> phase_classes_[3];  // classes with a list, in id order
   std::vector<Ref<Behaviour>> pending_starts_;

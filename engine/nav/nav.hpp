@@ -150,6 +150,7 @@ class NavMeshAgent final : public Behaviour {
   bool arrived_ = false;
   bool cannot_move_ = false;
   bool warned_ = false;
+  bool avoiding_ = false;  // avoidance given to Detour: only while others are near
 };
 
 // A planned way between two points of the mesh.

@@ -222,6 +222,8 @@ GameObject::~GameObject() = default;
 
 bool GameObject::compare_tag(std::string_view t) const { return tag_.name() == t; }
 
+void GameObject::set_tag(Tag t) { world_->retag(*this, t); }
+
 void GameObject::set_active(bool active) { world_->set_active(*this, active); }
 
 std::string GameObject::path() const {

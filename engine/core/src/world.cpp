@@ -482,6 +482,7 @@ void World::free_object(GameObject& obj) {
   }
   obj.components_.clear();
   obj.transform_.children_.clear();
+  retag(obj, Tag());
   objects_[obj.world_index_] = nullptr;
   delete &obj;
 }
@@ -537,15 +538,48 @@ GameObject* World::find(std::string_view name) const {
   return nullptr;
 }
 
+void World::retag(GameObject& obj, Tag tag) {
+  if (obj.tag_ == tag) return;
+  if (obj.tag_ != Tag()) {
+    std::vector<GameObject*>& from = tagged_[obj.tag_.id()];
+    from.back()->tag_index_ = obj.tag_index_;
+    from[obj.tag_index_] = from.back();
+    from.pop_back();
+  }
+  obj.tag_ = tag;
+  if (tag == Tag()) return;
+  if (tagged_.size() <= tag.id()) tagged_.resize(tag.id() + 1u);
+  std::vector<GameObject*>& to = tagged_[tag.id()];
+  obj.tag_index_ = static_cast<std::uint32_t>(to.size());
+  to.push_back(&obj);
+}
+
 GameObject* World::find_with_tag(const Tag& tag) const {
-  for (GameObject* o : objects_)
-    if (o && o->active_in_hierarchy_ && !o->destroying_ && o->tag_ == tag) return o;
-  return nullptr;
+  if (tag == Tag()) {
+    for (GameObject* o : objects_)
+      if (o && o->active_in_hierarchy_ && !o->destroying_ && o->tag_ == tag) return o;
+    return nullptr;
+  }
+  if (tag.id() >= tagged_.size()) return nullptr;
+  // The first in creation order.
+  GameObject* first = nullptr;
+  for (GameObject* o : tagged_[tag.id()])
+    if (o->active_in_hierarchy_ && !o->destroying_ && (!first || o->world_index_ < first->world_index_)) first = o;
+  return first;
 }
 
 void World::find_all_with_tag(const Tag& tag, std::vector<GameObject*>& out) const {
-  for (GameObject* o : objects_)
-    if (o && o->active_in_hierarchy_ && !o->destroying_ && o->tag_ == tag) out.push_back(o);
+  if (tag == Tag()) {
+    for (GameObject* o : objects_)
+      if (o && o->active_in_hierarchy_ && !o->destroying_ && o->tag_ == tag) out.push_back(o);
+    return;
+  }
+  if (tag.id() >= tagged_.size()) return;
+  const std::size_t from = out.size();
+  for (GameObject* o : tagged_[tag.id()])
+    if (o->active_in_hierarchy_ && !o->destroying_) out.push_back(o);
+  std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+            [](const GameObject* a, const GameObject* b) { return a->world_index_ < b->world_index_; });
 }
 
 // --- Errors ------------------------------------------------------------------------------

@@ -38,7 +38,9 @@ void params_key(const NavMeshAgent& a, float (&k)[5]) {
   k[4] = a.obstacleAvoidance ? 1.0f : 0.0f;
 }
 
-dtCrowdAgentParams params_of(const NavMeshAgent& a) {
+// `avoid`: whether the agent plans around others this frame (it has
+// obstacle avoidance and others are near it).
+dtCrowdAgentParams params_of(const NavMeshAgent& a, bool avoid) {
   dtCrowdAgentParams p;
   std::memset(&p, 0, sizeof p);
   p.radius = std::max(0.01f, a.radius);
@@ -48,7 +50,7 @@ dtCrowdAgentParams params_of(const NavMeshAgent& a) {
   p.collisionQueryRange = p.radius * 12.0f;
   p.pathOptimizationRange = p.radius * 30.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-  if (a.obstacleAvoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  if (avoid) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
   p.obstacleAvoidanceType = 0;
   p.separationWeight = 2.0f;
   return p;
@@ -209,7 +211,8 @@ struct SystemImpl {
       grow(*best, a.radius);
       if (a.surface_) return;  // grow placed it
     }
-    const dtCrowdAgentParams p = params_of(a);
+    a.avoiding_ = false;  // nobody is near it until the crowd's next look around
+    const dtCrowdAgentParams p = params_of(a, false);
     const int idx = rt.crowd->addAgent(f3(best_point), &p);
     if (idx < 0) return;
     a.surface_ = best;
@@ -318,9 +321,14 @@ struct SystemImpl {
       follow_object(*a);
       float key[5] = {};
       params_key(*a, key);
-      if (std::memcmp(key, a->params_key_, sizeof key) != 0) {
+      // Avoidance plans among the neighbours the crowd found around the agent
+      // on its last update; with none near, the agent walks its way as
+      // planned and its velocity sampling (most of a crowd's update) is spared.
+      const bool avoid = a->obstacleAvoidance && crowd_agent(*a)->nneis > 0;
+      if (std::memcmp(key, a->params_key_, sizeof key) != 0 || avoid != a->avoiding_) {
         std::memcpy(a->params_key_, key, sizeof key);
-        const dtCrowdAgentParams p = params_of(*a);
+        a->avoiding_ = avoid;
+        const dtCrowdAgentParams p = params_of(*a, avoid);
         a->surface_->runtime_->crowd->updateAgentParameters(a->crowd_index_, &p);
       }
     }

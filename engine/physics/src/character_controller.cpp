@@ -2,6 +2,7 @@
 #include "engine/physics/src/internal.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -12,15 +13,19 @@ namespace {
 // Closest blocking hit of a sweep: non-trigger colliders other than the
 // controller itself, ignoring surfaces the motion leaves.
 struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
-  SweepCallback(const btCollisionObject* self, const btVector3& from, const btVector3& to)
-      : ClosestConvexResultCallback(from, to), self(self) {
+  SweepCallback(const btCollisionObject* self, const btConvexShape* shape, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), self(self), shape(shape) {
     m_collisionFilterGroup = kGroupKinematic;
     m_collisionFilterMask = kMaskKinematic;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == self || !o->hasContactResponse()) return false;
-    return (proxy->m_collisionFilterGroup & m_collisionFilterMask) != 0;
+    if ((proxy->m_collisionFilterGroup & m_collisionFilterMask) == 0) return false;
+    // Flat ground is met where the shape's lowest point reaches its plane;
+    // the library's triangle cast (most of a walking step) is left for the
+    // ground's edges and for a shape that starts below the plane.
+    return !const_cast<SweepCallback*>(this)->flat_ground(*o);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
     btVector3 n = normal_in_world ? r.m_hitNormalLocal
@@ -28,7 +33,38 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
     if (n.dot(m_convexToWorld - m_convexFromWorld) > 0) return 1;
     return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
   }
+
+  // Whether `o` is flat ground whose meeting with the sweep was worked out
+  // here (a hit or none). Like the library's cast, it stops within a
+  // millimetre of the surface: at the start when it begins that close.
+  bool flat_ground(const btCollisionObject& o) {
+    float hx = 0.0f, hz = 0.0f;
+    if (!flat_ground_extent(o.getCollisionShape(), hx, hz)) return false;
+    constexpr float kClose = 0.001f;
+    const btTransform& t = o.getWorldTransform();
+    const btVector3 n = t.getBasis().getColumn(1);
+    const btVector3 motion = m_convexToWorld - m_convexFromWorld;
+    const btVector3 lowest = shape->localGetSupportingVertex(-n);  // the sweep keeps its rotation
+    const float start = n.dot(m_convexFromWorld + lowest - t.getOrigin());
+    if (start < 0.0f) return false;  // under the plane or through it
+    const float towards = -n.dot(motion);
+    if (towards <= SIMD_EPSILON) return true;  // along it or away: never met
+    const float fraction = start <= kClose ? 0.0f : start / towards;
+    if (fraction > 1.0f) return true;
+    const btVector3 contact = m_convexFromWorld + motion * fraction + lowest;
+    const btVector3 local = t.invXform(contact);
+    constexpr float kEdge = 1e-3f;
+    if (std::fabs(local.x()) > hx - kEdge || std::fabs(local.z()) > hz - kEdge) return false;  // at an edge
+    if (fraction > m_closestHitFraction) return true;
+    m_closestHitFraction = fraction;
+    m_hitCollisionObject = &o;
+    m_hitNormalWorld = n;
+    m_hitPointWorld = contact;
+    return true;
+  }
+
   const btCollisionObject* self;
+  const btConvexShape* shape;
 };
 
 constexpr float kMaxPenetration = 0.002f;
@@ -41,8 +77,8 @@ float Impl::sweep(btPairCachingGhostObject& ghost, const btVector3& from, const 
                   bool& hit) {
   hit = false;
   if ((to - from).length2() < 1e-12f) return 1.0f;
-  SweepCallback cb(&ghost, from, to);
   auto* shape = static_cast<btConvexShape*>(ghost.getCollisionShape());
+  SweepCallback cb(&ghost, shape, from, to);
   btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
   dynamics.convexSweepTest(shape, a, b, cb, 0.0f);
   if (!cb.hasHit()) return 1.0f;

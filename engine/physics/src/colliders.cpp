@@ -50,6 +50,9 @@ class PlaneShape final : public btConcaveShape {
   const btVector3& getLocalScaling() const override { return scaling_; }
   const char* getName() const override { return "FlatGround"; }
 
+  float half_x() const { return half_x_; }
+  float half_z() const { return half_z_; }
+
  private:
   float half_x_, half_z_;
   btVector3 scaling_{1, 1, 1};
@@ -62,6 +65,15 @@ template <typename S, typename... Args> ShapePtr make_shape(Args&&... args) {
 }
 
 }  // namespace
+
+bool physics_detail::flat_ground_extent(const btCollisionShape* shape, float& half_x, float& half_z) {
+  if (shape->getShapeType() != FAST_CONCAVE_MESH_PROXYTYPE) return false;
+  const auto* plane = dynamic_cast<const PlaneShape*>(shape);
+  if (!plane) return false;
+  half_x = plane->half_x();
+  half_z = plane->half_z();
+  return true;
+}
 
 void physics_detail::DeleteShape::operator()(btCollisionShape* shape) const { delete shape; }
 void physics_detail::DeleteMesh::operator()(btTriangleIndexVertexArray* mesh) const { delete mesh; }

@@ -278,4 +278,8 @@ struct Impl {
               bool& hit);
 };
 
+// Flat ground (a rectangle at y = 0 of its object, facing +y): whether
+// `shape` is one, and its half extents.
+bool flat_ground_extent(const btCollisionShape* shape, float& half_x, float& half_z);
+
 }  // namespace eng::physics_detail
