@@ -400,6 +400,7 @@ class World {
   std::vector<GameObject*> destroy_queue_;
   std::vector<Component*> destroy_component_queue_;
   std::vector<DelayedDestroy> delayed_destroys_;
+  std::vector<DelayedDestroy> due_destroys_;  // scratch of process_destroys
   std::vector<GameObject*> batch_objects_;
   std::vector<Transform*> moved_transforms_;
   detail::ScratchStack<GameObject*> object_scratch_;

@@ -151,6 +151,8 @@ class NavMeshAgent final : public Behaviour {
   bool cannot_move_ = false;
   bool warned_ = false;
   bool avoiding_ = false;  // avoidance given to Detour: only while others are near
+  bool settled_ = false;   // went through a crowd update where it was not moved by code
+  bool parked_ = false;    // left out of this crowd update: at rest with nobody near
 };
 
 // A planned way between two points of the mesh.

@@ -196,6 +196,23 @@ TEST_F(NavTest, TwoAgentsHeadOnAvoidEachOther) {
   EXPECT_LT(eng::math::distance(b->transform().position(), {0, 0, -5}), 0.2f);
 }
 
+// An agent that has stood alone for a while (left out of the crowd's work)
+// is still met: a walker whose way runs through its spot never walks through it.
+TEST_F(NavTest, AWalkerKeepsApartFromAnAgentLongAtRest) {
+  floor();
+  surface();
+  eng::NavMeshAgent* still = agent("Still", {0, 0, 0});
+  eng::NavMeshAgent* walker = agent("Walker", {0, 0, -9});
+  frames(120);  // both at rest, far apart
+  ASSERT_TRUE(walker->set_destination({0, 0, 9}));
+  float closest = 100.0f;
+  run_until([&] { return arrived(walker); }, 30.0f, [&] {
+    closest = std::min(closest, eng::math::distance(walker->transform().position(), still->transform().position()));
+  });
+  EXPECT_GT(closest, 0.8f);  // the radii add to 1 m
+  EXPECT_LT(eng::math::distance(walker->transform().position(), {0, 0, 9}), 0.3f);
+}
+
 TEST_F(NavTest, AgentOffTheMeshIsSnappedOrCannotMoveWithOneWarningEach) {
   floor();
   surface();

@@ -396,16 +396,17 @@ void World::destroy(Component* c, float delay) {
 
 void World::process_destroys() {
   if (!delayed_destroys_.empty()) {
-    std::vector<DelayedDestroy> due;
-    for (auto it = delayed_destroys_.begin(); it != delayed_destroys_.end();) {
-      if (it->due <= time_.time + kTimeTolerance) {
-        due.push_back(*it);
-        it = delayed_destroys_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    for (const DelayedDestroy& d : due) {
+    // Those due leave the list in order; a destroy below may add more.
+    std::vector<DelayedDestroy>& due = due_destroys_;
+    due.clear();
+    const double now = time_.time + kTimeTolerance;
+    std::erase_if(delayed_destroys_, [&](const DelayedDestroy& d) {
+      if (d.due > now) return false;
+      due.push_back(d);
+      return true;
+    });
+    for (std::size_t i = 0; i < due.size(); ++i) {
+      const DelayedDestroy d = due[i];
       Object* o = HandleTable::get(d.target);
       if (!o) continue;
       if (d.is_component) {
@@ -414,6 +415,7 @@ void World::process_destroys() {
         destroy(static_cast<GameObject*>(o));
       }
     }
+    due.clear();
   }
   bool any = false;
   for (int round = 0; round < 16 && (!destroy_queue_.empty() || !destroy_component_queue_.empty()); ++round) {

@@ -78,6 +78,8 @@ struct SurfaceRuntime {
   dtQueryFilter filter;
   int capacity = 0;
   float max_radius = 0.0f;
+  // By crowd index: whether an agent of the last update had it among its neighbours.
+  std::vector<std::uint8_t> seen;
   explicit SurfaceRuntime(std::shared_ptr<const BakedMesh> mesh);
   Vec3 lift() const { return Vec3(0.0f, baked->lift, 0.0f); }
   // The nearest walkable point to `p` within the reach, both at mesh height.

@@ -24,6 +24,12 @@ constexpr float kSlideReach = 1.0f;
 
 float flat_distance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+bool at_rest(const dtCrowdAgent& ag) {
+  for (int i = 0; i < 3; ++i)
+    if (ag.vel[i] != 0.0f || ag.nvel[i] != 0.0f || ag.dvel[i] != 0.0f) return false;
+  return true;
+}
+
 bool pending_state(unsigned char s) {
   return s == DT_CROWDAGENT_TARGET_REQUESTING || s == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
          s == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
@@ -135,6 +141,7 @@ struct SystemImpl {
     rt->capacity = capacity;
     rt->max_radius = std::max(0.1f, max_radius);
     rt->crowd->init(capacity, rt->max_radius, rt->baked->mesh);
+    rt->seen.assign(static_cast<std::size_t>(capacity), 0);
     rt->crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
     dtObstacleAvoidanceParams oa;
     std::memcpy(&oa, rt->crowd->getObstacleAvoidanceParams(0), sizeof oa);
@@ -212,6 +219,7 @@ struct SystemImpl {
       if (a.surface_) return;  // grow placed it
     }
     a.avoiding_ = false;  // nobody is near it until the crowd's next look around
+    a.settled_ = false;
     const dtCrowdAgentParams p = params_of(a, false);
     const int idx = rt.crowd->addAgent(f3(best_point), &p);
     if (idx < 0) return;
@@ -289,6 +297,7 @@ struct SystemImpl {
   void follow_object(NavMeshAgent& a) {
     const Vec3 pos = a.transform().position();
     if (math::distance(pos, a.written_) < 1e-4f) return;
+    a.settled_ = false;  // looks around afresh where it was put
     SurfaceRuntime& rt = *a.surface_->runtime_;
     dtCrowdAgent* ag = edit(a);
     const Vec3 want = pos - Vec3(0.0f, a.baseOffset, 0.0f) + lift_of(*a.surface_);
@@ -328,12 +337,41 @@ struct SystemImpl {
       if (std::memcmp(key, a->params_key_, sizeof key) != 0 || avoid != a->avoiding_) {
         std::memcpy(a->params_key_, key, sizeof key);
         a->avoiding_ = avoid;
+        a->settled_ = false;
         const dtCrowdAgentParams p = params_of(*a, avoid);
         a->surface_->runtime_->crowd->updateAgentParameters(a->crowd_index_, &p);
       }
     }
+    // An agent at rest with nobody near it (none on its last update, and it
+    // was on no other's list) has nothing to do on this update: it keeps out
+    // of it, and comes back as soon as another agent counts it a neighbour
+    // or it is given somewhere to go. Others still meet it meanwhile.
+    for (NavMeshAgent* a : agents) {
+      a->parked_ = false;
+      if (!a->surface_) continue;
+      dtCrowdAgent* ag = edit(*a);
+      const SurfaceRuntime& rt = *a->surface_->runtime_;
+      if (a->settled_ && ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
+          ag->nneis == 0 && !rt.seen[static_cast<std::size_t>(a->crowd_index_)] && at_rest(*ag)) {
+        a->parked_ = true;
+        ag->state = DT_CROWDAGENT_STATE_INVALID;
+      }
+    }
     for (NavMeshSurface* s : surfaces)
       if (s->runtime_) s->runtime_->crowd->update(dt, nullptr);
+    for (NavMeshSurface* s : surfaces)
+      if (s->runtime_) std::fill(s->runtime_->seen.begin(), s->runtime_->seen.end(), std::uint8_t{0});
+    for (NavMeshAgent* a : agents) {
+      if (!a->surface_) continue;
+      dtCrowdAgent* ag = edit(*a);
+      if (a->parked_) {
+        ag->state = DT_CROWDAGENT_STATE_WALKING;
+        continue;
+      }
+      a->settled_ = true;
+      SurfaceRuntime& rt = *a->surface_->runtime_;
+      for (int j = 0; j < ag->nneis; ++j) rt.seen[static_cast<std::size_t>(ag->neis[j].idx)] = 1;
+    }
     for (NavMeshAgent* a : agents) {
       if (!a->surface_) continue;
       const dtCrowdAgent* ag = crowd_agent(*a);
