@@ -110,10 +110,9 @@ struct WindowFrontEnd::Impl {
   const ui::Font* game_font = nullptr;
   std::vector<std::pair<float, ImFont*>> fonts;
   ui::TextLayout layout;
-  // The HUD's icons (textures whose file is under "icons/"), read once from
-  // the folder the build draws them into.
+  // The HUD's icons (textures whose file is under "icons/"), read once per
+  // file from the folder the build draws them into.
   struct IconTexture {
-    const Texture* texture;
     std::string file;
     unsigned id;
   };
@@ -176,7 +175,7 @@ void WindowFrontEnd::Impl::load_fonts() {
 unsigned WindowFrontEnd::Impl::ui_texture(const Texture* t) {
   if (!t->file.starts_with("icons/")) return scene->texture(t);
   for (const IconTexture& i : icons)
-    if (i.texture == t && i.file == t->file) return i.id;
+    if (i.file == t->file) return i.id;
   unsigned id = 0;
   const std::string file = (std::filesystem::path(MISSION_ICON_DIR) / t->file.substr(6)).string();
   int iw = 0, ih = 0, n = 0;
@@ -193,7 +192,7 @@ unsigned WindowFrontEnd::Impl::ui_texture(const Texture* t) {
   } else {
     Log::warning("window: icon \"{}\": cannot read {}; its colour is used", t->name, file);
   }
-  icons.push_back(IconTexture{t, t->file, id});
+  icons.push_back(IconTexture{t->file, id});
   return id;
 }
 
