@@ -6,6 +6,7 @@
 #include "engine/scene/check.hpp"
 #include "game/level/level_checks.hpp"
 #include "game/player/nav_checks.hpp"
+#include "game/registry.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -25,6 +26,13 @@ int run_check(const std::vector<std::string>& paths) {
   eng::CheckResult r = eng::check_scene_paths(list);
   for (const eng::SceneFault& f : r.report.faults) fmt::print("{}\n", f.to_string());
   std::size_t n = r.report.faults.size();
+  // Every class the game registers sits in some scene of the game: listed
+  // here are those that no scene of a checked build list uses.
+  for (const eng::BuildListUse& use : r.build_lists)
+    for (const eng::ClassInfo* c : eng::unused_classes(game::game_classes(), use.classes)) {
+      fmt::print("{}: class \"{}\" is registered, but no scene of this build list uses it\n", use.file.string(), c->name);
+      ++n;
+    }
   fmt::print("{} file{} checked, {} fault{}\n", r.files, r.files == 1 ? "" : "s", n, n == 1 ? "" : "s");
   return n == 0 ? 0 : kExitError;
 }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,9 +17,19 @@ namespace eng {
 
 struct SceneData;
 
+// The component classes that the scenes of one build list use.
+struct BuildListUse {
+  std::filesystem::path file;     // the build list
+  std::set<std::string> classes;  // every class a component of theirs names
+};
+
 struct CheckResult {
   SceneReport report;
   std::size_t files = 0;  // files checked
+  // Each build list checked, with the classes its scenes use: the objects of
+  // each scene, of the files it includes and the templates of its assets and
+  // of the asset files it reads.
+  std::vector<BuildListUse> build_lists;
 };
 
 // A scene file that passed validation, built on inactive objects in a scratch
@@ -59,5 +70,16 @@ void add_scene_check(SceneCheck check);
 // Sound scene files then go through the added scene checks. The faults are
 // located (line, column, object).
 CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths);
+
+// The classes a scene file names in its components (its objects, its own
+// templates, the files it includes and the templates of the asset files it
+// reads), added to `into`. Files that do not read add nothing (their check
+// reports them).
+void collect_scene_classes(const std::filesystem::path& scene, std::set<std::string>& into);
+
+// Of `classes`, those that a scene may place (shared bases are abstract and
+// skipped) and that `used` does not name, in the order given.
+std::vector<const ClassInfo*> unused_classes(const std::vector<const ClassInfo*>& classes,
+                                             const std::set<std::string>& used);
 
 }  // namespace eng

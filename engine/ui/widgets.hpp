@@ -48,6 +48,19 @@ class Button final : public Selectable, public PointerClickHandler {
   static void reflect(Reflector<Button>& r);
 };
 
+// Calls bound to a press and to its release on this element (a held button:
+// "move left while pressed").
+class EventTrigger final : public Behaviour, public PointerDownHandler, public PointerUpHandler {
+ public:
+  CallList onPointerDown;
+  CallList onPointerUp;
+
+  void on_pointer_down(PointerEventData&) override { onPointerDown.invoke(nullptr, "pointer down"); }
+  void on_pointer_up(PointerEventData&) override { onPointerUp.invoke(nullptr, "pointer up"); }
+
+  static void reflect(Reflector<EventTrigger>& r);
+};
+
 enum class SliderDirection { LeftToRight = 0, RightToLeft = 1, BottomToTop = 2, TopToBottom = 3 };
 std::vector<std::pair<const char*, SliderDirection>> describe_enum(SliderDirection);
 

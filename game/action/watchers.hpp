@@ -32,7 +32,8 @@ class SavedInt {
 
 }  // namespace action_detail
 
-// The route shared by the three watchers.
+// The route shared by the three watchers: a shared base only (scenes place the
+// watchers, never the bare route), so it cannot be made on its own.
 class PatrolRoute : public eng::Behaviour {
  public:
   std::vector<eng::Ref<eng::Transform>> points;
@@ -47,6 +48,7 @@ class PatrolRoute : public eng::Behaviour {
   static void reflect(eng::Reflector<PatrolRoute>& r);
 
  protected:
+  PatrolRoute() = default;
   // Standing at its point with no leg under way: wait 4 s, then the next leg.
   void patrol_step();
   // The walk blend from the agent's velocity.

@@ -38,22 +38,7 @@ const std::map<std::string, std::string> kNotMetByThePlayer = {
 // then (the test fails for a listed class that is placed, so the list only
 // shrinks).
 const std::set<std::string> kAwaitingTheirContent = {
-    // front end: in-level pickers, logins and panels
-    "skipbutton", "errorshow", "progresbar", "playerSelect", "uniformselection", "charactertexture", "charctext",
-    "charactercanvon", "skateboardselection", "MaterialChange", "texturechange", "avatarswap",
-    "login", "maillogin", "loginactivate", "mailbox", "exit1", "SceneExit", "CursorLockHide",
-    // on foot
-    "Player", "CharacterMove", "CharacterSimpleMove", "RollerBladeScript", "Jump", "playerStart", "playerStop",
-    "Playerposition",
-    // vehicles
-    "controlsoff", "controloff", "offcontroll", "vcontroloff", "ControlsShift",
-    "parkingsys2", "elevator",
-    // checkpoint companions, dialogue and doors
-    "directionarrow", "asiignmentpointtrig", "ObjectiveComplete",
-    "SimpleCheckpoint", "scriptext", "dooropening", "doorclosetrig",
-    // action sequences: the bare ram bar (its full bar only writes to the log: nothing for a level or a station);
-    // the patrolling watchers' shared route
-    "carchase", "PatrolRoute",
+    // (none: every class is placed)
 };
 
 eng::Json read_json(const fs::path& file) {

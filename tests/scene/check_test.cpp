@@ -96,3 +96,35 @@ TEST_F(CheckTest, TheSampleSceneIsSound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CheckTest, ABuildListKnowsTheClassesItsScenesUseAndWhichRegisteredOnesNoneUses) {
+  // Used three ways: by a scene's object, by an included file's, by a
+  // template of an asset file a scene reads. Spawner is used by nothing here.
+  dir.write("build_list.json", R"({"scenes": [{"index": 0, "name": "A", "file": "A.scene.json"}]})");
+  dir.write("A.scene.json", R"({"asset_files": ["shared/t.assets.json"], "objects": [
+      {"id": 1, "name": "root", "components": [{"type": "Marker"}]},
+      {"id": 2, "include": "parts/part.scene.json", "parent": 1}]})");
+  dir.write("parts/part.scene.json", R"({"objects": [{"id": 1, "components": [{"type": "Recorder"}]}]})");
+  dir.write("shared/t.assets.json", R"({"assets": [{"type": "Template", "name": "T", "objects": [
+      {"id": 1, "components": [{"type": "Marker"}, {"type": "Spawner"}]}]}]})");
+  dir.write("Unlisted.scene.json", R"({"objects": [{"id": 1, "components": [{"type": "Spawner"}]}]})");
+  eng::CheckResult r = eng::check_scene_paths({dir.path() / "build_list.json"});
+  ASSERT_EQ(r.report.to_string(), "");
+  ASSERT_EQ(r.build_lists.size(), 1u);
+  EXPECT_EQ(r.build_lists[0].classes, (std::set<std::string>{"Marker", "Recorder", "Spawner"}));
+
+  // Without the template, Spawner is listed; the abstract Shape never is (a
+  // shared base is not placed), and the order is the one given.
+  dir.write("shared/t.assets.json", R"({"assets": []})");
+  r = eng::check_scene_paths({dir.path() / "build_list.json"});
+  ASSERT_EQ(r.build_lists.size(), 1u);
+  const eng::Registry& reg = eng::Registry::global();
+  std::vector<const eng::ClassInfo*> unused = eng::unused_classes(
+      {reg.find("Shape"), reg.find("Spawner"), reg.find("Recorder"), reg.find("Marker")}, r.build_lists[0].classes);
+  ASSERT_EQ(unused.size(), 1u);
+  EXPECT_EQ(unused[0]->name, "Spawner");
+}
+
+}  // namespace

@@ -169,7 +169,46 @@ std::vector<std::filesystem::path> includers_of(const std::filesystem::path& fil
   return out;
 }
 
+// The class names of every component in a scene, include or asset file
+// (templates too).
+void collect_component_types(const Json& j, std::set<std::string>& out) {
+  if (j.is_object()) {
+    if (auto it = j.find("components"); it != j.end() && it->is_array())
+      for (const Json& c : *it)
+        if (c.is_object())
+          if (auto type = c.find("type"); type != c.end() && type->is_string()) out.insert(type->get<std::string>());
+    for (const auto& [key, value] : j.items()) collect_component_types(value, out);
+  } else if (j.is_array()) {
+    for (const Json& value : j) collect_component_types(value, out);
+  }
+}
+
 }  // namespace
+
+void collect_scene_classes(const std::filesystem::path& scene, std::set<std::string>& into) {
+  SceneReport ignored;  // a file that does not read is reported by its own check
+  std::optional<Json> doc = read_json_file(scene, ignored);
+  if (!doc || !doc->is_object()) return;
+  collect_component_types(*doc, into);
+  if (auto objects = doc->find("objects"); objects != doc->end()) {
+    IncludedFiles read;
+    read_included_files(*objects, scene.string(), read, ignored);
+    for (const auto& [name, included] : read) collect_component_types(included, into);
+  }
+  if (auto files = doc->find("asset_files"); files != doc->end() && files->is_array())
+    for (const Json& f : *files)
+      if (f.is_string())
+        if (std::optional<Json> assets = read_json_file(scene.parent_path() / f.get<std::string>(), ignored))
+          collect_component_types(*assets, into);
+}
+
+std::vector<const ClassInfo*> unused_classes(const std::vector<const ClassInfo*>& classes,
+                                             const std::set<std::string>& used) {
+  std::vector<const ClassInfo*> out;
+  for (const ClassInfo* c : classes)
+    if (c->create && used.count(c->name) == 0) out.push_back(c);
+  return out;
+}
 
 void add_scene_check(SceneCheck check) { scene_checks().push_back(std::move(check)); }
 
@@ -224,9 +263,15 @@ CheckResult check_scene_paths(const std::vector<std::filesystem::path>& paths) {
     SceneReport r;
     switch (kinds[i]) {
       case Kind::BuildList:
-        if (std::optional<BuildList> list = BuildList::read(f, r))
+        if (std::optional<BuildList> list = BuildList::read(f, r)) {
+          BuildListUse& use = result.build_lists.emplace_back();
+          use.file = f;
           for (const BuildListEntry& e : list->entries())
-            if (std::error_code ec; std::filesystem::is_regular_file(e.file, ec)) listed.push_back(e.file.lexically_normal());
+            if (std::error_code ec; std::filesystem::is_regular_file(e.file, ec)) {
+              listed.push_back(e.file.lexically_normal());
+              collect_scene_classes(e.file, use.classes);
+            }
+        }
         break;
       case Kind::Assets: shared.load_file(f, r); break;
       default: {

@@ -12,6 +12,7 @@ void register_ui_classes() {
   r.add<Text>();
   r.add<Selectable>();
   r.add<Button>();
+  r.add<EventTrigger>();
   r.add<Slider>();
   r.add<Dropdown>();
   r.add<InputField>();

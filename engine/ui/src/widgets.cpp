@@ -32,6 +32,10 @@ void Button::on_pointer_click(PointerEventData& e) {
 
 void Button::reflect(Reflector<Button>& r) { r.field<&Button::onClick>("onClick"); }
 
+void EventTrigger::reflect(Reflector<EventTrigger>& r) {
+  r.field<&EventTrigger::onPointerDown>("onPointerDown").field<&EventTrigger::onPointerUp>("onPointerUp");
+}
+
 // --- Slider -----------------------------------------------------------------------------
 
 std::vector<std::pair<const char*, SliderDirection>> describe_enum(SliderDirection) {
