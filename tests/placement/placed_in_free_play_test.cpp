@@ -51,6 +51,7 @@ TEST_F(PlacedInFreePlay, TheRollerRinkIsSkatedToItsFlagWithTheStickUp) {
   ASSERT_TRUE(canvas_on("PlayerControls")) << "its start button gave the stick";
   hold_stick({0, 100}, [&] { return won(); }, 20.0f);
   EXPECT_EQ(text_of("ResultText"), "Roller rink: won! +20 coins");
+  EXPECT_GT(obj("RinkSkater")->transform().local_position().z, 26.0f) << "skated up to the flag";
 }
 
 TEST_F(PlacedInFreePlay, TheYardWalkGoesThroughTheBoothAndComesOutAsTheSister) {
@@ -75,12 +76,14 @@ TEST_F(PlacedInFreePlay, TheLaneDodgeIsWonByHoldingRightAndTheDodgerDriftsBackWh
   es->pointer_down(centre("LaneRight"));
   play_until([&] { return won(); }, 10.0f);
   es->pointer_up(centre("LaneRight"));
+  EXPECT_GT(dodger.transform().local_position().x, 5.5f) << "stepped across to the flag";
 }
 
 TEST_F(PlacedInFreePlay, TheGardenWalkIsWalkedWithTheArrowKeys) {
   play("GardenWalkStation", "GardenGo");
   input->push(eng::InputEvent::key_down(eng::Key::Up));
-  play_until([&] { return won(); }, 20.0f);
+  const double took = play_until([&] { return won(); }, 20.0f);
+  EXPECT_GT(took, 1.5) << "walked there, not put there";
   input->push(eng::InputEvent::key_up(eng::Key::Up));
 }
 
@@ -97,7 +100,10 @@ TEST_F(PlacedInFreePlay, TheCollectingRunOffersItsBoardsAndTheChoiceGoesOnTheDec
   ASSERT_TRUE(active("BoardPickerCanvas"));
   EXPECT_TRUE(active("BoardCamera"));
   press("PickWaves");
-  EXPECT_EQ(material_of("Deck"), "MapWater");
+  // This run's deck (the ramp run has one of the same name).
+  eng::Transform* deck = obj("DeckWaves")->transform().parent()->find("Deck");
+  ASSERT_NE(deck, nullptr);
+  EXPECT_EQ(deck->game_object().get_component<eng::Renderer>()->shared_material()->name, "MapWater");
   EXPECT_TRUE(active("DeckWaves"));
   EXPECT_FALSE(active("DeckFlames"));
   EXPECT_FALSE(active("BoardPickerCanvas"));
