@@ -12,6 +12,11 @@ namespace {
 
 class PlacedInFreePlay : public test::LevelSceneFixture {
  protected:
+  // Nothing placed writes an error or a warning on its way.
+  void TearDown() override {
+    for (const eng::LogLine& l : log.lines())
+      EXPECT_LT(l.level, eng::LogLevel::Warning) << l.text;
+  }
   PlacedInFreePlay()
       : LevelSceneFixture({{"Map", "../select_map.scene.json"}, {"PlayerSelection", "../PlayerSelection.scene.json"}}) {}
 
@@ -73,6 +78,14 @@ TEST_F(PlacedInFreePlay, TheLaneDodgeIsWonByHoldingRightAndTheDodgerDriftsBackWh
   EXPECT_LT(dodger.transform().local_position().x, rest - 0.2f);
   seconds(3.0f);
   EXPECT_NEAR(dodger.transform().local_position().x, rest, 0.1f) << "back to its lane";
+  // The jump button: up while it is held, hidden until the dodger lands.
+  const float ground = dodger.transform().position().y;
+  es->pointer_down(centre("LaneJump"));
+  frames(3);
+  es->pointer_up(centre("LaneJump"));
+  EXPECT_GT(dodger.transform().position().y, ground + 0.3f);
+  EXPECT_FALSE(active("LaneJump"));
+  play_until([&] { return active("LaneJump"); }, 5.0f);
   es->pointer_down(centre("LaneRight"));
   play_until([&] { return won(); }, 10.0f);
   es->pointer_up(centre("LaneRight"));

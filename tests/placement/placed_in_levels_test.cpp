@@ -2,6 +2,7 @@
 // each test plays a level from its start button and goes where the piece is
 // (the player or the vehicle put into its volume, its buttons tapped).
 #include "engine/anim/animator.hpp"
+#include "engine/audio/audio.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/platform/third_person.hpp"
@@ -14,6 +15,11 @@ namespace {
 
 class PlacedInLevels : public test::LevelSceneFixture {
  protected:
+  // Nothing placed writes an error or a warning on its way.
+  void TearDown() override {
+    for (const eng::LogLine& l : log.lines())
+      EXPECT_LT(l.level, eng::LogLevel::Warning) << l.text;
+  }
   PlacedInLevels() : LevelSceneFixture({{"Main_Scene", "../Main_Scene.scene.json"}}) {}
 
   void play_level(int n) {
@@ -139,6 +145,7 @@ TEST_F(PlacedInLevels, AtHomeTheMailIsReadOneAfterTheOtherTheRoomIsDecoratedAndT
   press("ShutBedroomDoor");
   frames(1);
   EXPECT_TRUE(animator("BedroomDoor").get_bool("close"));
+  EXPECT_TRUE(obj("BedroomDoor")->get_component<eng::AudioSource>()->is_playing());
   EXPECT_FALSE(active("BedroomDoorZone"));
   EXPECT_FALSE(active("ShutBedroomDoor"));
   EXPECT_TRUE(controls_shown());
