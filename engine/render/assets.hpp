@@ -18,8 +18,10 @@ class Texture : public Asset {
   int height = 64;
   Color color{1, 1, 1, 1};  // placeholder tint when there is no image file
   std::string file;         // optional image path under the assets folder
+  std::string pattern;      // else one of the project's made textures (engine/render/patterns.hpp): "grass", "brick", ...
   static void reflect(RecordReflector<Texture>& r) {
-    r.field<&Texture::width>("width").field<&Texture::height>("height").field<&Texture::color>("color").field<&Texture::file>("file");
+    r.field<&Texture::width>("width").field<&Texture::height>("height").field<&Texture::color>("color").field<&Texture::file>("file")
+     .field<&Texture::pattern>("pattern");
   }
 };
 
@@ -56,6 +58,7 @@ class Material : public Asset {
   std::vector<MaterialColor> colors;  // named colour properties
   Vec2 mainTextureOffset{0.0f, 0.0f};
   Vec2 mainTextureScale{1.0f, 1.0f};
+  Color emission{0, 0, 0, 1};  // light of its own, added after the lighting (lamps, screens, signs)
 
   // Copies every property of `other` (the name too); for per-renderer instances.
   void copy_from(const Material& other) {
@@ -66,6 +69,7 @@ class Material : public Asset {
     colors = other.colors;
     mainTextureOffset = other.mainTextureOffset;
     mainTextureScale = other.mainTextureScale;
+    emission = other.emission;
   }
 
   float get_float(std::string_view property) const {
@@ -112,7 +116,8 @@ class Material : public Asset {
   }
   static void reflect(RecordReflector<Material>& r) {
     r.field<&Material::mainTexture>("mainTexture").field<&Material::color>("color").field<&Material::floats>("floats").field<&Material::colors>("colors")
-     .field<&Material::mainTextureOffset>("mainTextureOffset").field<&Material::mainTextureScale>("mainTextureScale");
+     .field<&Material::mainTextureOffset>("mainTextureOffset").field<&Material::mainTextureScale>("mainTextureScale")
+     .field<&Material::emission>("emission");
   }
 };
 

@@ -54,7 +54,7 @@ class SceneSky final : public Behaviour {
 };
 
 // Registers Camera, Renderer (and its mesh variants), ParticleSystem,
-// SceneSky and the assets Texture, Sprite, Material. Idempotent.
+// SceneSky, WaterWaves, Light and the assets Texture, Sprite, Material. Idempotent.
 void register_render_classes();
 
 }  // namespace eng

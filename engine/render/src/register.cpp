@@ -1,6 +1,7 @@
 #include "engine/render/render.hpp"
 
 #include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
 #include "engine/render/particles.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/water.hpp"
@@ -49,6 +50,7 @@ void register_render_classes() {
   reg.add<ParticleSystem>();
   reg.add<SceneSky>();
   reg.add<WaterWaves>();
+  reg.add<Light>();
 }
 
 }  // namespace eng
