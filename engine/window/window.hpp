@@ -42,6 +42,17 @@ struct WindowSettings {
   std::filesystem::path assets_dir = "assets";  // texture and sound files named by assets
   std::filesystem::path clip_dir;               // <clip name>.wav for clips without a file
   bool sound = true;  // play audio sources through SDL audio
+  bool flat_look = false;  // the plain drawing: one draw per renderer, no shadows, sky or fog
+};
+
+// Means over the frames since the window opened (or the last reset).
+struct WindowFrameStats {
+  long frames = 0;
+  double work_ms = 0.0;   // a whole frame's work, without pacing
+  double step_ms = 0.0;   // the world's step
+  double list_ms = 0.0;   // building the 3D draw list from the world
+  double draw_calls = 0.0;
+  double instances = 0.0;  // renderers drawn
 };
 
 // Where to stop a run early: a screenshot at a game time, a frame count.
@@ -72,13 +83,19 @@ class WindowFrontEnd {
   // screenshot could not be written.
   int run(const RunLimits& limits = {});
 
-  // Writes the last presented frame as a PNG; false (with a log line) on error.
+  // Draws the world as it is now once more (without a step) and writes it as a
+  // PNG; false (with a log line) on error.
   bool save_screenshot(const std::filesystem::path& file);
 
   // Shows `text` in a box at the top of the screen for `seconds` of real
   // time (a later notice replaces it): what a person must be told even when
   // no terminal is in sight, such as a damaged store set aside.
   void show_notice(std::string text, double seconds = 8.0);
+
+  // The plain drawing of the 3D world (to measure the full look against).
+  void set_flat_look(bool on);
+  WindowFrameStats frame_stats() const;
+  void reset_frame_stats();
 
   void set_debug_overlay(bool on);
   bool debug_overlay() const;

@@ -8,6 +8,9 @@
 #include "engine/platform/runtime.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/render.hpp"
+#include "engine/render/water.hpp"
 #include "engine/ui/ui.hpp"
 #include "engine/window/sdl_audio.hpp"
 #include "engine/window/window.hpp"
@@ -220,6 +223,8 @@ class WindowScreens : public ::testing::Test {
     ASSERT_NE(data, nullptr);
     pixels.assign(data, data + static_cast<std::ptrdiff_t>(w) * h * 3);
     stbi_image_free(data);
+    if (const char* keep = std::getenv("WINDOW_TEST_KEEP"))  // a folder to keep the screenshots in
+      std::filesystem::copy_file(file, std::filesystem::path(keep) / file.filename(), std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(file);
   }
 
@@ -234,6 +239,25 @@ class WindowScreens : public ::testing::Test {
     EXPECT_NEAR(got[1], want.g * 255.0f, 3) << what;
     EXPECT_NEAR(got[2], want.b * 255.0f, 3) << what;
   }
+  // The sky drawn from `base`: near it at the top of the screen, blue leading;
+  // with `horizon`, lighter at the middle row (the camera looking level).
+  void expect_sky(eng::Color base, const char* what, bool horizon = false) {
+    const auto top = at({640, 710}), middle = at({640, 362});
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(top[c], (&base.r)[c] * 255.0f, 40) << what << " channel " << c;
+      if (horizon) {
+        EXPECT_GE(middle[c] + 2, top[c]) << what << " channel " << c;
+      }
+    }
+    if (horizon) {
+      EXPECT_GT(middle[0] + middle[1] + middle[2], top[0] + top[1] + top[2] + 30) << what;
+    }
+    if (base.b > base.r) {
+      EXPECT_GT(top[2], top[0]) << what;
+    }
+  }
+  static int brightness(std::array<int, 3> p) { return p[0] + p[1] + p[2]; }
+
   eng::Vec2 centre_of(const char* path) {
     eng::GameObject* o = world.find(path);
     EXPECT_NE(o, nullptr) << path;
@@ -319,8 +343,8 @@ TEST_F(WindowScreens, PlayerSelectionDrawsTheDummiesThroughItsCamera) {
   // Lit faces: the top and the front of the box differ in brightness.
   const auto above = at({p.x, p.y + 60});
   EXPECT_NE(box, above);
-  // The sky far from the dummies is the camera's background.
-  expect_colour(at({640, 400}), bg, "camera background");
+  // The sky far from the dummies: the camera's background, lighter towards the horizon.
+  expect_sky(bg, "camera background", true);
 }
 
 TEST_F(WindowScreens, ALevelDrawsItsWorldThroughThePlayerCameraUnderItsStartButton) {
@@ -347,11 +371,139 @@ TEST_F(WindowScreens, ALevelDrawsItsWorldThroughThePlayerCameraUnderItsStartButt
   const auto grass = at(screen({-2.0f, 0.0f, 4.0f}));
   EXPECT_GT(grass[1], grass[0]);
   EXPECT_GT(grass[1], grass[2]);
-  // The sky above it all is the camera's background.
-  expect_colour(at({200, 700}), cam->backgroundColor, "sky");
+  // The sky above it all is the morning sky the level swapped in.
+  auto* rs = world.service<eng::RenderSettings>();
+  ASSERT_TRUE(rs && rs->skybox);
+  expect_sky(rs->sky_color(), "morning sky");
   // The start button where its rect is, left of its label.
   ASSERT_TRUE(world.find("StartOKButton"));
   expect_colour(at(centre_of("StartOKButton") - eng::Vec2(90, 0)), eng::Color(0.25f, 0.7f, 0.35f, 1), "start button");
+}
+
+TEST_F(WindowScreens, ThePlayerCastsTheSunsShadowOnTheGround) {
+  // Level 2 under its start button: the player stands on the grass before
+  // the garage, seen through the player's camera. Where the body's shadow falls the ground is darker than with
+  // the sun's shadows off; the sunlit ground beside it is the same in both.
+  eng::ScopedPrefs prefs;
+  prefs.prefs().set_int("key", 2);
+  load("Main_Scene");
+  eng::Light* sun = eng::Light::sun(world);
+  ASSERT_NE(sun, nullptr);
+  eng::GameObject* player = world.find("Player");
+  ASSERT_NE(player, nullptr);
+  shoot(6.0);
+  const std::vector<unsigned char> with_shadows = pixels;
+  eng::Camera* cam = eng::Camera::current(world);
+  ASSERT_NE(cam, nullptr);
+  const eng::Vec3 feet = player->transform().position() * eng::Vec3(1, 0, 1);  // on the ground at y 0
+  const eng::Vec3 dir = sun->direction();
+  ASSERT_LT(dir.y, -0.3f);
+  auto screen = [&](eng::Vec3 p) {
+    const eng::Vec3 s = cam->world_to_screen_point(p);
+    EXPECT_GT(s.z, 0.0f);
+    return eng::Vec2(s.x, s.y);
+  };
+  // The ground along the sun's way past the player, from the feet outwards,
+  // and a line beside it where nothing stands between the ground and the sun.
+  const eng::Vec3 along = glm::normalize(eng::Vec3(dir.x, 0, dir.z)), side(-along.z, 0, along.x);
+  std::vector<eng::Vec2> shade, lit;
+  for (float k = 0.4f; k <= 3.6f; k += 0.2f) {
+    shade.push_back(screen(feet + along * k));
+    lit.push_back(screen(feet + along * k + side * 2.5f));
+  }
+  sun->shadows = false;
+  {
+    eng::WindowFrontEnd window(world);
+    const auto file = std::filesystem::temp_directory_path() / ("window_unshadowed_" + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(window.save_screenshot(file));  // the same moment, drawn again
+    read_png(file);
+  }
+  const std::vector<unsigned char> without = pixels;
+  auto px = [&](const std::vector<unsigned char>& img, eng::Vec2 p) {
+    pixels = img;
+    return at(p);
+  };
+  // Points at least a fifth darker with the shadows on.
+  auto darker = [&](const std::vector<eng::Vec2>& line) {
+    int n = 0;
+    for (eng::Vec2 p : line) n += brightness(px(with_shadows, p)) * 5 < brightness(px(without, p)) * 4;
+    return n;
+  };
+  EXPECT_GE(darker(shade), 3) << "no shadow on the ground behind the player from " << shade[0].x << ", " << shade[0].y;
+  EXPECT_EQ(darker(lit), 0) << "shade where the sun reaches the ground";
+  const auto grass = px(with_shadows, lit[0]);
+  EXPECT_GT(grass[1], grass[2]) << "grass";
+}
+
+TEST_F(WindowScreens, MadeTexturesEmissionAndMovingWaterShowOnHandMadeSurfaces) {
+  eng::GameObject* cam = world.create_object("Camera");
+  cam->set_tag("MainCamera");
+  auto* camera = cam->add_component<eng::Camera>();
+  camera->clearFlags = eng::CameraClearFlags::SolidColor;
+  camera->backgroundColor = eng::Color(0, 0, 0, 1);
+  eng::Texture brick;
+  brick.pattern = "brick";
+  eng::Material wall, plain, lamp, sea;
+  wall.color = plain.color = eng::Color(0.8f, 0.5f, 0.4f, 1);
+  wall.mainTexture = &brick;
+  lamp.color = eng::Color(0, 0, 0, 1);
+  lamp.emission = eng::Color(0.0f, 0.8f, 0.0f, 1);
+  sea.color = eng::Color(0.2f, 0.4f, 0.9f, 1);
+  auto box = [&](const char* name, eng::Vec3 at, eng::Vec3 size, eng::Material* m) {
+    eng::GameObject* o = world.create_object(name);
+    o->transform().set_position(at);
+    o->transform().set_local_scale(size);
+    o->add_component<eng::MeshRenderer>()->set_shared_material(m);
+    return o;
+  };
+  box("Wall", {-2.5f, 1.5f, 10}, {4, 3, 0.2f}, &wall);
+  box("Plain", {2.5f, 1.5f, 10}, {4, 3, 0.2f}, &plain);
+  box("Lamp", {0, 3.5f, 10}, {0.8f, 0.8f, 0.8f}, &lamp);
+  eng::GameObject* water = box("Water", {0, -1.5f, 9}, {0.4f, 1, 0.4f}, &sea);
+  water->get_component<eng::MeshRenderer>()->shape = eng::PrimitiveShape::Plane;
+  auto* waves = water->add_component<eng::WaterWaves>();
+  waves->amplitude = 0.5f;
+  waves->wavelength = 2.0f;
+  waves->speed = 1.0f;
+  auto screen = [&](eng::Vec3 p) {
+    const eng::Vec3 s = camera->world_to_screen_point(p);
+    return eng::Vec2(s.x, s.y);
+  };
+  eng::WindowFrontEnd window(world);
+  const auto file = std::filesystem::temp_directory_path() / ("window_surfaces_" + std::to_string(getpid()) + ".png");
+  auto frame_at = [&](double t) {
+    while (world.time().time < t) ASSERT_TRUE(window.frame());
+    ASSERT_TRUE(window.save_screenshot(file));
+    read_png(file);
+  };
+  frame_at(0.1);
+  // The brick wall's rows of mortar and bricks: its pixels spread where the plain one's do not.
+  auto spread = [&](eng::Vec3 centre) {
+    const eng::Vec2 c = screen(centre);
+    int lo = 1000, hi = 0;
+    for (int dy = -40; dy <= 40; dy += 2) {
+      const int b = brightness(at(c + eng::Vec2(0, static_cast<float>(dy))));
+      lo = std::min(lo, b);
+      hi = std::max(hi, b);
+    }
+    return hi - lo;
+  };
+  EXPECT_GT(spread({-2.5f, 1.5f, 9.9f}), 60) << "brick pattern";
+  EXPECT_LT(spread({2.5f, 1.5f, 9.9f}), 12) << "plain wall";
+  // The black lamp glows its own green, unlit.
+  const auto glow = at(screen({0, 3.5f, 9.6f}));
+  EXPECT_GT(glow[1], 180);
+  EXPECT_LT(glow[0], 10);
+  // The water's swells run: a column of pixels across it changes between two moments.
+  std::vector<std::array<int, 3>> before;
+  const eng::Vec2 near = screen({0, -1.5f, 7.5f}), far = screen({0, -1.5f, 10.5f});
+  for (float y = near.y; y <= far.y; y += 1.0f) before.push_back(at({near.x, y}));
+  frame_at(world.time().time + 0.6);
+  int changed = 0, k = 0;
+  for (float y = near.y; y <= far.y; y += 1.0f, ++k) changed += at({near.x, y}) != before[static_cast<std::size_t>(k)];
+  EXPECT_GT(changed, 5) << "the water stands still";
+  // Its collider side stays flat: the surface object itself never moves.
+  EXPECT_FLOAT_EQ(water->transform().position().y, -1.5f);
 }
 
 TEST_F(WindowScreens, PrimitivesTakeTheirMaterialColourAndTheDebugToggleShowsTriggersAndCheckpoints) {

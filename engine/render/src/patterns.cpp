@@ -81,8 +81,8 @@ Rgb brick(float u, float v) {
   const float x = u * cols + (row % 2 ? 0.5f : 0.0f);
   const int col = static_cast<int>(x);
   const float fx = x - static_cast<float>(col), fy = y - static_cast<float>(row);
-  if (fx < 0.04f || fy < 0.08f) return {1.05f, 1.02f, 0.98f};  // mortar
-  const float shade = 0.78f + 0.25f * lattice(col % cols, row, 64, 41) + 0.1f * noise(u, v, 64, 42);
+  if (fx < 0.04f || fy < 0.08f) return {1.18f, 1.15f, 1.1f};  // mortar
+  const float shade = 0.64f + 0.24f * lattice(col % cols, row, 64, 41) + 0.08f * noise(u, v, 64, 42);
   return {shade * 1.05f, shade * 0.95f, shade * 0.9f};
 }
 

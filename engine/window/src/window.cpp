@@ -136,6 +136,8 @@ struct WindowFrontEnd::Impl {
   std::chrono::steady_clock::time_point next_deadline;
   double work_seconds = 0.0;
   long frame_count = 0;
+  // The look's figures (frame_stats), summed since the last reset.
+  WindowFrameStats sums;
 
   Impl(World& w_, WindowSettings s) : world(w_), settings(std::move(s)) {}
   void open();
@@ -255,6 +257,7 @@ void WindowFrontEnd::Impl::open() {
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   scene = std::make_unique<GlScene>(settings.assets_dir);
+  scene->set_flat(settings.flat_look);
 
   Input& input = engine->input;
   live = &input.add_source<LiveInputSource>();
@@ -574,11 +577,22 @@ bool WindowFrontEnd::frame() {
   const int fps = m.world.time().target_frame_rate > 0 ? m.world.time().target_frame_rate : m.settings.target_frame_rate;
   if (m.frame_count == 0) dt = fps > 0 ? 1.0 / fps : 1.0 / 60.0;
   m.last = start;
+  const auto step_start = std::chrono::steady_clock::now();
   m.world.step(static_cast<float>(std::min(dt, 0.25)));
+  const auto stepped = std::chrono::steady_clock::now();
   m.present(false);
   const auto done = std::chrono::steady_clock::now();
   m.work_seconds += std::chrono::duration<double>(done - start).count();
   ++m.frame_count;
+  {  // the look's figures
+    const SceneFrameStats& s = m.scene->stats();
+    ++m.sums.frames;
+    m.sums.work_ms += std::chrono::duration<double, std::milli>(done - start).count();
+    m.sums.step_ms += std::chrono::duration<double, std::milli>(stepped - step_start).count();
+    m.sums.list_ms += s.list_ms;
+    m.sums.draw_calls += s.draw_calls;
+    m.sums.instances += s.instances;
+  }
   if (fps > 0) {  // frame pacing: sleep to the next frame's deadline
     const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps));
     m.next_deadline += period;
@@ -595,16 +609,13 @@ int WindowFrontEnd::run(const RunLimits& limits) {
     if (m.world.time().time >= limits.until_time) break;
     if (!frame()) return 0;
   }
-  if (limits.screenshot) {
-    m.present(true);
-    return save_screenshot(*limits.screenshot) ? 0 : 1;
-  }
+  if (limits.screenshot) return save_screenshot(*limits.screenshot) ? 0 : 1;
   return 0;
 }
 
 bool WindowFrontEnd::save_screenshot(const std::filesystem::path& file) {
   Impl& m = *impl_;
-  if (m.pixels.size() != static_cast<std::size_t>(m.w) * static_cast<std::size_t>(m.h) * 4) m.present(true);
+  m.present(true);  // the world as it is now (drawn again, not stepped)
   const int stride = m.w * 4;
   // GL rows run bottom-up; PNG rows top-down.
   if (!stbi_write_png(file.c_str(), m.w, m.h, 4, m.pixels.data() + static_cast<std::ptrdiff_t>(m.h - 1) * stride, -stride)) {
@@ -620,6 +631,21 @@ void WindowFrontEnd::show_notice(std::string text, double seconds) {
   impl_->notice_until = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
+
+void WindowFrontEnd::set_flat_look(bool on) { impl_->scene->set_flat(on); }
+WindowFrameStats WindowFrontEnd::frame_stats() const {
+  WindowFrameStats m = impl_->sums;
+  if (m.frames > 0) {
+    const double n = static_cast<double>(m.frames);
+    m.work_ms /= n;
+    m.step_ms /= n;
+    m.list_ms /= n;
+    m.draw_calls /= n;
+    m.instances /= n;
+  }
+  return m;
+}
+void WindowFrontEnd::reset_frame_stats() { impl_->sums = WindowFrameStats{}; }
 
 void WindowFrontEnd::set_debug_overlay(bool on) { impl_->debug = on; }
 bool WindowFrontEnd::debug_overlay() const { return impl_->debug; }
