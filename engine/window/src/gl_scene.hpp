@@ -124,7 +124,7 @@ class GlScene {
   unsigned sky_vao_ = 0;
 
   unsigned shadow_fbo_ = 0, shadow_tex_ = 0;
-  int shadow_size_ = 2048;
+  int shadow_size_ = 1024;
   unsigned instance_vbo_ = 0;
   std::size_t instance_capacity_ = 0;
 
