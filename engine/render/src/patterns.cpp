@@ -16,23 +16,25 @@ std::uint32_t hash(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
   return h;
 }
 
-// 0..1 from the lattice point (x, y) wrapped to `period`.
-float lattice(int x, int y, int period, std::uint32_t seed) {
-  const auto wrap = [period](int v) { return static_cast<std::uint32_t>(((v % period) + period) % period); };
-  return static_cast<float>(hash(wrap(x), wrap(y), seed) & 0xffffu) / 65535.0f;
+// 0..1 from the lattice point (x, y) wrapped to `px` x `py` cells.
+float lattice(int x, int y, int px, int py, std::uint32_t seed) {
+  const auto wrap = [](int v, int period) { return static_cast<std::uint32_t>(((v % period) + period) % period); };
+  return static_cast<float>(hash(wrap(x, px), wrap(y, py), seed) & 0xffffu) / 65535.0f;
 }
+float lattice(int x, int y, int period, std::uint32_t seed) { return lattice(x, y, period, period, seed); }
 
-// Smooth value noise, tileable over `period` lattice cells across the image.
-float noise(float u, float v, int period, std::uint32_t seed) {
-  const float x = u * static_cast<float>(period), y = v * static_cast<float>(period);
+// Smooth value noise, tileable over `px` x `py` lattice cells across the image.
+float noise(float u, float v, int px, int py, std::uint32_t seed) {
+  const float x = u * static_cast<float>(px), y = v * static_cast<float>(py);
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
   fx = fx * fx * (3.0f - 2.0f * fx);
   fy = fy * fy * (3.0f - 2.0f * fy);
-  const float a = lattice(x0, y0, period, seed), b = lattice(x0 + 1, y0, period, seed);
-  const float c = lattice(x0, y0 + 1, period, seed), d = lattice(x0 + 1, y0 + 1, period, seed);
+  const float a = lattice(x0, y0, px, py, seed), b = lattice(x0 + 1, y0, px, py, seed);
+  const float c = lattice(x0, y0 + 1, px, py, seed), d = lattice(x0 + 1, y0 + 1, px, py, seed);
   return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
+float noise(float u, float v, int period, std::uint32_t seed) { return noise(u, v, period, period, seed); }
 
 // A few octaves of noise, 0..1.
 float fractal(float u, float v, int period, std::uint32_t seed, int octaves = 4) {
@@ -62,13 +64,14 @@ Rgb road(float u, float v) {
   const float grit = noise(u, v, 128, 21), stains = fractal(u, v, 4, 22);
   float g = 0.78f + 0.22f * grit - 0.12f * stains;
   // A dashed centre line along v.
-  if (std::fabs(u - 0.5f) < 0.012f && std::fmod(v * 4.0f, 1.0f) < 0.5f) g = 1.6f;
+  if (std::fabs(u - 0.5f) < 0.012f && std::fmod(v * 4.0f + 0.25f, 1.0f) < 0.5f) g = 1.6f;
   return {g, g, g * 1.02f};
 }
 
 Rgb pavement(float u, float v) {
   const float grit = noise(u, v, 64, 31);
-  const float x = std::fmod(u * 4.0f, 1.0f), y = std::fmod(v * 4.0f, 1.0f);
+  // The joints sit inside the image, not on its edge, so that the edge runs through a slab.
+  const float x = std::fmod(u * 4.0f + 0.5f, 1.0f), y = std::fmod(v * 4.0f + 0.5f, 1.0f);
   const bool joint = x < 0.03f || y < 0.03f;
   const float g = joint ? 0.6f : 0.88f + 0.14f * grit;
   return {g, g, g};
@@ -76,13 +79,13 @@ Rgb pavement(float u, float v) {
 
 Rgb brick(float u, float v) {
   const int rows = 8, cols = 4;
-  const float y = v * rows;
+  const float y = v * rows + 0.5f;
   const int row = static_cast<int>(y);
-  const float x = u * cols + (row % 2 ? 0.5f : 0.0f);
+  const float x = u * cols + (row % 2 ? 0.75f : 0.25f);
   const int col = static_cast<int>(x);
   const float fx = x - static_cast<float>(col), fy = y - static_cast<float>(row);
   if (fx < 0.04f || fy < 0.08f) return {1.18f, 1.15f, 1.1f};  // mortar
-  const float shade = 0.64f + 0.24f * lattice(col % cols, row, 64, 41) + 0.08f * noise(u, v, 64, 42);
+  const float shade = 0.64f + 0.24f * lattice(col % cols, row % rows, 64, 41) + 0.08f * noise(u, v, 64, 42);
   return {shade * 1.05f, shade * 0.95f, shade * 0.9f};
 }
 
@@ -91,7 +94,7 @@ Rgb wood(float u, float v) {
   const float rings = std::sin((u * 10.0f + wobble * 3.0f) * 6.2831853f) * 0.5f + 0.5f;
   const float fibre = noise(u, v, 128, 52);
   // Planks across v.
-  const float plank = std::fmod(v * 4.0f, 1.0f);
+  const float plank = std::fmod(v * 4.0f + 0.5f, 1.0f);
   const float seam = plank < 0.03f ? 0.6f : 1.0f;
   const float g = (0.8f + 0.2f * rings + 0.08f * fibre) * seam;
   return {g * 1.05f, g, g * 0.92f};
@@ -106,21 +109,21 @@ Rgb water(float u, float v) {
 }
 
 Rgb tiles(float u, float v) {
-  const float x = std::fmod(u * 8.0f, 1.0f), y = std::fmod(v * 8.0f, 1.0f);
+  const float x = std::fmod(u * 8.0f + 0.5f, 1.0f), y = std::fmod(v * 8.0f + 0.5f, 1.0f);
   if (x < 0.05f || y < 0.05f) return {0.7f, 0.7f, 0.7f};
-  const int cell = static_cast<int>(u * 8.0f) + static_cast<int>(v * 8.0f);
+  const int cell = (static_cast<int>(u * 8.0f + 0.5f) % 8) + (static_cast<int>(v * 8.0f + 0.5f) % 8);
   const float g = (cell % 2 ? 1.0f : 0.9f) + 0.04f * noise(u, v, 64, 71);
   return {g, g, g};
 }
 
 Rgb metal(float u, float v) {
-  const float brush = noise(u * 0.05f, v, 128, 81);
+  const float brush = noise(u, v, 4, 128, 81);  // streaks along u
   const float g = 0.85f + 0.2f * brush;
   return {g, g, g * 1.03f};
 }
 
 Rgb fabric(float u, float v) {
-  const float weave = (std::sin(u * 6.2831853f * 64.0f) * std::sin(v * 6.2831853f * 64.0f)) * 0.5f + 0.5f;
+  const float weave = (std::sin(u * 6.2831853f * 16.0f) * std::sin(v * 6.2831853f * 16.0f)) * 0.5f + 0.5f;
   const float g = 0.88f + 0.12f * weave + 0.05f * noise(u, v, 32, 91);
   return {g, g, g};
 }
