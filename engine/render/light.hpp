@@ -1,6 +1,7 @@
 // The scene's sun: a directional light along its object's forward axis. The
-// window front end lights and shadows the world with the first enabled one
-// (without one it uses a default sun); headless it is scene data only.
+// window front end lights and shadows the world with the last made enabled
+// one (a level's own light over its scene's; without one a default sun);
+// headless it is scene data only.
 #pragma once
 
 #include "engine/core/world.hpp"
@@ -19,7 +20,7 @@ class Light final : public Behaviour {
 
   // The direction the light travels (the object's forward axis).
   Vec3 direction() const;
-  // The first enabled light of the world, or null.
+  // The enabled light made last, or null.
   static Light* sun(const World& world);
 
   static void reflect(Reflector<Light>& r);

@@ -10,8 +10,9 @@ Light* Light::sun(const World& world) {
   static thread_local std::vector<Light*> lights;
   lights.clear();
   world.find_objects_of_type(lights);
-  for (Light* l : lights)
-    if (l->is_active_and_enabled()) return l;
+  // The last made wins: a level's own light, built after its scene's, takes over.
+  for (auto it = lights.rbegin(); it != lights.rend(); ++it)
+    if ((*it)->is_active_and_enabled()) return *it;
   return nullptr;
 }
 

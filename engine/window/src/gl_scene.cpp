@@ -132,11 +132,8 @@ float sunlit(float facing) {
   if (shadows == 0 || mod(v_emission.a, 2.0) < 0.5) return 1.0;
   vec3 lp = v_light.xyz / v_light.w * 0.5 + 0.5;
   if (lp.x <= 0.0 || lp.x >= 1.0 || lp.y <= 0.0 || lp.y >= 1.0 || lp.z >= 1.0) return 1.0;
-  float bias = texel * (1.0 + 2.0 * (1.0 - facing));
-  float s = 0.0;
-  for (int i = -1; i <= 1; i += 2)
-    for (int j = -1; j <= 1; j += 2) s += texture(shadow_map, vec3(lp.xy + vec2(i, j) * texel * 0.75, lp.z - bias));
-  return s * 0.25;
+  // One lookup: the map's linear filter compares the four nearest texels.
+  return texture(shadow_map, vec3(lp.xy, lp.z - texel * (1.0 + 2.0 * (1.0 - facing))));
 }
 void main() {
   vec4 c = v_color;
