@@ -11,6 +11,7 @@
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/physics/view_clearance.hpp"
 #include "engine/reflect/reflect.hpp"
 
 namespace eng {
@@ -57,7 +58,8 @@ class ThirdPersonMove final : public Behaviour {
 
 // Follows the target from `distance` behind and `height` above, turning about
 // it with the "Mouse X" axis (a virtual axis on phones); an empty `yawAxis`
-// keeps the yaw as set.
+// keeps the yaw as set. With `avoidWalls` it stops short of a wall between
+// the target and that place (eng::ViewClearance).
 class ThirdPersonOrbitCamera final : public Behaviour {
  public:
   Ref<Transform> target;  // default: the object tagged "Player"
@@ -67,16 +69,19 @@ class ThirdPersonOrbitCamera final : public Behaviour {
   float yaw = 0.0f;          // degrees about y
   float sensitivity = 3.0f;  // degrees per unit of the axis
   std::string yawAxis = "Mouse X";
+  bool avoidWalls = true;
 
   void start() override;
   void late_update() override;
   // Places the camera now (also done every late update).
   void follow();
+  const ViewClearance& clearance() const { return clearance_; }
   static void reflect(Reflector<ThirdPersonOrbitCamera>& r);
 
  private:
   Input* input_ = nullptr;
   ControlId yaw_axis_;
+  ViewClearance clearance_;
 };
 
 void register_third_person_classes();

@@ -32,8 +32,11 @@ void CameraLag::late_update() {
   eng::Transform* a = attach.get();
   if (!a) return;
   pos = eng::math::smooth_damp(pos, a->position(), spd, time, delta_time());
-  transform().set_position(pos);
-  if (eng::Transform* t = target.get()) transform().set_rotation(eng::math::look_rotation(t->position() - pos, eng::math::kUp));
+  eng::Transform* t = target.get();
+  eng::Vec3 at = pos;
+  if (t && avoidWalls) at = clearance_.place(world().service<eng::PhysicsWorld>(), t->position(), pos, t, world().time().unscaled_delta_time);
+  transform().set_position(at);
+  if (t) transform().set_rotation(eng::math::look_rotation(t->position() - at, eng::math::kUp));
 }
 
 void CameraLag::reflect(eng::Reflector<CameraLag>& r) {
@@ -41,7 +44,8 @@ void CameraLag::reflect(eng::Reflector<CameraLag>& r) {
       .field<&CameraLag::target>("target")
       .field<&CameraLag::time>("time")
       .field<&CameraLag::pos>("pos")
-      .field<&CameraLag::spd>("spd");
+      .field<&CameraLag::spd>("spd")
+      .field<&CameraLag::avoidWalls>("avoidWalls");
 }
 
 // --- Spinning and circling -------------------------------------------------------------------

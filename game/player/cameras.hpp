@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/input/input.hpp"
+#include "engine/physics/view_clearance.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/render/camera.hpp"
 
@@ -28,9 +29,16 @@ class CameraLag : public eng::Behaviour {
   float time = 1.0f;                // smoothing time, seconds
   eng::Vec3 pos{0.0f};
   eng::Vec3 spd{0.0f};
+  // The camera stops short of a wall between `target` and `pos` (`pos`
+  // itself keeps trailing `attach`).
+  bool avoidWalls = true;
   void start() override;
   void late_update() override;
+  const eng::ViewClearance& clearance() const { return clearance_; }
   static void reflect(eng::Reflector<CameraLag>& r);
+
+ private:
+  eng::ViewClearance clearance_;
 };
 
 // Spins about its own up axis at `speed` degrees a second.

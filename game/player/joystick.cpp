@@ -1,5 +1,7 @@
 #include "game/player/joystick.hpp"
 
+#include "engine/ui/layout.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,8 +55,23 @@ void Joystick::on_drag(eng::ui::PointerEventData& e) {
   const float range = static_cast<float>(std::max(0, MovementRange));
   if (m_UseX) offset.x = std::clamp(std::trunc(e.position.x - m_StartPos.x), -range, range);
   if (m_UseY) offset.y = std::clamp(std::trunc(e.position.y - m_StartPos.y), -range, range);
-  transform().set_position(m_StartPos + offset);
+  transform().set_position(keep_on_screen(m_StartPos + offset));
   UpdateVirtualAxes(transform().position());
+}
+
+eng::Vec3 Joystick::keep_on_screen(eng::Vec3 p) const {
+  // The knob's whole rect stays inside the screen: a stick placed near an
+  // edge stops its knob at the edge (the axis then reads a little less).
+  const eng::Input* input = world().service<eng::Input>();
+  const auto* rt = get_component<eng::ui::RectTransform>();
+  if (!input || !rt) return p;
+  eng::Vec2 c[4];
+  rt->screen_corners(c);
+  const float hx = std::abs(c[2].x - c[0].x) * 0.5f, hy = std::abs(c[2].y - c[0].y) * 0.5f;
+  const float w = static_cast<float>(input->screen_width()), h = static_cast<float>(input->screen_height());
+  if (w >= 2.0f * hx) p.x = std::clamp(p.x, hx, w - hx);
+  if (h >= 2.0f * hy) p.y = std::clamp(p.y, hy, h - hy);
+  return p;
 }
 
 void Joystick::on_pointer_up(eng::ui::PointerEventData&) { abc(); }

@@ -1,7 +1,9 @@
 // The on-screen movement stick. Dragging the knob moves it up to
 // MovementRange pixels from its rest position on each axis and writes two
 // virtual axes of the touch-controls layer (-1..1). The HUD freezes it
-// (domove) and re-centres it (abc) while the controls are hidden.
+// (domove) and re-centres it (abc) while the controls are hidden. The knob
+// (this object's image) follows the finger within that range and never leaves
+// the screen; the ring drawn behind it is a plain image of the HUD.
 #pragma once
 
 #include "engine/input/input.hpp"
@@ -47,6 +49,7 @@ class Joystick : public eng::Behaviour,
 
  private:
   void UpdateVirtualAxes(const eng::Vec3& value);
+  eng::Vec3 keep_on_screen(eng::Vec3 p) const;
   eng::TouchControls* controls() const;
 };
 

@@ -112,6 +112,53 @@ TEST_F(ThirdPersonTest, OrbitCameraStaysBehindAndAboveThePlayer) {
   EXPECT_NEAR(camera->yaw, 90.0f, 1e-3f);
 }
 
+// A wall 2 m behind the player (the camera wants to be 4 m behind): a solid
+// still wall stops the camera in front of it; a trigger volume, a moving body
+// and the player's own collider do not. When the wall goes the camera eases
+// back out, not in one jump.
+TEST_F(ThirdPersonTest, OrbitCameraStopsBeforeASolidWallAndEasesBackWhenItGoes) {
+  frames(2);
+  const Vec3 focus = player->transform().position() + Vec3(0, camera->height, 0);
+  const float wall_z = focus.z - 2.0f;
+  struct Case {
+    const char* what;
+    bool trigger, body, pulls_in;
+  };
+  for (Case c : {Case{"a solid wall", false, false, true}, Case{"a trigger volume", true, false, false},
+                 Case{"a moving body", false, true, false}}) {
+    SCOPED_TRACE(c.what);
+    eng::GameObject* wall = make("wall");
+    wall->transform().set_position({0, 1.5f, wall_z});
+    auto* box = wall->add_component<eng::BoxCollider>();
+    box->size = {10, 6, 0.3f};
+    box->is_trigger = c.trigger;
+    if (c.body) wall->add_component<eng::Rigidbody>()->is_kinematic = true;
+    frames(2);
+    const Vec3 cam = camera->transform().position();
+    if (c.pulls_in) {
+      EXPECT_GT(cam.z, wall_z + 0.15f) << "in front of the wall, its surface not in view";
+      EXPECT_LT(eng::math::distance(cam, focus), 2.0f);
+    } else {
+      EXPECT_NEAR(eng::math::distance(cam, focus), camera->distance, 1e-3f);
+    }
+    world.destroy(wall);
+    frames(1);
+    if (c.pulls_in) {
+      const float first = eng::math::distance(camera->transform().position(), focus);
+      EXPECT_LT(first, camera->distance - 0.5f) << "not back in one frame";
+      frames(60);
+    }
+    EXPECT_NEAR(eng::math::distance(camera->transform().position(), focus), camera->distance, 1e-3f);
+  }
+  // Switched off, it goes through walls as before.
+  camera->avoidWalls = false;
+  eng::GameObject* wall = make("wall");
+  wall->transform().set_position({0, 1.5f, wall_z});
+  wall->add_component<eng::BoxCollider>()->size = {10, 6, 0.3f};
+  frames(2);
+  EXPECT_NEAR(eng::math::distance(camera->transform().position(), focus), camera->distance, 1e-3f);
+}
+
 TEST_F(ThirdPersonTest, JumpLeavesTheGroundAndLandsAgain) {
   input.controls().press("Jump");
   float top = 0;

@@ -70,6 +70,21 @@ TEST_F(Cameras, LagCameraArrivesAfterAJumpWithoutOvershootAndLooksAtItsTarget) {
   EXPECT_TRUE(arrived);
   EXPECT_GT(arrived_at, 2.0) << "gradually, over a few smoothing times";
   EXPECT_LT(arrived_at, 10.0);
+  // A wall between the target and the trailing point: the camera stops in
+  // front of it, still looking at the target, while `pos` keeps trailing.
+  point->transform().set_position(eng::Vec3(0, 0, 60));
+  frames(900);
+  eng::GameObject* wall = make("Wall");
+  wall->transform().set_position(eng::Vec3(0, 0, 56));
+  wall->add_component<eng::BoxCollider>()->size = eng::Vec3(10, 10, 0.5f);
+  frames(2);
+  EXPECT_NEAR(lag->pos.z, 60.0f, 0.05f);
+  EXPECT_LT(cam->transform().position().z, 55.75f);
+  EXPECT_GT(cam->transform().position().z, 50.0f);
+  EXPECT_LT(off_by(cam->transform(), look->transform().position()), 0.05f);
+  world.destroy(wall);
+  frames(120);
+  EXPECT_NEAR(cam->transform().position().z, 60.0f, 0.05f);
   // Without `attach` it does nothing.
   lag->attach = nullptr;
   cam->transform().set_position(eng::Vec3(3, 3, 3));

@@ -99,7 +99,9 @@ void ThirdPersonOrbitCamera::follow() {
   if (!t) return;
   const Quat view = math::euler(pitch, yaw, 0.0f);
   const Vec3 focus = t->position() + Vec3(0.0f, height, 0.0f);
-  transform().set_position(focus - view * math::kForward * distance);
+  Vec3 at = focus - view * math::kForward * distance;
+  if (avoidWalls) at = clearance_.place(world().service<PhysicsWorld>(), focus, at, t, world().time().unscaled_delta_time);
+  transform().set_position(at);
   transform().set_rotation(view);
 }
 
@@ -110,7 +112,8 @@ void ThirdPersonOrbitCamera::reflect(Reflector<ThirdPersonOrbitCamera>& r) {
       .field<&ThirdPersonOrbitCamera::pitch>("pitch")
       .field<&ThirdPersonOrbitCamera::yaw>("yaw")
       .field<&ThirdPersonOrbitCamera::sensitivity>("sensitivity")
-      .field<&ThirdPersonOrbitCamera::yawAxis>("yawAxis");
+      .field<&ThirdPersonOrbitCamera::yawAxis>("yawAxis")
+      .field<&ThirdPersonOrbitCamera::avoidWalls>("avoidWalls");
 }
 
 void register_third_person_classes() {

@@ -1,0 +1,45 @@
+#include "engine/physics/view_clearance.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+float ViewClearance::free_length(PhysicsWorld& physics, const Vec3& from, const Vec3& dir, float length,
+                                 const Transform* ignore) {
+  physics.raycast_all(from, dir, length, kDefaultRaycastLayers, hits_, QueryTriggers::Ignore);
+  for (const RaycastHit& h : hits_) {  // nearest first
+    const Collider* c = h.collider;
+    if (!c || c->is_trigger || c->attached_rigidbody()) continue;
+    if (dynamic_cast<const CharacterController*>(c)) continue;
+    if (ignore && c->transform().is_child_of(*ignore)) continue;
+    return h.distance;
+  }
+  return length;
+}
+
+Vec3 ViewClearance::place(PhysicsWorld* physics, const Vec3& focus, const Vec3& desired, const Transform* ignore,
+                          float dt) {
+  const Vec3 line = desired - focus;
+  const float length = math::length(line);
+  if (!physics || length < 1e-4f) {
+    allowed_ = length;
+    return desired;
+  }
+  const Vec3 dir = line / length;
+  // Four lines around the centre one, across the line of sight.
+  Vec3 side = math::cross(dir, math::kUp);
+  if (math::length(side) < 1e-3f) side = math::kRight;
+  side = math::normalized(side);
+  const Vec3 up = math::cross(side, dir);
+  float free = free_length(*physics, focus, dir, length, ignore);
+  const Vec3 offsets[4] = {side * radius, -side * radius, up * radius, -up * radius};
+  for (const Vec3& o : offsets) free = std::min(free, free_length(*physics, focus + o, dir, length, ignore));
+  float want = free < length ? std::max(min_distance, free - margin) : length;
+  want = std::min(want, length);
+  if (allowed_ < 0.0f || dt <= 0.0f || want <= allowed_) allowed_ = want;
+  else allowed_ = std::min(want, allowed_ + return_speed * dt);
+  return focus + dir * allowed_;
+}
+
+}  // namespace eng
