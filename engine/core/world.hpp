@@ -337,6 +337,11 @@ class World {
   // Application quit request (the platform layer asks; the runner stops).
   bool quit_requested() const { return quit_requested_; }
   void request_quit() { quit_requested_ = true; }
+  // Holds scaled time as the system does for an app that is covered (an
+  // advertisement on screen): frames go on with a scaled delta of 0 and no
+  // fixed steps, while the time scale itself stays what the game set.
+  void set_time_held(bool held) { time_held_ = held; }
+  bool time_held() const { return time_held_; }
 
   // Internal: used by GameObject and Behaviour.
   void attach(GameObject& object, Component* component, ClassId id);
@@ -413,6 +418,7 @@ class World {
   std::vector<Service*> service_by_index_;
   std::uint64_t errors_reported_ = 0;
   bool quit_requested_ = false;
+  bool time_held_ = false;
   bool in_frame_ = false;
   RoutineScheduler routines_;
 };

@@ -5,7 +5,8 @@
 // followed object's own colliders never pull the camera in.
 //
 // The cast is a thick ray: the centre line and four lines `radius` around it,
-// so a wall that only clips the camera's edge counts too. Pulling in is
+// so a wall that only clips the camera's edge counts too (a side line whose
+// start lies beyond a surface next to the focus is left out). Pulling in is
 // immediate (the camera never shows the inside of a wall); letting go eases
 // back out at `return_speed` metres a second.
 #pragma once

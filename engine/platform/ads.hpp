@@ -7,8 +7,13 @@
 // LocalAds is the default provider, local and offline: a shown advertisement
 // is a full-screen placeholder that closes itself after a few seconds of real
 // time and then raises its events (a rewarded video: shown, then completed).
-// It never blocks or pauses the game; the front end draws the placeholder
-// while Ads::showing() is true.
+// With `hold_game` (the window turns it on, where the placeholder is drawn)
+// the game under a showing one is held as a phone holds an app under an
+// advertisement (World::set_time_held: scaled time stops, the time scale is
+// left alone); the front end keeps taps from the game. Headless runs keep the
+// game running, so scripted runs replay with the same game times. After its
+// time the placeholder offers a close button; with `wait_for_close` it stays
+// until that is pressed (close_now), else it closes by itself.
 //
 //   auto& ads = world.add_service<eng::Ads>(world);    // LocalAds
 #pragma once
@@ -47,6 +52,8 @@ struct LocalAdSettings {
   bool interstitial_available = true;  // whether loads succeed
   bool rewarded_available = true;
   bool require_load = true;            // a show needs a load first, as the SDKs do
+  bool hold_game = false;              // hold the game's scaled time while up
+  bool wait_for_close = false;         // after its time, stay up until closed
 };
 
 class LocalAds final : public AdProvider {
@@ -59,8 +66,14 @@ class LocalAds final : public AdProvider {
   AdKind showing() const override { return showing_; }
 
   LocalAdSettings& settings() { return settings_; }
-  // Closes the placeholder at the next poll (the front end's close button).
-  void close_now() { close_requested_ = true; }
+  const LocalAdSettings& settings() const { return settings_; }
+  // Closes the placeholder at the next poll (the front end's close button);
+  // before its time is up the button is not there and nothing happens.
+  void close_now() {
+    if (close_offered_) close_requested_ = true;
+  }
+  // The placeholder's time is up: its close button shows.
+  bool close_offered() const { return close_offered_; }
 
   struct Counts {
     int interstitial_loads = 0, rewarded_loads = 0;
@@ -76,6 +89,7 @@ class LocalAds final : public AdProvider {
   AdKind showing_ = AdKind::None;
   bool started_ = false;  // the show's start time is taken at the next poll
   bool close_requested_ = false;
+  bool close_offered_ = false;
   double closes_at_ = 0.0;
   Counts counts_;
 };
@@ -113,7 +127,9 @@ class Ads final : public Service {
   void begin_frame() override;
 
  private:
+  void hold_game();  // the world's time held exactly while something shows
   World& world_;
+  bool holding_ = false;
   std::unique_ptr<AdProvider> provider_;
   std::vector<std::pair<int, Listener>> listeners_[3];
   int next_id_ = 1;

@@ -55,13 +55,14 @@ void Joystick::on_drag(eng::ui::PointerEventData& e) {
   const float range = static_cast<float>(std::max(0, MovementRange));
   if (m_UseX) offset.x = std::clamp(std::trunc(e.position.x - m_StartPos.x), -range, range);
   if (m_UseY) offset.y = std::clamp(std::trunc(e.position.y - m_StartPos.y), -range, range);
+  // The axes read the offset; the knob is drawn where the screen allows.
   transform().set_position(keep_on_screen(m_StartPos + offset));
-  UpdateVirtualAxes(transform().position());
+  UpdateVirtualAxes(m_StartPos + offset);
 }
 
 eng::Vec3 Joystick::keep_on_screen(eng::Vec3 p) const {
   // The knob's whole rect stays inside the screen: a stick placed near an
-  // edge stops its knob at the edge (the axis then reads a little less).
+  // edge stops its knob at the edge (the axes still read the finger).
   const eng::Input* input = world().service<eng::Input>();
   const auto* rt = get_component<eng::ui::RectTransform>();
   if (!input || !rt) return p;

@@ -34,13 +34,70 @@ TEST_F(AdsTest, RewardedVideoRaisesShownThenCompletedAfterThePlaceholderCloses) 
   EXPECT_FALSE(ads.is_rewarded_video_available()) << "a shown video is used up until the next load";
 }
 
-TEST_F(AdsTest, ThePlaceholderCountsRealTimeAndLeavesTheGameRunning) {
+TEST_F(AdsTest, ThePlaceholderCountsRealTimeAndHoldsTheGameUnderItWithoutTouchingTheTimeScale) {
+  struct Case {
+    const char* what;
+    float time_scale;
+  };
+  for (Case c : {Case{"running", 1.0f}, Case{"stopped by the outcome popup", 0.0f}}) {
+    SCOPED_TRACE(c.what);
+    events.clear();
+    ads.local()->settings().hold_game = true;
+    world.time().time_scale = c.time_scale;
+    ads.load_interstitial();
+    ads.show_interstitial();
+    frames(1);  // the placeholder goes up
+    EXPECT_TRUE(world.time_held());
+    frames(1);
+    const double game = world.time().time, fixed = world.time().fixed_time;
+    seconds(2.0f);
+    while (ads.showing()) frames(1);
+    EXPECT_EQ(events, std::vector<std::string>{"interstitial shown"});
+    EXPECT_EQ(world.time().time, game) << "no scaled time passed under the advertisement";
+    EXPECT_EQ(world.time().fixed_time, fixed) << "nor any physics step";
+    EXPECT_FLOAT_EQ(world.time().time_scale, c.time_scale) << "the ad does not touch the time scale";
+    EXPECT_FALSE(world.time_held());
+    seconds(1.0f);
+    EXPECT_NEAR(world.time().time - game, c.time_scale * 1.0, 0.02) << "the game goes on once it closed";
+  }
+}
+
+TEST_F(AdsTest, WithoutTheHoldTheGameRunsUnderThePlaceholder) {
   ads.load_interstitial();
   ads.show_interstitial();
-  world.time().time_scale = 0.0f;  // the outcome popup has stopped time
-  seconds(3.1f);
+  const double game = world.time().time;
+  seconds(1.0f);
+  EXPECT_TRUE(ads.showing());
+  EXPECT_FALSE(world.time_held());
+  EXPECT_NEAR(world.time().time - game, 1.0, 0.02);
+}
+
+// A phone's advertisement offers its close button after its time; a
+// placeholder that waits for it stays up (and the game held) until pressed.
+TEST_F(AdsTest, TheCloseButtonComesAfterItsTimeAndAWaitingPlaceholderStaysUntilPressed) {
+  eng::LocalAds* local = ads.local();
+  ASSERT_NE(local, nullptr);
+  local->settings().wait_for_close = true;
+  local->settings().hold_game = true;
+  ads.load_interstitial();
+  ads.show_interstitial();
+  seconds(1.0f);
+  EXPECT_FALSE(local->close_offered());
+  local->close_now();  // no button yet: nothing happens
+  seconds(1.0f);
+  EXPECT_TRUE(ads.showing());
+  seconds(1.1f);
+  EXPECT_TRUE(local->close_offered());
+  seconds(5.0f);
+  EXPECT_TRUE(ads.showing()) << "stays up until closed";
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(world.time_held());
+  local->close_now();
+  frames(1);
+  EXPECT_FALSE(ads.showing());
+  EXPECT_FALSE(local->close_offered());
+  EXPECT_FALSE(world.time_held());
   EXPECT_EQ(events, std::vector<std::string>{"interstitial shown"});
-  EXPECT_FLOAT_EQ(world.time().time_scale, 0.0f) << "the ad does not touch the time scale";
 }
 
 TEST_F(AdsTest, EventsInOrderOverSeveralAdvertisements) {

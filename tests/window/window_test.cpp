@@ -14,6 +14,7 @@
 #include "engine/ui/ui.hpp"
 #include "engine/window/sdl_audio.hpp"
 #include "engine/window/window.hpp"
+#include "game/player/joystick.hpp"
 #include "game/registry.hpp"
 #include "tests/window/xvfb.hpp"
 
@@ -702,6 +703,120 @@ TEST_F(WindowScreens, TheAdPlaceholderCoversTheScreenWhileAnAdShows) {
   // Where the Play button was, the placeholder's dark cover.
   const auto p = at(centre_of("Canvas/Play") + eng::Vec2(-90, 30));
   EXPECT_LT(p[2], 40);
+}
+
+// The on-screen stick as the HUD has it: a faint ring with the knob in front.
+// A press on the knob and a drag: the knob is drawn under the finger, the
+// ring shows where the knob was; dragged past its range it stops at the range.
+TEST_F(WindowScreens, TheStickKnobIsDrawnUnderTheFingerWithinItsRing) {
+  eng::GameObject* canvas = world.create_object("Canvas");
+  canvas->add_component<eng::ui::Canvas>();
+  auto element = [&](const char* name, eng::Vec2 size, eng::Color colour) {
+    eng::GameObject* o = world.create_object(name, &canvas->transform());
+    auto* rt = o->add_component<eng::ui::RectTransform>();
+    rt->set_size_delta(size);
+    rt->set_anchored_position({-300, -100});  // (340, 260) on the screen
+    o->add_component<eng::ui::Image>()->color = colour;
+    return o;
+  };
+  const eng::Color ring(0.2f, 0.3f, 0.9f, 1), knob(0.95f, 0.9f, 0.2f, 1);
+  element("Ring", {250, 250}, ring)->get_component<eng::ui::Image>()->raycastTarget = false;
+  auto* stick = element("Knob", {110, 110}, knob)->add_component<game::Joystick>();
+  stick->set_enabled(false);  // its axes are registered when it is enabled
+  stick->MovementRange = 100;
+  stick->horizontalAxisName = "Horizontal";
+  stick->verticalAxisName = "Vertical";
+  stick->set_enabled(true);
+  eng::WindowFrontEnd window(world);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
+  auto mouse = [](Uint32 type, int x, int y) {  // engine coordinates in, SDL's (y down) out
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = 720 - y;
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = x;
+      e.button.y = 720 - y;
+    }
+    SDL_PushEvent(&e);
+  };
+  auto shot = [&](const char* tag) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
+    const auto file = std::filesystem::temp_directory_path() / ("window_knob_" + std::string(tag) + std::to_string(getpid()) + ".png");
+    ASSERT_TRUE(window.save_screenshot(file));
+    read_png(file);
+  };
+  mouse(SDL_MOUSEBUTTONDOWN, 340, 260);
+  ASSERT_TRUE(window.frame());
+  for (int i = 1; i <= 6; ++i) {
+    mouse(SDL_MOUSEMOTION, 340 + 12 * i, 260 + 8 * i);
+    ASSERT_TRUE(window.frame());
+  }
+  shot("drag");
+  expect_colour(at({412, 308}), knob, "the knob under the finger");
+  expect_colour(at({300, 220}), ring, "the ring where the knob was");
+  EXPECT_NEAR(engine->input.controls().axis("Horizontal"), 0.72f, 0.02f);
+  // Far past the range: the knob stops 100 px out on each axis.
+  for (int i = 1; i <= 6; ++i) {
+    mouse(SDL_MOUSEMOTION, 412 + 60 * i, 308 + 30 * i);
+    ASSERT_TRUE(window.frame());
+  }
+  shot("far");
+  expect_colour(at({440, 360}), knob, "the knob at the end of its range");
+  expect_colour(at({580, 440}), eng::Color(0, 0, 0, 1), "nothing under the finger beyond it");
+  mouse(SDL_MOUSEBUTTONUP, 772, 488);
+  shot("up");
+  expect_colour(at({340, 260}), knob, "back at rest");
+  expect_colour(at({440, 360}), ring, "the ring again");
+}
+
+TEST_F(WindowScreens, TheAdPlaceholderOffersItsCloseButtonAfterItsTimeAndTapsDoNotReachTheGame) {
+  load("Menu");
+  eng::WindowFrontEnd window(world);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
+  eng::LocalAds* local = engine->ads.local();
+  ASSERT_NE(local, nullptr);
+  local->settings().wait_for_close = true;
+  local->settings().display_seconds = 0.2f;
+  engine->ads.load_interstitial();
+  engine->ads.show_interstitial();
+  ASSERT_TRUE(window.frame());  // the placeholder goes up
+  const double game = world.time().time;
+  auto click = [&](int x, int y_down) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = x;
+    e.button.y = y_down;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+  };
+  // A tap on the Play button under the placeholder does nothing.
+  const eng::Vec2 play = centre_of("Canvas/Play");
+  click(static_cast<int>(play.x), 720 - static_cast<int>(play.y));
+  while (!local->close_offered()) ASSERT_TRUE(window.frame());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
+  EXPECT_FALSE(engine->input.pointer_button(0));
+  EXPECT_EQ(world.time().time, game) << "the game under the advertisement is held";
+  EXPECT_TRUE(engine->ads.showing());
+  const auto file = std::filesystem::temp_directory_path() / ("window_adclose_" + std::to_string(getpid()) + ".png");
+  ASSERT_TRUE(window.save_screenshot(file));
+  read_png(file);
+  // The close button: light, top right (64 px, 25.6 px in from the corner).
+  const auto button = at({1194, 662});
+  EXPECT_GT(button[0], 200);
+  EXPECT_LT(at({200, 700})[2], 40) << "the dark cover elsewhere";
+  click(1222, 57);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
+  EXPECT_FALSE(engine->ads.showing());
+  EXPECT_EQ(world.active_scene().name, "Menu") << "the taps never reached the menu";
 }
 
 TEST_F(WindowScreens, WithoutADesktopThereIsNoDisplayEvenWhenSdlFindsAnotherDriver) {

@@ -29,7 +29,7 @@ void World::step(float real_seconds) {
   time_.unscaled_delta_time = real;
   time_.unscaled_time += real;
   float capped = std::min(real, time_.maximum_delta_time);
-  time_.delta_time = capped * time_.time_scale;
+  time_.delta_time = time_held_ ? 0.0f : capped * time_.time_scale;
   time_.time += time_.delta_time;
 
   for (auto& s : services_) s->begin_frame();

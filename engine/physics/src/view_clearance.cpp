@@ -13,6 +13,7 @@ float ViewClearance::free_length(PhysicsWorld& physics, const Vec3& from, const 
     if (!c || c->is_trigger || c->attached_rigidbody()) continue;
     if (dynamic_cast<const CharacterController*>(c)) continue;
     if (ignore && c->transform().is_child_of(*ignore)) continue;
+    if (h.distance < 1e-3f) continue;  // a surface the line starts on
     return h.distance;
   }
   return length;
@@ -33,8 +34,13 @@ Vec3 ViewClearance::place(PhysicsWorld* physics, const Vec3& focus, const Vec3& 
   side = math::normalized(side);
   const Vec3 up = math::cross(side, dir);
   float free = free_length(*physics, focus, dir, length, ignore);
-  const Vec3 offsets[4] = {side * radius, -side * radius, up * radius, -up * radius};
-  for (const Vec3& o : offsets) free = std::min(free, free_length(*physics, focus + o, dir, length, ignore));
+  // A side line whose start the focus cannot reach (under the road beneath a
+  // car, through a wall the player leans on) is left out.
+  const Vec3 offsets[4] = {side, -side, up, -up};
+  for (const Vec3& o : offsets) {
+    if (radius <= 0.0f || free_length(*physics, focus, o, radius, ignore) < radius) continue;
+    free = std::min(free, free_length(*physics, focus + o * radius, dir, length, ignore));
+  }
   float want = free < length ? std::max(min_distance, free - margin) : length;
   want = std::min(want, length);
   if (allowed_ < 0.0f || dt <= 0.0f || want <= allowed_) allowed_ = want;

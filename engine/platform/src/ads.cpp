@@ -46,6 +46,7 @@ bool LocalAds::show(AdKind kind, const std::string& placement) {
   showing_ = kind;
   started_ = false;
   close_requested_ = false;
+  close_offered_ = false;
   return true;
 }
 
@@ -56,10 +57,12 @@ void LocalAds::poll(double real_time, Ads& ads) {
     started_ = true;
     closes_at_ = real_time + settings_.display_seconds;
   }
-  if (!close_requested_ && real_time + 1e-9 < closes_at_) return;
+  if (real_time + 1e-9 >= closes_at_) close_offered_ = true;
+  if (!close_requested_ && (!close_offered_ || settings_.wait_for_close)) return;
   const AdKind kind = showing_;
   showing_ = AdKind::None;
   close_requested_ = false;
+  close_offered_ = false;
   if (kind == AdKind::Interstitial) {
     ads.raise(AdEvent::InterstitialShown);
   } else {
@@ -124,6 +127,19 @@ void Ads::raise(AdEvent event) {
   }
 }
 
-void Ads::begin_frame() { provider_->poll(world_.time().unscaled_time, *this); }
+void Ads::begin_frame() {
+  // The hold follows the frames the placeholder is up: from the frame after
+  // the one that showed it (a placeholder that closes at once holds nothing).
+  provider_->poll(world_.time().unscaled_time, *this);
+  hold_game();
+}
+
+void Ads::hold_game() {
+  const LocalAds* l = dynamic_cast<const LocalAds*>(provider_.get());
+  const bool on = showing() && l && l->settings().hold_game;
+  if (on == holding_) return;
+  holding_ = on;
+  world_.set_time_held(on);
+}
 
 }  // namespace eng

@@ -144,6 +144,16 @@ struct WindowFrontEnd::Impl {
   void close();
   void pump();
   void pointer(float x, float y, int kind);
+  // The advertisement placeholder's close button, in window pixels from the
+  // top left (x0, y0, x1, y1), and whether a point (same space) is on it.
+  ImVec4 ad_close_rect() const {
+    const float s = 64.0f * static_cast<float>(h) / 720.0f, m = s * 0.4f;
+    return ImVec4(static_cast<float>(w) - m - s, m, static_cast<float>(w) - m, m + s);
+  }
+  bool ad_close_hit(float x, float y) const {
+    const ImVec4 r = ad_close_rect();
+    return x >= r.x && x <= r.z && y >= r.y && y <= r.w;
+  }
   void resized();
   void draw_ui();
   void draw_dropdown(ImDrawList* dl, const ui::Dropdown& d, ImVec2 min, ImVec2 max, float scale);
@@ -300,7 +310,11 @@ void WindowFrontEnd::Impl::pointer(float x, float y, int kind) {
   const float px = x * sx, py = static_cast<float>(h) - y * sy;
   if (kind == 0) live->pointer_move(px, py);
   if (kind == 1) {
-    if (engine->ads.showing()) return;  // the placeholder covers the game
+    if (engine->ads.showing()) {  // the placeholder covers the game: only its close button answers
+      LocalAds* local = engine->ads.local();
+      if (local && local->close_offered() && ad_close_hit(px, static_cast<float>(h) - py)) local->close_now();
+      return;
+    }
     if (dropdown_click(px, py)) return;
     mouse_held = true;
     live->pointer_move(px, py);
@@ -541,6 +555,13 @@ void WindowFrontEnd::Impl::draw_ui() {
     style.horizontal = ui::HorizontalWrapMode::Overflow;
     style.vertical = ui::VerticalWrapMode::Overflow;
     draw_text(fg, label, ImVec2(0, 0), ImVec2(static_cast<float>(w), fh), 1.0f, style, IM_COL32(255, 255, 255, 255));
+    // After its time, the close button in the top right corner.
+    if (const LocalAds* local = engine->ads.local(); local && local->close_offered()) {
+      const ImVec4 r = ad_close_rect();
+      fg->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.z, r.w), IM_COL32(235, 235, 240, 255), (r.w - r.y) * 0.2f);
+      style.size = (r.w - r.y) * 0.6f;
+      draw_text(fg, "X", ImVec2(r.x, r.y), ImVec2(r.z, r.w), 1.0f, style, IM_COL32(20, 20, 28, 255));
+    }
   }
 }
 
@@ -564,6 +585,9 @@ void WindowFrontEnd::Impl::present(bool capture) {
 WindowFrontEnd::WindowFrontEnd(World& world, WindowSettings settings)
     : impl_(std::make_unique<Impl>(world, std::move(settings))) {
   impl_->open();
+  // Where the placeholder is drawn, the game under it is held as on a phone.
+  if (impl_->engine)
+    if (LocalAds* local = impl_->engine->ads.local()) local->settings().hold_game = true;
 }
 
 WindowFrontEnd::~WindowFrontEnd() { impl_->close(); }
