@@ -895,3 +895,23 @@ TEST_F(PhysicsTest, AControllerWalksAcrossAKilometresWidePlaneWithoutFallingThro
     frames(1);
   }
 }
+
+TEST_F(ControllerTest, PutByCodeBelowTheRoofItStoodOnItStaysWhereItWasPut) {
+  // Code moves a controller that stands on a roof down into the room below:
+  // the next move starts from there, not from the roof.
+  eng::GameObject* roof = make("roof");
+  roof->transform().set_position({0, 6.2f, 0});
+  roof->add_component<eng::BoxCollider>()->size = {10, 0.4f, 10};
+  player->transform().set_position({0, 6.4f, 0});
+  for (int i = 0; i < 5; ++i) {
+    cc->move({0, -0.05f, 0});
+    frames(1);
+  }
+  ASSERT_NEAR(player->transform().position().y, 6.4f, 0.03f) << "stands on the roof";
+  player->transform().set_position({0, 1.4f, 0});
+  for (int i = 0; i < 5; ++i) {
+    cc->move({0, -0.05f, 0});
+    frames(1);
+  }
+  EXPECT_LT(player->transform().position().y, 1.4f) << "falls towards the floor from where it was put";
+}

@@ -103,6 +103,17 @@ bool Impl::needs_recovery(std::uint32_t slot, btPairCachingGhostObject& ghost, c
   return false;
 }
 
+void Impl::forget_contacts(btPairCachingGhostObject& ghost) {
+  btHashedOverlappingPairCache* cache = ghost.getOverlappingPairCache();
+  for (int i = 0; i < cache->getNumOverlappingPairs(); ++i) {
+    btBroadphasePair& pair = cache->getOverlappingPairArray()[i];
+    if (!pair.m_algorithm) continue;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int m = 0; m < manifolds.size(); ++m) manifolds[m]->clearManifold();
+  }
+}
+
 bool Impl::recover(btPairCachingGhostObject& ghost, btVector3& pos) {
   bool found = false;
   for (int iteration = 0; iteration < 4; ++iteration) {
@@ -155,6 +166,10 @@ int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
   const float walkable = std::cos(std::clamp(cc.slope_limit, 0.0f, 90.0f) * math::kDeg2Rad);
   const btVector3 up(0, 1, 0);
 
+  // Put somewhere by code since its last move: the contact points kept from
+  // where it was would read as deep penetrations here (a point kept on a
+  // roof it stood on pushes it back up through the ceiling).
+  if (to_vec(pos) != r.rest_position) forget_contacts(ghost);
   // Recovery only when the last move ended in something, or something near
   // moved since: a controller walking in the open skips it.
   const bool recovered = needs_recovery(slot, ghost, pos) && recover(ghost, pos);

@@ -274,6 +274,8 @@ struct Impl {
   bool needs_recovery(std::uint32_t slot, btPairCachingGhostObject& ghost, const btVector3& pos) const;
   // Pushes out of what overlaps; whether there was anything to push out of.
   bool recover(btPairCachingGhostObject& ghost, btVector3& pos);
+  // Drops the contact points kept with everything the controller overlaps.
+  void forget_contacts(btPairCachingGhostObject& ghost);
   float sweep(btPairCachingGhostObject& ghost, const btVector3& from, const btVector3& to, btVector3& normal,
               bool& hit);
 };
