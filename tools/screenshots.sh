@@ -41,7 +41,8 @@ play() { "$mission" play --window --autoplay --level "$@"; }
 
 shot menu.png view Menu --at 0.5
 shot level-selection.png view levelselecion --at 0.5
-shot player-selection.png view PlayerSelection --at 1.0
+# The player selection wearing outfit set 3 (the store says it was chosen).
+shot player-selection.png view PlayerSelection --pref Set=3 --pref Coins=900 --at 1.0
 # Each level some seconds into play: the start pressed, the player under way.
 # level  file                     seconds
 while read -r level file at; do

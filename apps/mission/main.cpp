@@ -155,6 +155,19 @@ int main(int argc, char** argv) {
   viewer->add_flag("--debug", view.debug, "Show triggers and checkpoint markers (F3 in the window)");
   viewer->add_flag("--exit-on-scene-change", view.exit_on_scene_change, "Stop when another scene is loaded");
   viewer->add_flag("--frame-time", view.frame_time, "Print the mean frame time at exit");
+  viewer->add_option("--pref", view.prefs, "KEY=INT: a whole number in the preference store before the scene loads (e.g. Set=2)")
+      ->check([](const std::string& v) {
+        const auto eq = v.find('=');
+        if (eq == std::string::npos || eq == 0) return std::string("expected KEY=INT");
+        try {
+          std::size_t used = 0;
+          (void)std::stoi(v.substr(eq + 1), &used);
+          if (used != v.size() - eq - 1) return std::string("expected KEY=INT");
+        } catch (const std::exception&) {
+          return std::string("expected KEY=INT (a 32-bit whole number)");
+        }
+        return std::string();
+      });
 
   try {
     app.parse(argc, argv);

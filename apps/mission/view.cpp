@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/platform/runtime.hpp"
+#include "engine/prefs/prefs.hpp"
 #if MISSION_HAVE_WINDOW
 #include "engine/window/sdl_audio.hpp"
 #include "engine/window/window.hpp"
@@ -49,6 +50,10 @@ int run_view(const ViewOptions& o) {
   if (use_window) setup.audio = std::make_unique<eng::SdlAudio>("assets", MISSION_CLIP_DIR);
 #endif
   eng::Engine& engine = eng::install_engine(world, std::move(setup));
+  for (const std::string& p : o.prefs) {  // checked KEY=INT by the command line
+    const auto eq = p.find('=');
+    eng::PlayerPrefs::current().set_int(p.substr(0, eq), std::stoi(p.substr(eq + 1)));
+  }
   eng::SceneManager* scenes = engine.scenes;
   eng::SceneReport report;
   if (is_file) {

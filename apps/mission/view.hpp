@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mission {
 
@@ -17,6 +18,7 @@ struct ViewOptions {
   double seconds = -1.0;  // stop after this much game time (headless default: 5)
   bool exit_on_scene_change = false;
   bool frame_time = false;  // print the mean frame time at exit
+  std::vector<std::string> prefs;  // "KEY=INT": whole numbers put in the (in-memory) store before the scene loads
 };
 
 int run_view(const ViewOptions& options);

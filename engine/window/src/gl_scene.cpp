@@ -174,13 +174,14 @@ const char* kDepthFragment = R"(#version 330 core
 void main() {})";
 
 // The sky: a full-screen triangle at the far plane, coloured by how far up
-// the view ray through each pixel points.
+// the view ray through each pixel points; drawn after the opaque world, so
+// the depth test leaves it only the pixels nothing covers.
 const char* kSkyVertex = R"(#version 330 core
 out vec2 v_ndc;
 void main() {
   vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
   v_ndc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: behind everything drawn
 })";
 
 const char* kSkyFragment = R"(#version 330 core
@@ -517,7 +518,7 @@ unsigned GlScene::texture(const Texture* t) {
       glBindTexture(GL_TEXTURE_2D, id);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
       glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);  // one mip level a lookup
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -630,7 +631,8 @@ void GlScene::collect(const World& world) {
 
 void GlScene::draw_sky(const Mat4& view_proj, const Color& base) {
   const Color hz = sky_horizon(base), ze = sky_zenith(base);
-  glDisable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glUseProgram(sky_program_);
   const Mat4 inv = glm::inverse(view_proj);
   glUniformMatrix4fv(su_inv_, 1, GL_FALSE, glm::value_ptr(inv));
@@ -640,7 +642,8 @@ void GlScene::draw_sky(const Mat4& view_proj, const Color& base) {
   glBindVertexArray(sky_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.draw_calls;
-  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
 }
 
 void GlScene::draw_rich(const World& world, const Camera& cam, const Mat4& view_proj, const Color& sky, bool sky_drawn) {
@@ -708,7 +711,6 @@ void GlScene::draw_rich(const World& world, const Camera& cam, const Mat4& view_
 
   // The camera's pass: the sky, then opaque batches, water, translucent batches.
   glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
-  if (sky_drawn) draw_sky(view_proj, sky);
   const Color fog = sky_drawn ? sky_horizon(sky) : sky;
   Color ambient(0.35f, 0.35f, 0.35f, 1.0f);
   if (auto* rs = world.service<RenderSettings>()) ambient = rs->ambient_light;
@@ -763,6 +765,11 @@ void GlScene::draw_rich(const World& world, const Camera& cam, const Mat4& view_
       if (pass == 0) glUniform4f(lu_.wave, 0, 0, 0, 0);
     }
   glUniform4f(lu_.wave, 0, 0, 0, 0);
+  // The sky after the opaque world, at the far plane: only where nothing was drawn is it shaded.
+  if (sky_drawn) {
+    draw_sky(view_proj, sky);
+    glUseProgram(lit_program_);
+  }
   if (i < batches_.size()) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
