@@ -56,7 +56,7 @@ done <<'LEVELS'
 6  level-6-airport.png      14
 7  level-7-dance.png        14
 8  level-8-errands.png      14
-9  level-9-chase.png        14
+9  level-9-chase.png        8
 10 level-10-beach.png       14
 11 level-11-fire.png        14
 12 level-12-morgue.png      14

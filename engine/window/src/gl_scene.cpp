@@ -605,7 +605,7 @@ void GlScene::collect(const World& world) {
     const int shape = static_cast<int>(rend->shape);
     if (rend->shape == PrimitiveShape::Plane)
       if (const auto* waves = rend->get_component<WaterWaves>()) {
-        waters_.push_back({rend, waves, inst, tex, translucent});
+        waters_.push_back({waves, inst, tex, translucent});
         continue;
       }
     // Ground planes catch shadows; casting them would only cost fill.
@@ -650,12 +650,9 @@ void GlScene::draw_rich(const World& world, const Camera& cam, const Mat4& view_
   collect(world);
   // The instances, uploaded once for every pass.
   glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-  if (instances_.size() > instance_capacity_) {
-    while (instance_capacity_ < instances_.size()) instance_capacity_ *= 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
-  }
+  while (instance_capacity_ < instances_.size()) instance_capacity_ *= 2;
+  // A fresh store each frame (the driver need not wait for last frame's draws), then the data.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_capacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data());
 
   // The sun.

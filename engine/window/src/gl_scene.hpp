@@ -78,7 +78,6 @@ class GlScene {
     bool translucent, casts;
   };
   struct Water {
-    const Renderer* renderer;
     const WaterWaves* waves;
     Instance inst;
     unsigned tex;
