@@ -127,6 +127,13 @@ class Transform final : public Object {
 };
 
 class GameObject final : public Object {
+  // Read by every delivery and every finding: beside the handle, in the
+  // object's first cache line.
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = false;
+  bool destroying_ = false;
+  bool awoken_ = false;
+
  public:
   World& world() const { return *world_; }
   Transform& transform() { return transform_; }
@@ -171,10 +178,6 @@ class GameObject final : public Object {
   World* world_;
   Transform transform_{this};
   Tag tag_;
-  bool active_self_ = true;
-  bool active_in_hierarchy_ = false;
-  bool destroying_ = false;
-  bool awoken_ = false;
   Scene* scene_ = nullptr;
   std::uint32_t world_index_ = 0;  // position in World::objects_
   std::uint32_t tag_index_ = 0;    // position in the world's list of objects with its tag (tagged ones only)

@@ -139,16 +139,22 @@ struct PairRec {
 // Who hears a trigger pair: per side (a's object, the body object it rides
 // on, then b's two), its behaviours that take trigger events, in component
 // order, with their component index. Built when the pair is first delivered
-// and again for a side whose object's components came or went.
+// and again for a side whose object's components came or went. A side is one
+// cache line: a step's delivery reads one line per side.
+struct alignas(64) PairSide {
+  static constexpr int kListeners = 4;  // more: that side walks its components
+  std::uint64_t epoch = 0;              // Impl::component_epoch when built
+  GameObject* target = nullptr;
+  std::uint32_t components = 0;  // the target's component count then
+  std::uint8_t count = 0;
+  bool overflow = false;
+  std::uint16_t index[kListeners] = {};
+  Behaviour* behaviour[kListeners] = {};
+};
+static_assert(sizeof(PairSide) == 64);
+
 struct PairListeners {
-  static constexpr int kPerSide = 6;  // more: that side walks its components
-  std::uint64_t epoch[4] = {};        // Impl::component_epoch when built
-  GameObject* target[4] = {};
-  std::uint32_t components[4] = {};   // the target's component count then
-  std::uint8_t count[4] = {};
-  bool overflow[4] = {};
-  Behaviour* behaviour[4][kPerSide] = {};
-  std::uint32_t index[4][kPerSide] = {};
+  PairSide side[4];
 };
 
 struct Event {

@@ -1038,8 +1038,7 @@ void Impl::deliver(EventType type, PairRec& p) {
       p.listeners = static_cast<std::uint32_t>(listener_sets.size());
       listener_sets.emplace_back();
     }
-    listener_sets[p.listeners].epoch[0] = listener_sets[p.listeners].epoch[1] = 0;
-    listener_sets[p.listeners].epoch[2] = listener_sets[p.listeners].epoch[3] = 0;
+    for (PairSide& side : listener_sets[p.listeners].side) side.epoch = 0;
   }
   // The body objects are read before each side's delivery: a callback of the
   // first side may have taken a body away.
@@ -1080,31 +1079,30 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
     const EventHook hook = type == EventType::Enter ? kTriggerEnter
                            : type == EventType::Stay ? kTriggerStay
                                                      : kTriggerExit;
-    PairListeners& l = listener_sets[p.listeners];
-    if (l.epoch[side] != component_epoch || l.target[side] != target || l.components[side] != comps.size()) {
-      l.epoch[side] = component_epoch;
-      l.target[side] = target;
-      l.components[side] = static_cast<std::uint32_t>(comps.size());
-      l.count[side] = 0;
-      l.overflow[side] = false;
+    PairSide& l = listener_sets[p.listeners].side[side];
+    if (l.epoch != component_epoch || l.target != target || l.components != comps.size()) {
+      l.epoch = component_epoch;
+      l.target = target;
+      l.components = static_cast<std::uint32_t>(comps.size());
+      l.count = 0;
+      l.overflow = false;
       for (std::size_t i = 0; i < comps.size(); ++i) {
         Component* c = comps[i];
         if (c == self || !c->is_behaviour()) continue;
         auto* b = static_cast<Behaviour*>(c);
         if (!b->handles(static_cast<EventHook>(kTriggerEnter | kTriggerStay | kTriggerExit))) continue;
-        if (l.count[side] == PairListeners::kPerSide) {
-          l.overflow[side] = true;
+        if (l.count == PairSide::kListeners || i > 0xffffu) {
+          l.overflow = true;
           break;
         }
-        l.behaviour[side][l.count[side]] = b;
-        l.index[side][l.count[side]++] = static_cast<std::uint32_t>(i);
+        l.behaviour[l.count] = b;
+        l.index[l.count++] = static_cast<std::uint16_t>(i);
       }
     }
-    if (!l.overflow[side]) {
-      for (int k = 0; k < listener_sets[p.listeners].count[side]; ++k) {
+    if (!l.overflow) {
+      for (int k = 0; k < listener_sets[p.listeners].side[side].count; ++k) {
         // Read through the index: a callback may have grown the table.
-        PairListeners& now = listener_sets[p.listeners];
-        Behaviour* b = now.behaviour[side][k];
+        Behaviour* b = listener_sets[p.listeners].side[side].behaviour[k];
         if (!b->handles(hook) || !b->is_active_and_enabled()) continue;
         switch (type) {
           case EventType::Enter: world.guarded(b, "on_trigger_enter", [&] { b->on_trigger_enter(*other); }); break;
@@ -1112,11 +1110,11 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
           case EventType::Exit: world.guarded(b, "on_trigger_exit", [&] { b->on_trigger_exit(*other); }); break;
         }
         if (!still_there()) return;
-        PairListeners& after = listener_sets[p.listeners];
-        if (comps.size() != after.components[side]) {
+        PairSide& after = listener_sets[p.listeners].side[side];
+        if (comps.size() != after.components) {
           // The callback added a component: it is called too, past this one.
-          walk_from = after.index[side][k] + 1;
-          after.epoch[side] = 0;
+          walk_from = after.index[k] + 1u;
+          after.epoch = 0;
           break;
         }
       }
