@@ -5,6 +5,7 @@
 #include "engine/nav/nav.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/platform/minimap.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "engine/render/camera.hpp"
@@ -772,6 +773,51 @@ TEST_F(WindowScreens, TheStickKnobIsDrawnUnderTheFingerWithinItsRing) {
   shot("up");
   expect_colour(at({340, 260}), knob, "back at rest");
   expect_colour(at({440, 360}), ring, "the ring again");
+}
+
+// The minimap (160 px across, 20 m of radar each way: 4 px a metre), north
+// up, centred on the player: a wall 10 m south of them, the active checkpoint
+// 10 m east, one far to the north held at the map's edge.
+TEST_F(WindowScreens, TheMinimapDrawsTheLevelFromAboveWithThePlayerAndTheCheckpoint) {
+  eng::GameObject* canvas = world.create_object("Canvas");
+  canvas->add_component<eng::ui::Canvas>();
+  eng::GameObject* map = world.create_object("Minimap", &canvas->transform());
+  map->add_component<eng::ui::RectTransform>()->set_size_delta({160, 160});  // at the screen centre
+  map->add_component<eng::ui::Image>()->color = eng::Color(0.1f, 0.3f, 0.15f, 1);
+  map->add_component<eng::MinimapNavigation>()->radarRadius = 20.0f;
+  eng::GameObject* player = world.create_object("Player");
+  player->set_tag("Player");
+  eng::GameObject* wall = world.create_object("Wall");
+  wall->transform().set_position({0, 1, -10});
+  wall->transform().set_local_scale({8, 2, 1});
+  wall->add_component<eng::MeshRenderer>();
+  eng::GameObject* cp = world.create_object("Checkpoint");
+  cp->set_tag("CP");
+  cp->transform().set_position({10, 0, 0});
+  eng::WindowFrontEnd window(world);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(window.frame());
+  const auto file = std::filesystem::temp_directory_path() / ("window_map_" + std::to_string(getpid()) + ".png");
+  ASSERT_TRUE(window.save_screenshot(file));
+  read_png(file);
+  const eng::Vec2 mid(640, 360);
+  const auto dot = at(mid + eng::Vec2(40, 0));
+  EXPECT_GT(dot[0], 230) << "the checkpoint's yellow";
+  EXPECT_LT(dot[2], 60);
+  const auto wall_px = at(mid + eng::Vec2(10, -40));
+  EXPECT_GT(wall_px[0], 150) << "the wall, light from above";
+  EXPECT_GT(wall_px[2], 150);
+  const auto me = at(mid + eng::Vec2(0, 2));
+  EXPECT_GT(me[0], 240) << "the player's white marker";
+  EXPECT_GT(me[2], 240);
+  expect_colour(at(mid + eng::Vec2(-40, 30)), eng::Color(0.1f, 0.3f, 0.15f, 1), "open ground");
+  // Far away to the north: on the top edge of the map, straight above.
+  cp->transform().set_position({0, 0, 300});
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(window.frame());
+  ASSERT_TRUE(window.save_screenshot(file));
+  read_png(file);
+  const auto edge = at(mid + eng::Vec2(0, 74));
+  EXPECT_GT(edge[0], 230);
+  EXPECT_LT(edge[2], 60);
 }
 
 TEST_F(WindowScreens, TheAdPlaceholderOffersItsCloseButtonAfterItsTimeAndTapsDoNotReachTheGame) {

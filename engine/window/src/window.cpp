@@ -3,6 +3,8 @@
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/platform/ads.hpp"
+#include "engine/platform/minimap.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/platform/screen.hpp"
 #include "engine/ui/text_layout.hpp"
@@ -101,6 +103,11 @@ Key key_from_scancode(int sc) {
 
 struct WindowFrontEnd::Impl {
   World& world;
+  // The HUD minimap: the level from above around the player, with the player
+  // and the active checkpoint ("CP") marked; drawn into its image's rect.
+  std::vector<Renderer*> map_renderers;
+  const Tag map_player{"Player"}, map_vehicle{"PlayerVehicle"}, map_checkpoint{"CP"};
+  void draw_minimap(ImDrawList* dl, const MinimapNavigation& map, ImVec2 min, ImVec2 max, float alpha);
   WindowSettings settings;
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
@@ -439,6 +446,62 @@ ImU32 to_u32(Color c, float alpha) {
 
 }  // namespace
 
+void WindowFrontEnd::Impl::draw_minimap(ImDrawList* dl, const MinimapNavigation& map, ImVec2 min, ImVec2 max, float alpha) {
+  // Centred on the player on foot, else the player's vehicle, else the
+  // transform the level pointed the minimap at; north (+z) up.
+  const Transform* centre = nullptr;
+  if (const GameObject* p = world.find_with_tag(map_player)) centre = &p->transform();
+  else if (const GameObject* v = world.find_with_tag(map_vehicle)) centre = &v->transform();
+  else centre = map.PlayerTransform.get();
+  if (!centre) return;
+  const Vec3 at = centre->position();
+  const float range = std::max(1.0f, map.radarRadius / std::max(0.01f, map.minimapZoom));
+  const ImVec2 mid((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+  const float half = std::min(max.x - min.x, max.y - min.y) * 0.5f, k = half / range;
+  auto to_map = [&](float x, float z) { return ImVec2(mid.x + (x - at.x) * k, mid.y - (z - at.z) * k); };
+  dl->PushClipRect(min, max, true);
+  // Scenery from above: tall things light, the ground's boxes faint.
+  map_renderers.clear();
+  world.find_objects_of_type(map_renderers);
+  for (const Renderer* r : map_renderers) {
+    if (!r->is_visible() || r->shape == PrimitiveShape::Sphere || r->shape == PrimitiveShape::Capsule) continue;
+    const Transform& t = r->transform();
+    const Vec3 p = t.position();
+    if (std::abs(p.x - at.x) > range * 2.0f || std::abs(p.z - at.z) > range * 2.0f) continue;
+    const float e = r->shape == PrimitiveShape::Plane ? 5.0f : 0.5f;
+    const float tall = t.lossy_scale().y * (r->shape == PrimitiveShape::Cylinder ? 2.0f : 1.0f);
+    if (r->shape == PrimitiveShape::Plane || tall < 0.1f) continue;  // floors and paint stay off the map
+    ImVec2 q[4];
+    const Vec3 corners[4] = {{-e, 0, -e}, {e, 0, -e}, {e, 0, e}, {-e, 0, e}};
+    for (int i = 0; i < 4; ++i) {
+      const Vec3 w = t.transform_point(corners[i]);
+      q[i] = to_map(w.x, w.z);
+    }
+    const ImU32 col = tall >= 1.0f ? to_u32(Color(0.85f, 0.85f, 0.8f, 1), alpha * 0.9f) : to_u32(Color(0.55f, 0.6f, 0.55f, 1), alpha * 0.7f);
+    dl->AddQuadFilled(q[0], q[1], q[2], q[3], col);
+  }
+  // The active checkpoint: a yellow dot, held at the edge when out of range.
+  if (const GameObject* cp = world.find_with_tag(map_checkpoint)) {
+    const Vec3 c = cp->transform().position();
+    ImVec2 d((c.x - at.x) * k, -(c.z - at.z) * k);
+    const float lim = half - 6.0f, far = std::max(std::abs(d.x), std::abs(d.y));
+    if (far > lim && far > 0.0f) d = ImVec2(d.x * lim / far, d.y * lim / far);
+    dl->AddCircleFilled(ImVec2(mid.x + d.x, mid.y + d.y), 6.0f, to_u32(Color(1.0f, 0.85f, 0.1f, 1), alpha), 16);
+  }
+  // The player: a white arrowhead along its heading.
+  Vec3 f = centre->forward();
+  f.y = 0.0f;
+  if (glm::length(f) < 1e-4f) f = Vec3(0, 0, 1);
+  f = glm::normalize(f);
+  const ImVec2 fw(f.x, -f.z), side(-fw.y, fw.x);
+  const float s = 8.0f;
+  dl->AddTriangleFilled(ImVec2(mid.x + fw.x * s, mid.y + fw.y * s),
+                        ImVec2(mid.x - fw.x * s * 0.6f + side.x * s * 0.6f, mid.y - fw.y * s * 0.6f + side.y * s * 0.6f),
+                        ImVec2(mid.x - fw.x * s * 0.6f - side.x * s * 0.6f, mid.y - fw.y * s * 0.6f - side.y * s * 0.6f),
+                        to_u32(Color(1, 1, 1, 1), alpha));
+  dl->PopClipRect();
+}
+
 void WindowFrontEnd::Impl::draw_ui() {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   items.clear();
@@ -516,6 +579,8 @@ void WindowFrontEnd::Impl::draw_ui() {
         dl->AddRectFilled(min, max, col);
       }
       if (const auto* dd = obj.get_component<ui::Dropdown>(); dd && dd->is_expanded()) draw_dropdown(dl, *dd, min, max, scale);
+      if (const auto* map = obj.get_component<MinimapNavigation>(); map && map->is_active_and_enabled())
+        draw_minimap(dl, *map, min, max, alpha);
     } else if (const auto* txt = dynamic_cast<const ui::Text*>(it.graphic)) {
       txt->shown_text(text);
       if (const auto* field = obj.get_component_in_parent<ui::InputField>(); field && field->is_focused())
