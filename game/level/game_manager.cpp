@@ -209,6 +209,7 @@ void GameManager::CoinsAddition(int value) {
   const int balance = prefs.get_int(keys::Coins) + value;
   hudPopupManager->CoinsText->text = fmt::format("{}", balance);
   prefs.set_int(keys::Coins, balance);
+  if (value > 0) ++coin_gains_;
 }
 
 void GameManager::reflect(eng::Reflector<GameManager>& r) {

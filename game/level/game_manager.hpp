@@ -20,6 +20,8 @@ class GameManager : public eng::Behaviour {
   eng::Ref<eng::GameObject> star1, star2, star3;
   eng::Ref<eng::GameObject> player;      // the object tagged "Player"
   eng::Ref<eng::GameObject> cablestart;  // the object tagged "cablestart"
+  // Coin gains so far in this scene (the level's feedback counts them).
+  int coin_gains() const { return coin_gains_; }
 
   // Buttons.
   void StartOK();
@@ -59,6 +61,7 @@ class GameManager : public eng::Behaviour {
   int interstitial_shown_id_ = 0;
   int rewarded_shown_id_ = 0;
   int skip_id_ = 0;  // the skip handler, while one is registered
+  int coin_gains_ = 0;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "game/level/register.hpp"
 
 #include "game/level/audio_manager.hpp"
+#include "game/level/feedback.hpp"
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
 #include "game/level/level_cameras.hpp"
@@ -26,6 +27,8 @@ void register_level_classes() {
   r.add<CutSceneManager>();
   r.add<DialogueManager>();
   r.add<Level1>();
+  // Feedback bursts and sounds over the level flow.
+  r.add<LevelFeedback>();
 }
 
 }  // namespace game

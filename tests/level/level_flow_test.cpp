@@ -3,6 +3,7 @@
 // intro cutscene.
 #include "tests/level/level_fixture.hpp"
 
+#include "game/level/feedback.hpp"
 #include "game/level/level_cameras.hpp"
 
 namespace {
@@ -153,6 +154,61 @@ TEST_F(LevelFlowTest, ObjectivesAdvanceByExactNameOnlyAndTheLastWinsOnce) {
   EXPECT_EQ(played("Win"), 1);
   seconds(1.1f);
   EXPECT_TRUE(active("LevelUpPopup"));
+}
+
+// The level's feedback: a burst at the player for each objective done, each
+// coin gain (with the coin's sound) and the win, or the loss; once each.
+TEST_F(LevelFlowTest, FeedbackBurstsAtThePlayerForObjectivesCoinsAndTheOutcome) {
+  for (bool win : {true, false}) {
+    SCOPED_TRACE(win ? "won" : "lost");
+    start_level();
+    ASSERT_FALSE(HasFatalFailure());
+    eng::GameObject* root = world.create_object("Feedback");
+    auto* fb = root->add_component<game::LevelFeedback>();
+    eng::ParticleSystem* bursts[4];
+    for (auto*& b : bursts) {
+      b = world.create_object("Burst", &root->transform())->add_component<eng::ParticleSystem>();
+      b->playOnAwake = false;
+      b->loop = false;
+      b->duration = 0.25f;
+      b->startLifetime = 0.5f;
+      b->stop_and_clear();  // it played on being added, before its fields were set
+    }
+    fb->objectiveBurst = bursts[0];
+    fb->coinBurst = bursts[1];
+    fb->winBurst = bursts[2];
+    fb->loseBurst = bursts[3];
+    frames(2);
+    EXPECT_EQ(fb->played(), 0) << "nothing at the start";
+    lm->TaskCompleted("ReachGym");
+    frames(1);
+    EXPECT_EQ(fb->played(), 1);
+    EXPECT_TRUE(bursts[0]->is_alive());
+    const eng::Vec3 feet = world.find_with_tag("Player")->transform().position();
+    EXPECT_NEAR(bursts[0]->transform().position().y, feet.y + fb->height, 1e-4f);
+    const int corrects = played("correct");
+    gm->CoinsAddition(5);
+    gm->CoinsAddition(0);  // no gain, no burst
+    frames(3);
+    EXPECT_EQ(fb->played(), 2);
+    EXPECT_TRUE(bursts[1]->is_alive());
+    EXPECT_EQ(played("correct"), corrects + 1);
+    if (win) {
+      lm->TaskCompleted("LiftWeights");
+      lm->TaskCompleted("GoHome");
+    } else {
+      lm->Failed();
+    }
+    seconds(1.5f);
+    frames(3);
+    // Won: the last two objectives in one frame make one burst, then the win's.
+    const int expected = win ? 4 : 3;
+    EXPECT_EQ(fb->played(), expected);
+    EXPECT_EQ(bursts[2]->is_alive(), win);
+    EXPECT_EQ(bursts[3]->is_alive(), !win);
+    frames(30);
+    EXPECT_EQ(fb->played(), expected) << "once each";
+  }
 }
 
 TEST_F(LevelFlowTest, TimerTextFormats) {

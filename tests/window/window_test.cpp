@@ -10,6 +10,7 @@
 #include "engine/prefs/prefs.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
+#include "engine/render/particles.hpp"
 #include "engine/render/render.hpp"
 #include "engine/render/water.hpp"
 #include "engine/ui/ui.hpp"
@@ -818,6 +819,39 @@ TEST_F(WindowScreens, TheMinimapDrawsTheLevelFromAboveWithThePlayerAndTheCheckpo
   const auto edge = at(mid + eng::Vec2(0, 74));
   EXPECT_GT(edge[0], 230);
   EXPECT_LT(edge[2], 60);
+}
+
+// A playing particle system is drawn where it is (its newest particles at
+// its origin); a stopped one, once its particles have died, is not.
+TEST_F(WindowScreens, AParticleSystemIsDrawnWhileItIsAlive) {
+  eng::GameObject* cam = world.create_object("Main Camera");
+  cam->set_tag("MainCamera");
+  cam->add_component<eng::Camera>()->backgroundColor = eng::Color(0, 0, 0, 1);
+  eng::GameObject* fx = world.create_object("Burst");
+  fx->transform().set_position({0, 0, 5});
+  auto* ps = fx->add_component<eng::ParticleSystem>();
+  ps->duration = 1.0f;
+  ps->startLifetime = 1.0f;
+  ps->startSpeed = 0.5f;
+  ps->startSize = 0.6f;
+  ps->startColor = eng::Color(1, 0, 1, 1);
+  ps->play();
+  eng::WindowFrontEnd window(world);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(window.frame());
+  const auto file = std::filesystem::temp_directory_path() / ("window_fx_" + std::to_string(getpid()) + ".png");
+  ASSERT_TRUE(window.save_screenshot(file));
+  read_png(file);
+  const eng::Vec3 sp = cam->get_component<eng::Camera>()->world_to_screen_point({0, 0, 5});
+  const auto px = at({sp.x, sp.y});
+  EXPECT_GT(px[0], 150);
+  EXPECT_LT(px[1], 60);
+  EXPECT_GT(px[2], 150);
+  ps->stop();
+  for (int i = 0; i < 90; ++i) ASSERT_TRUE(window.frame());  // past the last particle's lifetime
+  ASSERT_FALSE(ps->is_alive());
+  ASSERT_TRUE(window.save_screenshot(file));
+  read_png(file);
+  expect_colour(at({sp.x, sp.y}), eng::Color(0, 0, 0, 1), "nothing left");
 }
 
 TEST_F(WindowScreens, TheAdPlaceholderOffersItsCloseButtonAfterItsTimeAndTapsDoNotReachTheGame) {

@@ -4,6 +4,8 @@
 #include "engine/input/input.hpp"
 #include "engine/platform/ads.hpp"
 #include "engine/platform/minimap.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/particles.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/platform/screen.hpp"
@@ -108,6 +110,10 @@ struct WindowFrontEnd::Impl {
   std::vector<Renderer*> map_renderers;
   const Tag map_player{"Player"}, map_vehicle{"PlayerVehicle"}, map_checkpoint{"CP"};
   void draw_minimap(ImDrawList* dl, const MinimapNavigation& map, ImVec2 min, ImVec2 max, float alpha);
+  // Particle systems as bursts of soft squares over the 3D scene (a spray
+  // worked out from the system's clock alone: nothing is kept per particle).
+  std::vector<ParticleSystem*> particle_systems;
+  void draw_particles(ImDrawList* dl);
   WindowSettings settings;
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
@@ -502,8 +508,45 @@ void WindowFrontEnd::Impl::draw_minimap(ImDrawList* dl, const MinimapNavigation&
   dl->PopClipRect();
 }
 
+void WindowFrontEnd::Impl::draw_particles(ImDrawList* dl) {
+  const Camera* cam = Camera::main(world);
+  if (!cam) cam = Camera::current(world);
+  if (!cam) return;
+  particle_systems.clear();
+  world.find_objects_of_type(particle_systems);
+  const float fh = static_cast<float>(h);
+  for (const ParticleSystem* ps : particle_systems) {
+    if (!ps->is_active_and_enabled() || !ps->is_alive(false)) continue;
+    const float t = ps->time();
+    const float life = std::max(0.05f, ps->startLifetime), cycle = std::max(0.05f, ps->duration);
+    const int n = std::clamp(ps->maxParticles, 1, 32);
+    const Vec3 origin = ps->transform().position();
+    for (int i = 0; i < n; ++i) {
+      // Born evenly over a cycle; a looping system's births repeat.
+      const float born = cycle * static_cast<float>(i) / static_cast<float>(n);
+      float age = t - born;
+      if (ps->loop && age >= life) age = std::fmod(age, cycle);
+      if (age < 0.0f || age >= life) continue;
+      // A fixed direction per particle: an even spread over the upper sphere.
+      const float a = static_cast<float>(i) * 2.39996323f, up = 0.25f + 0.75f * std::fmod(static_cast<float>(i) * 0.618034f, 1.0f);
+      const float r = std::sqrt(std::max(0.0f, 1.0f - up * up));
+      const Vec3 dir(std::cos(a) * r, up, std::sin(a) * r);
+      const Vec3 p = origin + dir * (ps->startSpeed * age);
+      const Vec3 sp = cam->world_to_screen_point(p);
+      if (sp.z <= 0.05f) continue;
+      const Vec3 edge = cam->world_to_screen_point(p + cam->transform().right() * (ps->startSize * 0.5f));
+      const float half = std::clamp(std::abs(edge.x - sp.x), 1.5f, 80.0f);
+      const float fade = 1.0f - age / life;
+      const ImVec2 c(sp.x, fh - sp.y);
+      dl->AddRectFilled(ImVec2(c.x - half, c.y - half), ImVec2(c.x + half, c.y + half), to_u32(ps->startColor, ps->startColor.a * fade),
+                        half * 0.5f);
+    }
+  }
+}
+
 void WindowFrontEnd::Impl::draw_ui() {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  draw_particles(dl);
   items.clear();
   ui::EventSystem& events = engine->events;
   events.collect_draw_list(items);
