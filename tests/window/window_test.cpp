@@ -851,7 +851,9 @@ TEST_F(WindowScreens, AParticleSystemIsDrawnWhileItIsAlive) {
   ASSERT_FALSE(ps->is_alive());
   ASSERT_TRUE(window.save_screenshot(file));
   read_png(file);
-  expect_colour(at({sp.x, sp.y}), eng::Color(0, 0, 0, 1), "nothing left");
+  // The sky at the same height beside it: the same colour, nothing left.
+  const auto sky = at({sp.x - 300, sp.y}), here = at({sp.x, sp.y});
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(here[c], sky[c], 3) << "nothing left";
 }
 
 TEST_F(WindowScreens, TheAdPlaceholderOffersItsCloseButtonAfterItsTimeAndTapsDoNotReachTheGame) {
