@@ -121,6 +121,16 @@ TEST_F(HudPositions, TapsWrittenFromTheTableStartPauseAndResumeALevel) {
   EXPECT_FALSE(active("PausePopup"));
   tap("PauseButton");
   EXPECT_TRUE(active("PausePopup"));
+  // The popup covers the whole screen: no control behind it takes a tap.
+  eng::GameObject* popup = obj("PausePopup");
+  auto on_popup = [&](eng::GameObject* hit) {
+    for (eng::Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+      if (&t->game_object() == popup) return true;
+    return false;
+  };
+  for (const auto& [name, c] : table) EXPECT_TRUE(on_popup(es->raycast({c.x, c.y}))) << name << " takes a tap behind the pause popup";
+  for (eng::Vec2 corner : {eng::Vec2(2, 2), eng::Vec2(1278, 2), eng::Vec2(2, 718), eng::Vec2(1278, 718)})
+    EXPECT_TRUE(on_popup(es->raycast(corner))) << corner.x << ", " << corner.y;
   tap("ResumeButton");
   EXPECT_FALSE(active("PausePopup"));
 }
