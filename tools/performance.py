@@ -32,6 +32,8 @@ def run_bench(build, name, cpu, reps, min_time):
     print("running", " ".join(cmd), file=sys.stderr)
     out = subprocess.run(cmd, check=True, capture_output=True, text=True, cwd=build).stdout
     doc = json.loads(out)
+    with open(os.path.join(build, f"{name}.json"), "w") as fh:
+        fh.write(out)
     figures = {}
     for b in doc["benchmarks"]:
         if b.get("aggregate_name", "median") != "median":
@@ -226,6 +228,59 @@ def runner_section(f):
             rows.append([f"`{name}`", label, fmt_ns(ns(b)), f"{b.get('frames/s', 0) / 1000:.0f}k", "—"])
     out.append(table(["benchmark", "what", "time", "frames per second", "allocations per frame"], rows))
     out.append("")
+    out += campaign_section(f)
+    return out
+
+
+def campaign_section(f):
+    """The whole game in one run, and every level's frames at its start button and in play."""
+    def levels(prefix):
+        found = {}
+        for name, b in f.items():
+            if name.startswith(prefix + "/"):
+                try:
+                    found[int(name.split("/")[1])] = b
+                except ValueError:
+                    pass
+        return found
+    camp = f.get("BM_Campaign")
+    played, start, runs = levels("BM_PlayedLevelFrame"), levels("BM_MainSceneFrame"), levels("BM_AutoplayWinsLevel")
+    if not camp and not played:
+        return []
+    out = ["### The campaign and the heaviest level", "",
+           "`BM_Campaign` is `mission run --campaign --headless` on a fresh store: the boot, the front end and all "
+           "twelve levels through each success popup's Next in one run. Goal: under 5 s. Every level has three "
+           "figures: `BM_MainSceneFrame/N` (its frame once the start-up is behind it, waiting at the start button), "
+           "`BM_PlayedLevelFrame/N` (its frames while the autoplay plays it, from the load to the outcome, run after "
+           "run; the loads are left out of the time and of the allocations) and `BM_AutoplayWinsLevel/N` (a whole "
+           "autoplayed run, boot included). The heaviest level's headless frame rate goal is 10,000 frames per "
+           "second or more.", ""]
+    rows = []
+    if camp:
+        rows.append(["`BM_Campaign`", f"the whole game, boot included, {camp.get('frames/run', 0):,.0f} frames",
+                     f"{ns(camp) / 1e6:,.0f} ms", f"{camp.get('frames/s', 0) / 1000:.0f}k",
+                     "met: under 5 s" if ns(camp) < 5e9 else "**not met**: under 5 s"])
+    by_time = sorted(played.items(), key=lambda kv: -ns(kv[1]))
+    for rank, (lvl, b) in enumerate(by_time[:2]):
+        rows.append([f"`BM_PlayedLevelFrame/{lvl}`", "the heaviest level played" if rank == 0 else "the next heaviest played",
+                     fmt_ns(ns(b)), f"{b.get('frames/s', 0) / 1000:.0f}k", verdict(ns(b), 1e5)])
+    if start:
+        lvl, b = max(start.items(), key=lambda kv: ns(kv[1]))
+        rows.append([f"`BM_MainSceneFrame/{lvl}`", "the heaviest at its start button", fmt_ns(ns(b)),
+                     f"{b.get('frames/s', 0) / 1000:.0f}k", verdict(ns(b), 1e5)])
+    if runs:
+        lvl, b = min(runs.items(), key=lambda kv: kv[1].get("frames/s", 0))
+        rows.append([f"`BM_AutoplayWinsLevel/{lvl}`", f"the lowest whole-run rate ({b.get('frames/run', 0):,.0f} frames)",
+                     fmt_ns(ns(b)), f"{b.get('frames/s', 0) / 1000:.1f}k", verdict(1e9 / max(b.get('frames/s', 1), 1), 1e5)])
+    out.append(table(["benchmark", "what", "time", "frames per second", "goal"], rows))
+    out.append("")
+    if by_time:
+        rest = ", ".join(f"{lvl}: {ns(b) / 1e3:.1f}" for lvl, b in sorted(by_time[2:], key=lambda kv: ns(kv[1])))
+        out.append(f"Played, the other levels take (µs a frame) {rest}.")
+        allocs = ", ".join(f"{lvl}: {b.get('allocs/frame', 0):.2f}" for lvl, b in sorted(played.items()))
+        out.append(f"Allocations per frame in play: {allocs} (what the levels start and spawn as they go: routines, "
+                   "bursts, templates; the autoplay itself allocates nothing, `autoplay_alloc_tests`).")
+        out.append("")
     return out
 
 
@@ -306,12 +361,11 @@ def notes_section():
     return ["## What is left", "",
             "Figures on this shared machine move by up to 1.5 × between runs (other builds share the caches and "
             "the memory); the ratios measured within one benchmark (alternating worlds or passes) move least.", "",
-            "- **Trigger pairs** cost some 50 ns per overlapping static pair at 1,000 pairs above a step without "
-            "pairs, and some 200 ns at 10,000 (a step then walks several megabytes of records, objects and "
-            "behaviours). About half is our delivery: per pair and side one behaviour call through the pair's "
-            "listener list, reading the collider records, the object's active flag and the behaviour; the rest is "
-            "our overlap test, the pair search and the library's own dispatch and islands. The per-pair listener "
-            "lists took the walk over every component away; what remains is memory traffic.",
+            "- **Trigger pairs** are still above the goal. Per pair and side a step reads the side's listener "
+            "line (one cache line since this run's predecessor), the object's first line (its active flags now sit "
+            "beside its handle), the behaviour and both collider records, and calls the behaviour; the rest is our "
+            "overlap test, the pair search and the library's own dispatch and islands (some fifth of the figure in "
+            "a profile). What remains is memory traffic per pair; a busy machine doubles it.",
             "- **Taking out and adding colliders and bodies** is linear in the work (every removal visits only its "
             "own pairs, a body finds its colliders in its own subtree, the broad phase's trees are rebuilt as they "
             "grow instead of growing hundreds of levels deep), but per item it still grows 2–4 × from 200 to "
@@ -324,10 +378,13 @@ def notes_section():
             "first-level cache.",
             "- **Dispatch at 100,000 behaviours** streams each behaviour's line from memory: 0.2–0.5 × the plain "
             "virtual loop over scattered objects depending on how busy the memory is, around the third asked.",
-            "- **Level frames** grew with the levels' new content: level 1's frame was 3.3 µs before its walkers "
-            "and placed classes came and is some 17 µs now, about a third of it the walkers' crowd update "
-            "(obstacle avoidance sampling) and a few percent `ArrowPointer` finding its target by tag every "
-            "frame; levels 2 and 3 went from 3.4 to some 7 µs.",
+            "- **Level frames**: finding by tag walks only the objects with that tag, the character controller's "
+            "sweeps meet flat ground where the capsule's lowest point reaches the plane (the library's triangle "
+            "cast is kept for the ground's edges), walkers plan avoidance only while another agent is near, and an "
+            "agent at rest with nobody near keeps out of the crowd's update. What is left of level 1's frame is "
+            "the crowd update of its walking agents (corridor moves, corners, the neighbour grid), the fixed step "
+            "and transforms. Its allocations per frame are the sweeper's dust: the broom's animation event "
+            "instantiates a particle object on every sweep, made and destroyed by the level's content.",
             "- **Process start**: the engine's modules are already static; the shared libraries left are the "
             "system's, most of them the window library's own dependencies, and the dynamic loader and the kernel's "
             "mapping of them are most of `mission --help`. Loading the window library only when a window opens "
