@@ -626,10 +626,14 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
     result.status = kExitNoOutcome;
   }
   if (out && windowed) fmt::print(out, "mission: {}\n", frames->frame_time_summary());
-  if (out && campaign)
+  if (out && campaign) {
     fmt::print(out, "mission: {}\n",
                campaign_summary(result, t,
                                 std::chrono::duration<double>(std::chrono::steady_clock::now() - real_start).count()));
+    for (const LevelRun& run : result.levels)
+      fmt::print(out, "mission:   level {:2}  {:4}  {:6.1f} s  {:+4d} coins\n", run.level, run.won ? "won" : "lost",
+                 run.seconds, run.coins);
+  }
   if (recorder) {
     std::string error;
     if (!write_recording(options, recorder->script(), error)) return fail(std::move(result), error);
