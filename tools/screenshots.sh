@@ -14,7 +14,7 @@ mission="$build/apps/mission/mission"
 mkdir -p "$out"
 
 xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; rm -f "${fd_file:-}"; }
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; rm -f "${fd_file:-}"; rm -rf "${store_dir:-}"; }
 trap cleanup EXIT
 if [ "${MISSION_SCREENSHOT_XVFB:-0}" = 1 ] || ! { [ -n "${DISPLAY:-}" ] && command -v xdpyinfo >/dev/null && xdpyinfo >/dev/null 2>&1; }; then
   command -v Xvfb >/dev/null || { echo "screenshots: no display and no Xvfb (tools/deps.sh installs it)" >&2; exit 1; }
@@ -37,7 +37,13 @@ shot() {  # FILE COMMAND...: one screenshot, its command told on failure
   fi
 }
 view() { "$mission" view "$@" --window; }
-play() { "$mission" play --window --autoplay --level "$@"; }
+# Each level on a fresh store of its own, so the shots never touch saved progress
+# and show what a first play shows (no coins from earlier runs).
+store_dir=$(mktemp -d)
+play() {
+  rm -f "$store_dir"/prefs.sqlite3*
+  "$mission" play --window --autoplay --prefs "$store_dir/prefs.sqlite3" --level "$@"
+}
 
 shot menu.png view Menu --at 0.5
 shot level-selection.png view levelselecion --at 0.5
