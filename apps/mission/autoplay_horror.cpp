@@ -1,5 +1,6 @@
 #include "apps/mission/autoplay_horror.hpp"
 
+#include "apps/mission/autoplay_screen.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/widgets.hpp"
@@ -14,6 +15,10 @@ namespace mission {
 
 namespace {
 
+using screen::drawn;
+using screen::label_of;
+using screen::pressable;
+
 // Frames between two taps: the screen answers the first before the next.
 constexpr std::uint64_t kTapGap = 6;
 // Close enough to a place to be in its volume.
@@ -21,30 +26,9 @@ constexpr float kThere = 0.6f;
 // How far to step back out of a place to come in again.
 constexpr float kStepOut = 3.5f;
 
-bool drawn(const eng::GameObject* o) {
-  if (!o || o->destroying() || !o->active_in_hierarchy()) return false;
-  for (const eng::Transform* t = &o->transform(); t; t = t->parent())
-    if (const auto* canvas = t->game_object().get_component<eng::ui::Canvas>(); canvas && !canvas->enabled()) return false;
-  return true;
-}
-
-bool pressable(const eng::GameObject* o) {
-  if (!drawn(o)) return false;
-  const auto* s = o->get_component<eng::ui::Selectable>();
-  return !s || s->is_interactable();
-}
-
 float flat_distance(const eng::Vec3& a, const eng::Vec3& b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
   return std::sqrt(dx * dx + dz * dz);
-}
-
-// The first text under `o` (a button's label), or "".
-std::string_view label_of(const eng::GameObject& o) {
-  if (const auto* t = o.get_component<eng::ui::Text>()) return t->text;
-  for (const eng::Transform* c : o.transform().children())
-    if (const auto* t = c->game_object().get_component<eng::ui::Text>()) return t->text;
-  return {};
 }
 
 template <typename T>

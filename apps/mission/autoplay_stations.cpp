@@ -1,5 +1,6 @@
 #include "apps/mission/autoplay_stations.hpp"
 
+#include "apps/mission/autoplay_screen.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/activities/errands.hpp"
@@ -16,20 +17,9 @@ namespace mission {
 
 namespace {
 
-// Drawn: the object is on and every canvas above it is enabled.
-bool drawn(const eng::GameObject* o) {
-  if (!o || o->destroying() || !o->active_in_hierarchy()) return false;
-  for (const eng::Transform* t = &o->transform(); t; t = t->parent())
-    if (const auto* canvas = t->game_object().get_component<eng::ui::Canvas>(); canvas && !canvas->enabled()) return false;
-  return true;
-}
-
-// A button that a finger can press: drawn and interactable.
-bool pressable(const eng::GameObject* o) {
-  if (!drawn(o)) return false;
-  const auto* s = o->get_component<eng::ui::Selectable>();
-  return !s || s->is_interactable();
-}
+using screen::drawn;
+using screen::label_of;
+using screen::pressable;
 
 bool under(const eng::GameObject& o, const eng::GameObject* ancestor) {
   for (const eng::Transform* t = &o.transform(); t; t = t->parent())
@@ -45,14 +35,6 @@ StationMove tap(const eng::GameObject& o) {
 constexpr StationMove kWait{StationMove::Wait, {}};
 // The button beside a keypad that goes on once the code is right.
 constexpr std::string_view kWayOn = "Go in";
-
-// The first text under `o` (a button's label), or "".
-std::string_view label_of(const eng::GameObject& o) {
-  if (const auto* t = o.get_component<eng::ui::Text>()) return t->text;
-  for (const eng::Transform* c : o.transform().children())
-    if (const auto* t = c->game_object().get_component<eng::ui::Text>()) return t->text;
-  return {};
-}
 
 // Findings the officer rejects: the scanners' X-ray and the desk's application.
 bool says_reject(std::string_view shown) {

@@ -58,11 +58,7 @@ void BM_BeachRideFrame(benchmark::State& state) {
   const eng::ui::Rect r = slider->get_component<eng::ui::RectTransform>()->screen_rect();
   engine.events.tap(eng::Vec2(r.center().x, r.min.y + r.size.y * 0.02f));  // a slow ride
   world.step_frames(120);
-  const std::uint64_t allocs = bench::allocations();
-  for (auto _ : state) world.step();
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["allocs/frame"] =
-      static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
+  bench::step_frames(state, world);
 }
 BENCHMARK(BM_BeachRideFrame)->Iterations(15000);
 

@@ -62,11 +62,7 @@ void BM_ActionLevelFrame(benchmark::State& state) {
     jet->set_active(true);
   }
   world.step_frames(120);
-  const std::uint64_t allocs = bench::allocations();
-  for (auto _ : state) world.step();
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["allocs/frame"] =
-      static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
+  bench::step_frames(state, world);
 }
 BENCHMARK(BM_ActionLevelFrame)->Arg(9)->Arg(11);
 

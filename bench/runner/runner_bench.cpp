@@ -30,11 +30,7 @@ void BM_MainSceneFrame(benchmark::State& state) {
     return;
   }
   eng::World& world = lw.world;
-  const std::uint64_t allocs = bench::allocations();
-  for (auto _ : state) world.step();
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["allocs/frame"] =
-      static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
+  bench::step_frames(state, world);
 }
 BENCHMARK(BM_MainSceneFrame)->Arg(1)->Arg(2)->Arg(3);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/mission/runner.hpp"
+#include "bench/support/alloc_counter.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/prefs/prefs.hpp"
@@ -49,6 +50,16 @@ struct LevelWorld {
   eng::Engine* engine = nullptr;
   bool loaded = false;
 };
+
+// Steps `world` once an iteration, counting frames a second and heap
+// allocations a frame (warm the world up before).
+inline void step_frames(benchmark::State& state, eng::World& world) {
+  const std::uint64_t allocs = allocations();
+  for (auto _ : state) world.step();
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["allocs/frame"] =
+      static_cast<double>(allocations() - allocs) / static_cast<double>(state.iterations());
+}
 
 // Runs `options` (a level run on a fresh store of its own) once per iteration
 // and counts frames per second and per run; the benchmark fails on a run that

@@ -140,12 +140,6 @@ void lastmission::reflect(eng::Reflector<lastmission>& r) {
 
 // --- morguelockeddoor ------------------------------------------------------------------------------
 
-void morguelockeddoor::Dilouges::reflect(eng::RecordReflector<Dilouges>& r) {
-  r.field<&Dilouges::dialoguestrng>("dialoguestrng")
-      .field<&Dilouges::dialoguetime>("dialoguetime")
-      .field<&Dilouges::Speaker>("Speaker");
-}
-
 void morguelockeddoor::on_trigger_enter(eng::Collider& other) {
   if (!is_player(other)) return;
   if (key1->active_self() && spearpanelbutton->interactable) hand->set_active(true);

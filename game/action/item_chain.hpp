@@ -11,6 +11,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/checkpoints/dialogue.hpp"
 
 #include <cstdint>
 #include <string>
@@ -95,12 +96,7 @@ class lastmission : public eng::Behaviour {
 // the bed rolls out, the objective is done and a dialogue follows.
 class morguelockeddoor : public eng::Behaviour {
  public:
-  struct Dilouges {
-    std::string dialoguestrng;          // the line
-    float dialoguetime = 0.0f;          // seconds it stays up
-    eng::Ref<eng::GameObject> Speaker;  // shown while the line is up
-    static void reflect(eng::RecordReflector<Dilouges>& r);
-  };
+  using Dilouges = game::Dilouges;  // one line of the dialogue after the door
 
   std::vector<Dilouges> dilogues;
   eng::Ref<eng::ui::Text> diolugeopos;

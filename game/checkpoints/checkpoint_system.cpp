@@ -40,12 +40,6 @@ void SetActiveObjects::reflect(eng::RecordReflector<SetActiveObjects>& r) {
   r.field<&SetActiveObjects::gameObject>("gameObject").field<&SetActiveObjects::state>("state");
 }
 
-void CheckPointSystem::Dilouges::reflect(eng::RecordReflector<Dilouges>& r) {
-  r.field<&Dilouges::dialoguestrng>("dialoguestrng")
-      .field<&Dilouges::dialoguetime>("dialoguetime")
-      .field<&Dilouges::Speaker>("Speaker");
-}
-
 // --- Start ----------------------------------------------------------------------------
 
 void CheckPointSystem::start() {

@@ -11,6 +11,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/checkpoints/dialogue.hpp"
 #include "game/level/engine_links.hpp"
 
 #include <string>
@@ -71,12 +72,7 @@ eng::GameObject* next_in_chain(const eng::GameObject& checkpoint);
 class CheckPointSystem : public eng::Behaviour {
  public:
   // One line of a Dialogue checkpoint.
-  struct Dilouges {
-    std::string dialoguestrng;         // the line
-    float dialoguetime = 0.0f;         // seconds it stays up
-    eng::Ref<eng::GameObject> Speaker; // shown while the line is up
-    static void reflect(eng::RecordReflector<Dilouges>& r);
-  };
+  using Dilouges = game::Dilouges;
 
   static eng::Ref<CheckPointSystem> instance;  // the checkpoint that started last
 

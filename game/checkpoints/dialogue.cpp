@@ -17,6 +17,12 @@ std::size_t utf8_length(unsigned char c) {
 }
 }  // namespace
 
+void Dilouges::reflect(eng::RecordReflector<Dilouges>& r) {
+  r.field<&Dilouges::dialoguestrng>("dialoguestrng")
+      .field<&Dilouges::dialoguetime>("dialoguetime")
+      .field<&Dilouges::Speaker>("Speaker");
+}
+
 eng::Routine type_out(eng::Ref<eng::ui::Text> label, const std::string& text, float pause) {
   // The text is read through the routine's own copy: the caller's string may
   // change while it types.

@@ -18,8 +18,16 @@ namespace game {
 // waiting `pause` seconds of game time after each.
 eng::Routine type_out(eng::Ref<eng::ui::Text> label, const std::string& text, float pause);
 
-// One line of a timed dialogue (a `Dilouges` record: `dialoguestrng`,
-// `dialoguetime`, `Speaker`) put up in the dialogue box, and taken down after
+// One line of a timed dialogue: the Dialogue checkpoint's and the morgue
+// door's.
+struct Dilouges {
+  std::string dialoguestrng;          // the line
+  float dialoguetime = 0.0f;          // seconds it stays up
+  eng::Ref<eng::GameObject> Speaker;  // shown while the line is up
+  static void reflect(eng::RecordReflector<Dilouges>& r);
+};
+
+// One line of a timed dialogue (a `Dilouges` record) put up in the dialogue box, and taken down after
 // its time: the box and the text are switched off and on again so the line
 // comes up afresh, its speaker shows while it is up.
 template <typename Line>

@@ -36,10 +36,15 @@ class DanceTest : public test::ActivityFixture {
     }
     return found;
   }
+  // Presses button `n` (0 to 3); a press while none is lit (-1) fails the test.
   void press(game::Lvl7scr& d, int n) {
-    void (game::Lvl7scr::*ops[])() = {&game::Lvl7scr::dance0, &game::Lvl7scr::dance1, &game::Lvl7scr::dance2,
-                                      &game::Lvl7scr::dance3};
-    (d.*ops[n])();
+    switch (n) {
+      case 0: d.dance0(); break;
+      case 1: d.dance1(); break;
+      case 2: d.dance2(); break;
+      case 3: d.dance3(); break;
+      default: FAIL() << "button " << n << ": none is lit";
+    }
   }
   // Waits for the next lit button and returns it.
   int next_turn(game::Lvl7scr& d) {

@@ -1,13 +1,11 @@
 // A stage of a level: an activity's win completes the stage's objective and
 // hands the level back a frame later; its loss is the level's.
 #include "game/activities/stage.hpp"
-#include "game/activities/weight_hold.hpp"
-#include "game/level/audio_manager.hpp"
-#include "tests/activities/activity_fixture.hpp"
+#include "tests/activities/weight_hold_fixture.hpp"
 
 namespace {
 
-class StageTest : public test::ActivityFixture {
+class StageTest : public test::WeightHoldFixture {
  protected:
   // The weight hold as the level's first stage (its objective "ReachGym").
   game::gyn* staged_hold() {
@@ -16,16 +14,7 @@ class StageTest : public test::ActivityFixture {
     stage->ObjectiveName = "ReachGym";
     panel = object("StagePanel");
     stage->hideOnWin = {panel, obj("EventCamera")};
-    auto* g = stage_root->add_component<game::gyn>();
-    g->LM = lm;
-    g->GM = stage;
-    g->AM = obj("Sound")->get_component<game::AudioManager>();
-    g->timeText = label("Countdown");
-    g->Mask = image("Mask");
-    g->myplayer = figure("Lifter");
-    g->btn1 = object("LastExercise");
-    g->weighlong = object("LongWeight", false);
-    return g;
+    return hold_on(stage_root, stage);
   }
   game::StageGameManager* stage = nullptr;
   eng::GameObject* panel = nullptr;

@@ -1,9 +1,7 @@
 // The weight hold's countdown, drop button and bar, and the training drill's
 // cycles and score.
 #include "game/activities/pt_drill.hpp"
-#include "game/activities/weight_hold.hpp"
-#include "game/level/audio_manager.hpp"
-#include "tests/activities/activity_fixture.hpp"
+#include "tests/activities/weight_hold_fixture.hpp"
 
 #include <fmt/format.h>
 
@@ -11,7 +9,7 @@ namespace {
 
 using test::kFrame;
 
-class WeightHoldTest : public test::ActivityFixture {
+class WeightHoldTest : public test::WeightHoldFixture {
  public:
   void drop(game::gyn& g, float held) {
     if (held >= 0.0f) {
@@ -30,18 +28,7 @@ class WeightHoldTest : public test::ActivityFixture {
   }
 
  protected:
-  game::gyn* hold() {
-    auto* g = make_with<game::gyn>("WeightHold");
-    g->LM = lm;
-    g->GM = gm;
-    g->AM = obj("Sound")->get_component<game::AudioManager>();
-    g->timeText = label("Countdown");
-    g->Mask = image("Mask");
-    g->myplayer = figure("Lifter");
-    g->btn1 = object("LastExercise");
-    g->weighlong = object("LongWeight", false);
-    return g;
-  }
+  game::gyn* hold() { return hold_on(make("WeightHold"), gm); }
 };
 
 TEST_F(WeightHoldTest, HoldingForTenSecondsWinsOnceAndAPauseHaltsTheCountdown) {

@@ -8,6 +8,7 @@
 #include "game/frontend/settings.hpp"
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
+#include "tests/support/hud_controls.hpp"
 
 #include <tuple>
 #include "game/level/level_manager.hpp"
@@ -157,24 +158,11 @@ TEST_F(LoginTest, MailboxOpensTheMail) {
 // The login screens and the mailbox hand the controls to the level's HUD.
 class HudTest : public test::FrontendFixture {
  protected:
-  HudTest() {
-    managers = make("Managers");
-    managers->set_active(false);  // their own start-up is the level flow's; only the calls are used here
-    hud = managers->add_component<game::HUD_PopupManager>();
-    auto* gm = managers->add_component<game::GameManager>();
-    gm->levelManager = make("LevelManager")->add_component<game::LevelManager>();
-    gm->levelManager->game_object().set_active(false);
-    hud->PauseButton = make("Pause")->add_component<eng::ui::Button>();
-    hud->PlayerControls = make("Controls")->add_component<eng::ui::Canvas>();
-    hud->controlss = make("Stick");
-    hud->controlss->add_component<game::Joystick>();
-    game::HUD_PopupManager::Instance = hud;
-  }
-  ~HudTest() override { game::HUD_PopupManager::Instance = nullptr; }
-  bool controls_shown() const { return hud->PlayerControls->enabled() && hud->PauseButton->game_object().active_self(); }
+  bool controls_shown() const { return controls.shown(); }
 
-  eng::GameObject* managers = nullptr;
-  game::HUD_PopupManager* hud = nullptr;
+  test::HudControls controls{world};
+  eng::GameObject* managers = controls.managers;
+  game::HUD_PopupManager* hud = controls.hud;
 };
 
 TEST_F(HudTest, LoginHidesTheControlsAndMailboxGivesThemBack) {

@@ -13,7 +13,20 @@ class SelectionTest : public test::FrontendFixture {
     girl.name = "girl";
   }
   eng::Animator* animated(const std::string& name) { return make(name)->add_component<eng::Animator>(); }
+  // The uniform selector with its three materials (m0 to m2), worn by one body (`renderer`).
+  game::uniformselection* uniforms() {
+    auto* u = make_with<game::uniformselection>();
+    u->ChanegMaterial = &m0;
+    u->ChanegMaterial2 = &m1;
+    u->ChanegMaterial3 = &m2;
+    eng::GameObject* body = make("Body");
+    renderer = body->add_component<eng::MeshRenderer>();
+    u->PlayerMaterial = {body};
+    return u;
+  }
   eng::Avatar boy, girl;
+  eng::Material m0, m1, m2;
+  eng::MeshRenderer* renderer = nullptr;
 };
 
 TEST_F(SelectionTest, CharacterButtonsStoreTheChoice) {
@@ -111,14 +124,7 @@ TEST_F(SelectionTest, DisplayFigureCamerasSwap) {
 
 TEST_F(SelectionTest, UniformIsResetOnStartAndWornEveryFrame) {
   store().set_int(game::keys::uniform, 2);
-  eng::Material m0, m1, m2;
-  auto* u = make_with<game::uniformselection>();
-  u->ChanegMaterial = &m0;
-  u->ChanegMaterial2 = &m1;
-  u->ChanegMaterial3 = &m2;
-  eng::GameObject* body = make("Body");
-  auto* renderer = body->add_component<eng::MeshRenderer>();
-  u->PlayerMaterial = {body};
+  auto* u = uniforms();
   frames(1);
   EXPECT_EQ(store().get_int(game::keys::uniform), 0);
   EXPECT_EQ(renderer->shared_material(), &m0);
@@ -130,14 +136,7 @@ TEST_F(SelectionTest, UniformIsResetOnStartAndWornEveryFrame) {
 }
 
 TEST_F(SelectionTest, EachUniformButtonWearsItsOwnMaterial) {
-  eng::Material m0, m1, m2;
-  auto* u = make_with<game::uniformselection>();
-  u->ChanegMaterial = &m0;
-  u->ChanegMaterial2 = &m1;
-  u->ChanegMaterial3 = &m2;
-  eng::GameObject* body = make("Body");
-  auto* renderer = body->add_component<eng::MeshRenderer>();
-  u->PlayerMaterial = {body};
+  auto* u = uniforms();
   frames(1);
   struct Case {
     void (game::uniformselection::*button)();

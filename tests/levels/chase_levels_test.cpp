@@ -35,19 +35,10 @@ TEST_F(ChaseLevels, TheAutoplayWinsTheChaseAndTheFireAndUnlocksTheNextLevel) {
   for (const Case& c : cases) {
     for (int fps : {60, 30, 144}) {
       SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(fps) + " fps");
-      fs::remove(dir / "prefs.sqlite3");
       eng::CaptureSink log;
       eng::ScopedLogSink sink(log);
-      RunOptions o = level(c.level, "");
-      o.autoplay = true;
-      o.fps = fps;
-      mission::RunResult r = mission::run_game(o, nullptr);
-      EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
-      std::vector<std::string> want;
-      for (const std::string& name : c.objectives) want.push_back("objective done: " + name);
-      EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective), want) << r.timeline.to_string();
-      ASSERT_FALSE(r.timeline.entries().empty());
-      EXPECT_EQ(r.timeline.entries().back().text, "outcome: won (LevelUpPopup)");
+      mission::RunResult r = mission::run_game(autoplayed(c.level, fps), nullptr);
+      expect_won(r, c.level, c.objectives);
       for (const std::string& b : c.taps) EXPECT_TRUE(log.contains("autoplay: taps \"" + b + "\"")) << b;
       if (c.level == 9) {
         EXPECT_EQ(log.count_containing("smash"), 7u) << "seven rams, each counted once";
@@ -56,10 +47,7 @@ TEST_F(ChaseLevels, TheAutoplayWinsTheChaseAndTheFireAndUnlocksTheNextLevel) {
       if (c.level == 11) {
         EXPECT_EQ(log.count_containing("autoplay: taps \"FireButton\""), 1u);
       }
-      for (const eng::LogLine& line : log.lines())
-        if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
-      auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
-      EXPECT_EQ(store->get_int(game::keys::openlevel, 1), c.level + 1);
+      expect_no_warnings(log);
     }
   }
 }
@@ -89,20 +77,12 @@ TEST_F(ChaseLevels, TheChaseIsLostKnockedOutOrOnTheClockAndTheFireOnTheClock) {
     eng::CaptureSink log;
     eng::ScopedLogSink sink(log);
     mission::RunResult r = mission::run_game(level(c.level, c.script), nullptr);
-    EXPECT_EQ(r.status, mission::kExitLost) << r.timeline.to_string() << r.error;
     const TimelineEntry* starts = find(r.timeline, TimelineEntry::Kind::Note);
     ASSERT_NE(starts, nullptr) << r.timeline.to_string();
     EXPECT_EQ(starts->text, c.starts);
-    EXPECT_EQ(find(r.timeline, TimelineEntry::Kind::Objective), nullptr) << r.timeline.to_string();
-    const TimelineEntry* outcome = find(r.timeline, TimelineEntry::Kind::Outcome);
-    ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->text, "outcome: lost (LevelFailPopup)");
-    EXPECT_GT(outcome->time, c.lost_after) << r.timeline.to_string();
-    EXPECT_LT(outcome->time, c.lost_before) << r.timeline.to_string();
+    expect_lost(r, {}, c.lost_after, c.lost_before);
     EXPECT_EQ(log.count_containing("asdasd"), c.knocked_out ? 1u : 0u) << "the knock-out is reported once";
   }
-  auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
-  EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
 }
 
 }  // namespace

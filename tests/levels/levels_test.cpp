@@ -49,19 +49,9 @@ TEST_F(ShippedLevels, TheAutoplayWinsEachLevelAndUnlocksTheNext) {
   for (const Case& c : cases) {
     for (int fps : {60, 30, 144}) {
       SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(fps) + " fps");
-      fs::remove(dir / "prefs.sqlite3");
-      RunOptions o = level(c.level, "");
-      o.autoplay = true;
-      o.fps = fps;
-      mission::RunResult r = mission::run_game(o, nullptr);
-      EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
-      std::vector<std::string> want;
-      for (const std::string& name : c.objectives) want.push_back("objective done: " + name);
-      EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective), want) << r.timeline.to_string();
-      ASSERT_FALSE(r.timeline.entries().empty());
-      EXPECT_EQ(r.timeline.entries().back().text, "outcome: won (LevelUpPopup)");
+      mission::RunResult r = mission::run_game(autoplayed(c.level, fps), nullptr);
+      expect_won(r, c.level, c.objectives);
       auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
-      EXPECT_EQ(store->get_int(game::keys::openlevel, 1), c.level + 1);
       EXPECT_EQ(store->get_int(game::keys::Coins, 0), c.coins);
     }
   }
@@ -99,19 +89,11 @@ TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + ": " + c.what);
     mission::RunResult r = mission::run_game(level(c.level, c.script), nullptr);
-    EXPECT_EQ(r.status, mission::kExitLost) << r.timeline.to_string() << r.error;
     const TimelineEntry* starts = find(r.timeline, TimelineEntry::Kind::Note);
     ASSERT_NE(starts, nullptr) << r.timeline.to_string();
     EXPECT_EQ(starts->text, c.starts);
-    EXPECT_EQ(find(r.timeline, TimelineEntry::Kind::Objective), nullptr) << r.timeline.to_string();
-    const TimelineEntry* outcome = find(r.timeline, TimelineEntry::Kind::Outcome);
-    ASSERT_NE(outcome, nullptr);
-    EXPECT_EQ(outcome->text, "outcome: lost (LevelFailPopup)");
-    EXPECT_GT(outcome->time, c.lost_after) << r.timeline.to_string();
-    EXPECT_LT(outcome->time, c.lost_before) << r.timeline.to_string();
+    expect_lost(r, {}, c.lost_after, c.lost_before);
   }
-  auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
-  EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
 }
 
 // The school day lost at the teacher's question: the autoplay's own run,
@@ -289,8 +271,7 @@ TEST_F(ShippedLevels, ALevelFileAddedUnderScenesLevelsPlaysWithoutTouchingAnothe
               (std::vector<std::string>{"objective done: ReachVan", "objective done: DriveToDepot"}))
         << r.timeline.to_string();
     EXPECT_TRUE(log.contains("autoplay: taps \"SitInCar\""));
-    for (const eng::LogLine& line : log.lines())
-      if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
+    expect_no_warnings(log);
   }
 }
 
@@ -302,8 +283,7 @@ TEST_F(ShippedLevels, TheMorgueIsPlayedThroughWithoutAWarning) {
   mission::RunResult r = mission::run_game(o, nullptr);
   EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
   EXPECT_TRUE(log.contains("autoplay: 11 steps of the item chain"));
-  for (const eng::LogLine& line : log.lines())
-    if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
+  expect_no_warnings(log);
 }
 
 // "Main_Scene" as the game loads it, over an in-memory store with `key`

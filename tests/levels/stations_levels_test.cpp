@@ -22,10 +22,9 @@ constexpr const char* kDoorCode = "5814";
 class StationLevels : public ShippedLevelRun {
  protected:
   static void expect_clean(const eng::CaptureSink& log) {
-    for (const eng::LogLine& line : log.lines()) {
-      if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
+    expect_no_warnings(log);
+    for (const eng::LogLine& line : log.lines())
       if (line.text.find(kDoorCode) != std::string::npos) ADD_FAILURE() << "the door code in the log: " << line.text;
-    }
   }
 };
 
@@ -41,21 +40,13 @@ TEST_F(StationLevels, TheAutoplayWinsBothLevelsThroughTheScreen) {
   for (const Case& c : cases) {
     for (int fps : {60, 30, 144}) {
       SCOPED_TRACE("level " + std::to_string(c.level) + " at " + std::to_string(fps) + " fps");
-      fs::remove(dir / "prefs.sqlite3");
-      RunOptions o = level(c.level, "");
-      o.autoplay = true;
-      o.fps = fps;
       eng::CaptureSink log;
       eng::ScopedLogSink capture(log);
-      mission::RunResult r = mission::run_game(o, nullptr);
-      EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
-      std::vector<std::string> want;
-      for (const std::string& name : c.objectives) want.push_back("objective done: " + name);
-      EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective), want) << r.timeline.to_string();
+      mission::RunResult r = mission::run_game(autoplayed(c.level, fps), nullptr);
+      expect_won(r, c.level, c.objectives);
       expect_clean(log);
-      auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
-      EXPECT_EQ(store->get_int(game::keys::openlevel, 1), c.level + 1);
       if (c.level == 8) {
+        auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
         // 60 drawn at the ATM, three purchases of 20.
         EXPECT_EQ(store->get_int(game::keys::MoneyAmount, -1), 0);
         EXPECT_TRUE(log.contains("autoplay: reads the door code off the screen"));
@@ -97,19 +88,9 @@ TEST_F(StationLevels, EachLevelIsLostByAScriptedWrongAnswer) {
     eng::CaptureSink log;
     eng::ScopedLogSink capture(log);
     mission::RunResult r = mission::run_game(level(c.level, c.script), nullptr);
-    EXPECT_EQ(r.status, mission::kExitLost) << r.timeline.to_string() << r.error;
-    std::vector<std::string> want;
-    for (const std::string& name : c.objectives) want.push_back("objective done: " + name);
-    EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective), want) << r.timeline.to_string();
-    ASSERT_FALSE(r.timeline.entries().empty());
-    const TimelineEntry& outcome = r.timeline.entries().back();
-    EXPECT_EQ(outcome.text, "outcome: lost (LevelFailPopup)");
-    EXPECT_GT(outcome.time, c.lost_after) << r.timeline.to_string();
-    EXPECT_LT(outcome.time, c.lost_before) << r.timeline.to_string();
+    expect_lost(r, c.objectives, c.lost_after, c.lost_before);
     EXPECT_TRUE(log.contains(c.log_line));
     expect_clean(log);
-    auto store = eng::PlayerPrefs::open(dir / "prefs.sqlite3");
-    EXPECT_LE(store->get_int(game::keys::openlevel, 1), 1) << "a lost level unlocks nothing";
   }
 }
 

@@ -15,6 +15,7 @@
 #include "game/player/joystick.hpp"
 #include "game/player/vehicle.hpp"
 #include "game/player/vehicle_props.hpp"
+#include "tests/support/hud_controls.hpp"
 
 #include <functional>
 #include <map>
@@ -284,18 +285,9 @@ TEST_F(Vehicle, ControlPanelsHideAndComeBack) {
 
 TEST_F(Vehicle, OnFootControlsStayHiddenUnderControloffAndComeBackAfterOffcontroll) {
   // The HUD manager's controls, as the level's HUD has them.
-  eng::GameObject* managers = make("GameManager");
-  managers->set_active(false);  // only the calls are used here
-  auto* hud = managers->add_component<game::HUD_PopupManager>();
-  auto* gm = managers->add_component<game::GameManager>();
-  gm->levelManager = make("LevelManager")->add_component<game::LevelManager>();
-  gm->levelManager->game_object().set_active(false);
-  hud->PauseButton = make("Pause")->add_component<eng::ui::Button>();
-  hud->PlayerControls = make("Controls")->add_component<eng::ui::Canvas>();
-  hud->controlss = make("Stick");
-  hud->controlss->add_component<game::Joystick>();
-  game::HUD_PopupManager::Instance = hud;
-  auto shown = [&] { return hud->PlayerControls->enabled() && hud->PauseButton->game_object().active_self(); };
+  test::HudControls controls(world);
+  game::HUD_PopupManager* hud = controls.hud;
+  auto shown = [&] { return controls.shown(); };
 
   struct Case {
     const char* cls;
@@ -317,7 +309,6 @@ TEST_F(Vehicle, OnFootControlsStayHiddenUnderControloffAndComeBackAfterOffcontro
     frames(1);
     EXPECT_TRUE(shown()) << "gone, it hides nothing";
   }
-  game::HUD_PopupManager::Instance = nullptr;
 }
 
 TEST_F(Vehicle, PedalHoldsItsButtonWhilePressedAndLetsGoWhenItGoes) {

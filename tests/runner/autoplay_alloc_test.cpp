@@ -21,7 +21,31 @@ namespace {
 
 using namespace runner_test;
 
-class AutoplayFrames : public test::WorldFixture {};
+class AutoplayFrames : public test::WorldFixture {
+ protected:
+  struct Played {
+    int frames = 0;
+    int allocating = 0;  // frames in which the autoplay allocated without writing a log line
+  };
+  // Steps the world until the autoplay is done (or 90 s went by), counting
+  // the allocations of its look after each frame.
+  Played play_to_the_end(eng::World& w, mission::Autoplay& autoplay) {
+    Played p;
+    while (!autoplay.finished() && w.time().unscaled_time < 90.0) {
+      w.step();
+      const std::size_t lines = log.lines().size();
+      long allocations = 0;
+      {
+        test::AllocationCounter counter;
+        autoplay.after_frame(w);
+        allocations = counter.count();
+      }
+      if (allocations > 0 && log.lines().size() == lines) ++p.allocating;
+      ++p.frames;
+    }
+    return p;
+  }
+};
 
 TEST_F(AutoplayFrames, AllocateNothingOutsideItsLogLines) {
   for (const char* level : {"tests/vehicle.scene.json", "tests/chain.scene.json"}) {
@@ -38,26 +62,13 @@ TEST_F(AutoplayFrames, AllocateNothingOutsideItsLogLines) {
     mission::Autoplay autoplay(engine.input);
     autoplay.scene_loaded(w);
 
-    int frames = 0;
-    int allocating = 0;
-    while (!autoplay.finished() && w.time().unscaled_time < 90.0) {
-      w.step();
-      const std::size_t lines = log.lines().size();
-      long allocations = 0;
-      {
-        test::AllocationCounter counter;
-        autoplay.after_frame(w);
-        allocations = counter.count();
-      }
-      if (allocations > 0 && log.lines().size() == lines) ++allocating;
-      ++frames;
-    }
+    const Played played = play_to_the_end(w, autoplay);
     ASSERT_TRUE(autoplay.finished()) << "the level ended";
     game::HUD_PopupManager* hud = game::HUD_PopupManager::Instance.get();
     ASSERT_NE(hud, nullptr);
     EXPECT_TRUE(hud->LevelUpPopup->active_self()) << "and was won";
-    EXPECT_GT(frames, 600);
-    EXPECT_EQ(allocating, 0) << "frames of " << frames << " that allocated without logging";
+    EXPECT_GT(played.frames, 600);
+    EXPECT_EQ(played.allocating, 0) << "frames of " << played.frames << " that allocated without logging";
   }
 }
 
@@ -86,27 +97,14 @@ TEST_F(AutoplayFrames, AllocateNothingOnTheFreePlayRides) {
     tap.frame(w.time().frame_count).tap(at.x, at.y);
     engine.input.add_source<eng::ScriptedInputSource>(std::move(tap));
 
-    int frames = 0;
-    int allocating = 0;
-    while (!autoplay.finished() && w.time().unscaled_time < 90.0) {
-      w.step();
-      const std::size_t lines = log.lines().size();
-      long allocations = 0;
-      {
-        test::AllocationCounter counter;
-        autoplay.after_frame(w);
-        allocations = counter.count();
-      }
-      if (allocations > 0 && log.lines().size() == lines) ++allocating;
-      ++frames;
-    }
+    const Played played = play_to_the_end(w, autoplay);
     ASSERT_TRUE(autoplay.finished()) << "the station ended";
     const eng::GameObject* result = w.find("ResultText");
     ASSERT_NE(result, nullptr);
     EXPECT_NE(result->get_component<eng::ui::Text>()->text.find(": won!"), std::string::npos)
         << result->get_component<eng::ui::Text>()->text;
-    EXPECT_GT(frames, 300);
-    EXPECT_EQ(allocating, 0) << "frames of " << frames << " that allocated without logging";
+    EXPECT_GT(played.frames, 300);
+    EXPECT_EQ(played.allocating, 0) << "frames of " << played.frames << " that allocated without logging";
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ui/ui.hpp"
 #include "engine/window/window.hpp"
 #include "game/registry.hpp"
+#include "tests/window/screenshot.hpp"
 #include "tests/window/xvfb.hpp"
 
 #include <gtest/gtest.h>
@@ -54,12 +55,7 @@ class WindowText : public ::testing::Test {
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(window.frame());
     const auto file = std::filesystem::temp_directory_path() / ("window_text_" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(window.save_screenshot(file));
-    int n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(data, nullptr);
-    pixels.assign(data, data + static_cast<std::ptrdiff_t>(w) * h * 3);
-    stbi_image_free(data);
-    std::filesystem::remove(file);
+    ASSERT_TRUE(window_test::read_screenshot(file, w, h, pixels)) << file;
   }
 
   // Pixels lit by white text (red well above the panel's blue-grey) in rows

@@ -18,6 +18,7 @@
 #include "engine/window/window.hpp"
 #include "game/player/joystick.hpp"
 #include "game/registry.hpp"
+#include "tests/window/screenshot.hpp"
 #include "tests/window/xvfb.hpp"
 
 #include <SDL.h>
@@ -221,14 +222,9 @@ class WindowScreens : public ::testing::Test {
 
   // Reads a screenshot into `pixels` and removes its file.
   void read_png(const std::filesystem::path& file) {
-    int n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(data, nullptr);
-    pixels.assign(data, data + static_cast<std::ptrdiff_t>(w) * h * 3);
-    stbi_image_free(data);
-    if (const char* keep = std::getenv("WINDOW_TEST_KEEP"))  // a folder to keep the screenshots in
+    if (const char* keep = std::getenv("WINDOW_TEST_KEEP"); keep && std::filesystem::exists(file))  // a folder to keep the screenshots in
       std::filesystem::copy_file(file, std::filesystem::path(keep) / file.filename(), std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove(file);
+    ASSERT_TRUE(window_test::read_screenshot(file, w, h, pixels)) << file;
   }
 
   // The pixel at a screen point (origin bottom-left, as the engine has it).
@@ -558,12 +554,7 @@ TEST_F(WindowScreens, PrimitivesTakeTheirMaterialColourAndTheDebugToggleShowsTri
     const auto file = std::filesystem::temp_directory_path() / ("window_debug_" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(window.frame());
     ASSERT_TRUE(window.save_screenshot(file));
-    int n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(data, nullptr);
-    pixels.assign(data, data + static_cast<std::ptrdiff_t>(w) * h * 3);
-    stbi_image_free(data);
-    std::filesystem::remove(file);
+    ASSERT_NO_FATAL_FAILURE(read_png(file));
   }
   // The trigger's outline: some green pixels around its front edge.
   int green = 0;

@@ -1,0 +1,38 @@
+// What the autoplay's players read off the screen: whether an object is drawn,
+// whether a finger can press it, and a button's label. Shared by the station
+// and the item-chain players.
+#pragma once
+
+#include "engine/core/world.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/layout.hpp"
+#include "engine/ui/widgets.hpp"
+
+#include <string_view>
+
+namespace mission::screen {
+
+// Drawn: the object is on and every canvas above it is enabled.
+inline bool drawn(const eng::GameObject* o) {
+  if (!o || o->destroying() || !o->active_in_hierarchy()) return false;
+  for (const eng::Transform* t = &o->transform(); t; t = t->parent())
+    if (const auto* canvas = t->game_object().get_component<eng::ui::Canvas>(); canvas && !canvas->enabled()) return false;
+  return true;
+}
+
+// A button that a finger can press: drawn and interactable.
+inline bool pressable(const eng::GameObject* o) {
+  if (!drawn(o)) return false;
+  const auto* s = o->get_component<eng::ui::Selectable>();
+  return !s || s->is_interactable();
+}
+
+// The first text under `o` (a button's label), or "".
+inline std::string_view label_of(const eng::GameObject& o) {
+  if (const auto* t = o.get_component<eng::ui::Text>()) return t->text;
+  for (const eng::Transform* c : o.transform().children())
+    if (const auto* t = c->game_object().get_component<eng::ui::Text>()) return t->text;
+  return {};
+}
+
+}  // namespace mission::screen
