@@ -4,10 +4,11 @@
 #include "engine/anim/animation.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/controller.hpp"
+#include "engine/anim/rig.hpp"
 
 namespace eng {
 
-// Registers Animator, Animation and the assets AnimatorController, Avatar,
+// Registers Animator, Animation, Rig and the assets AnimatorController, Avatar,
 // AnimationClip. Idempotent.
 void register_anim_classes();
 

@@ -129,7 +129,16 @@ class Animator final : public Behaviour {
   void cross_fade_in_fixed_time(std::string_view state, float seconds, int layer = -1, float fixed_offset = 0.0f);
 
   Avatar* get_avatar() const { return avatar.get(); }
-  void set_avatar(Avatar* a) { avatar = a; }
+  // A new avatar may mean another model below: the curves bind again.
+  void set_avatar(Avatar* a) {
+    avatar = a;
+    rebind();
+  }
+  // The transforms the controller's curves move are found again on the next
+  // update (call after building or swapping the model below the animator).
+  void rebind() { channels_bound_ = false; }
+  // How many of the controller's curve targets were found (after an update).
+  int bound_channel_count() const;
   void set_controller(AnimatorController* c);
   bool has_controller() const { return controller.get() != nullptr; }
 
@@ -158,6 +167,9 @@ class Animator final : public Behaviour {
     float elapsed = 0.0f;  // seconds into the transition
     float duration = 0.0f; // seconds of the transition
     float weight = 1.0f;
+    // What the transitions were last tested against.
+    std::uint32_t checked_version = 0;
+    int checked_state = -1;
     // Without a controller: the state that was played, by name.
     int recorded_hash = 0;
     std::string recorded_name;
@@ -180,12 +192,34 @@ class Animator final : public Behaviour {
   void queue_events(int layer, int state, double from, double to);
   void dispatch_events();
   void reset_state() const;
+  void bind_channels();
+  void evaluate();
+  void accumulate(const AnimatorController::Compiled& c, int layer, int state, double normalized_time, float weight,
+                  bool additive);
+  // A transform property the controller's curves move, bound to this object's transforms.
+  struct Bound {
+    Handle handle{};
+    Transform* transform = nullptr;  // null: not found
+    CurveProperty property = CurveProperty::Rotation;
+    Vec4 rest{0.0f};   // the value when bound
+    Vec4 acc{0.0f};    // the pose being built
+    Vec4 sum{0.0f};    // one layer's weighted values
+    Vec4 last{0.0f};   // the value last written
+    float weight = 0.0f;
+    int contributions = 0;  // clips adding to `sum`
+    bool touched = false;
+    bool written = false;
+  };
 
   mutable std::shared_ptr<const AnimatorController::Compiled> compiled_;
   mutable Handle bound_handle_{};
   mutable std::vector<Param> params_;
   mutable std::vector<Layer> layers_;
   mutable std::vector<int> warned_;
+  mutable bool channels_bound_ = false;
+  mutable std::uint32_t params_version_ = 1;  // bumped when a parameter changes
+  std::vector<Bound> bound_;
+  std::vector<float> motion_weights_;  // scratch, sized when bound
   std::vector<const void*> pending_;      // clip events due this update
   std::vector<Component*> receivers_;     // scratch for event dispatch
   AnimationSystem* system_ = nullptr;

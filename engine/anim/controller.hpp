@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/asset.hpp"
+#include "engine/core/math.hpp"
 #include "engine/reflect/reflect.hpp"
 
 #include <cstdint>
@@ -50,12 +51,29 @@ struct ClipEvent {
   static void reflect(RecordReflector<ClipEvent>& r);
 };
 
+class AnimationClip;
+
+// One motion of a blend: a clip placed at (x, y) in the space of the state's
+// blend parameters (a 1-D blend uses x only).
+struct BlendMotion {
+  Ref<AnimationClip> clip;
+  float x = 0.0f;
+  float y = 0.0f;
+  static void reflect(RecordReflector<BlendMotion>& r);
+};
+
+// A state plays its `clip`, or a blend of `motions` weighted by the float
+// parameters `blendX` (and `blendY` for a 2-D blend). With a clip or motions
+// the state's length is the clip's (the first motion's).
 struct AnimatorStateData {
   std::string name;
   float length = 1.0f;  // seconds of the state's clip
   float speed = 1.0f;
   bool loop = false;
   std::vector<ClipEvent> events;
+  Ref<AnimationClip> clip;
+  std::vector<BlendMotion> motions;
+  std::string blendX, blendY;
   static void reflect(RecordReflector<AnimatorStateData>& r);
 };
 
@@ -75,9 +93,18 @@ struct AnimatorTransition {
   static void reflect(RecordReflector<AnimatorTransition>& r);
 };
 
+// A layer's motion replaces what the layers below it made, by its weight,
+// on the transforms its clips move ("Override"), or adds to it ("Additive":
+// keys are offsets from the pose below, which on the first layer is where
+// the object stood when the animator first ran: a door's swing serves every
+// door whatever way it faces).
+enum class LayerBlending { Override = 0, Additive = 1 };
+std::vector<std::pair<const char*, LayerBlending>> describe_enum(LayerBlending);
+
 struct AnimatorLayerData {
   std::string name = "Base Layer";
   float weight = 1.0f;
+  LayerBlending blending = LayerBlending::Override;
   std::string defaultState;  // empty: the first state
   std::vector<AnimatorStateData> states;
   std::vector<AnimatorTransition> transitions;
@@ -133,14 +160,62 @@ class Avatar final : public Asset {
 enum class WrapMode { Once = 1, Loop = 2, PingPong = 4, ClampForever = 8 };
 std::vector<std::pair<const char*, WrapMode>> describe_enum(WrapMode);
 
-// A clip of the legacy animation component.
+// A key of a curve: at `t` seconds the value `v` (a position, Euler degrees
+// or a scale; a float property uses v[0]).
+struct Keyframe {
+  float t = 0.0f;
+  Vec3 v{0.0f, 0.0f, 0.0f};
+  static void reflect(RecordReflector<Keyframe>& r);
+};
+
+// A keyed curve on one transform below the animated object: `path` names it
+// ("" the object itself, "Hips/LegL" a path, "LegL" the first object of that
+// name below), `property` is "position", "rotation" (local Euler degrees) or
+// "scale". Values between keys are interpolated (rotations along the
+// shortest arc); before the first key and after the last the end keys hold.
+struct AnimationCurve {
+  std::string path;
+  std::string property = "rotation";
+  std::vector<Keyframe> keys;
+  static void reflect(RecordReflector<AnimationCurve>& r);
+};
+
+enum class CurveProperty { Position = 0, Rotation = 1, Scale = 2 };
+
+// A clip: its length, how the legacy player wraps it, and its curves.
 class AnimationClip final : public Asset {
  public:
   float length = 1.0f;  // seconds
   WrapMode wrapMode = WrapMode::Once;
-  static void reflect(RecordReflector<AnimationClip>& r) {
-    r.field<&AnimationClip::length>("length").field<&AnimationClip::wrapMode>("wrapMode");
-  }
+  std::vector<AnimationCurve> curves;
+  static void reflect(RecordReflector<AnimationClip>& r);
+
+  // The resolved curves (rotations as quaternions); built on first use, the
+  // faults logged once naming the clip and the place, the faulty curve left out.
+  struct Sampled {
+    struct Key {
+      float t;
+      Vec4 v;  // xyz, or a quaternion's xyzw
+      bool near_next = false;  // a rotation within 45 degrees of the next key's
+    };
+    struct Curve {
+      std::string path;
+      CurveProperty property;
+      std::vector<Key> keys;  // by time
+    };
+    std::vector<Curve> curves;
+    std::vector<std::string> faults;
+  };
+  const Sampled& sampled() const;
+  std::shared_ptr<const Sampled> sampled_shared() const;
+  std::vector<std::string> check() const;
+  void invalidate() { sampled_.reset(); }
+
+ private:
+  mutable std::shared_ptr<const Sampled> sampled_;
 };
+
+// The value of a sampled curve at `t` seconds.
+Vec4 sample_curve(const AnimationClip::Sampled::Curve& curve, float t);
 
 }  // namespace eng

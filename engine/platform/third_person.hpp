@@ -8,6 +8,7 @@
 // camera's "Mouse X" axis. Names are resolved once, when the behaviour starts.
 #pragma once
 
+#include "engine/anim/animator.hpp"
 #include "engine/core/world.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
@@ -40,6 +41,12 @@ class ThirdPersonMove final : public Behaviour {
   float turnSpeed = 540.0f;     // degrees per second
   float jumpHeight = 1.0f;      // metres
   Ref<Transform> cameraTransform;  // the view moves are relative to (default: the orbit camera)
+  // The animator parameters the move feeds on this object's animator: how far
+  // ahead (0 standing, 1 full stick), sideways (0: the figure turns to face
+  // its way) and whether it runs. Empty: not fed.
+  std::string animatorForward = "inputV";
+  std::string animatorSide = "inputH";
+  std::string animatorRun = "run";
 
   void start() override;
   void update() override;
@@ -54,6 +61,8 @@ class ThirdPersonMove final : public Behaviour {
   ControlId horizontal_, vertical_, sprint_, jump_;
   float fall_speed_ = 0.0f;
   float speed_ = 0.0f;
+  Animator* animator_ = nullptr;
+  int forward_id_ = 0, side_id_ = 0, run_id_ = 0;
 };
 
 // Follows the target from `distance` behind and `height` above, turning about

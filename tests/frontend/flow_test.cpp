@@ -2,12 +2,14 @@
 // taps on the on-screen buttons, from the splash screen to the level scene.
 #include "frontend_fixture.hpp"
 
+#include "engine/anim/rig.hpp"
 #include "engine/input/script.hpp"
 #include "engine/scene/check.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/frontend/selection.hpp"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -235,14 +237,16 @@ TEST_F(FlowTest, TheLevelsPlayerIsTheChosenCharacterWearingTheChosenSet) {
     for (std::size_t i = 2; i < 4; ++i) {
       EXPECT_EQ(figures[i]->active_self(), figures[i]->name == c.companion) << figures[i]->name;
     }
-    // What the model wears: the set's textures on the shared materials.
+    // What the model wears: the set's textures on the shared materials, on the parts of its figure.
+    const eng::Rig* rig = model->get_component<eng::Rig>();
+    ASSERT_TRUE(rig && rig->figure()) << "the chosen character is a jointed figure";
     std::vector<eng::Renderer*> parts;
-    model->get_components_in_children(parts, true);
-    ASSERT_EQ(parts.size(), 3u);
-    std::vector<std::string> worn;
-    for (eng::Renderer* r : parts) worn.push_back(r->shared_material()->mainTexture->name);
+    rig->figure()->get_components_in_children(parts, true);
+    std::set<std::string> worn;
+    for (eng::Renderer* r : parts)
+      if (const eng::Texture* t = r->shared_material()->mainTexture.get()) worn.insert(t->name);
     const std::string n = std::to_string(c.set);
-    EXPECT_EQ(worn, (std::vector<std::string>{"Shorts" + n, "Skin" + n, "Hair" + n}));
+    EXPECT_EQ(worn, (std::set<std::string>{"Shorts" + n, "Skin" + n, "Hair" + n}));
     EXPECT_EQ(world.errors_reported(), 0u) << log.lines().back().text;
   }
 }

@@ -34,11 +34,15 @@ TEST_F(LevelProps, TheCoachTurnsToThePlayerAndTalksWhileThePlayerIsNear) {
   eng::Vec3 to = player.transform().position() - coach.transform().position();
   EXPECT_GT(eng::math::dot(coach.transform().forward(), to) / eng::math::length(to), 0.99f);
 
-  EXPECT_FALSE(talking.get_bool("talk"));
+  // The triggers start the coach's moves: talking near the player, back to standing after.
+  auto in_talk = [&] { return talking.current_state().is_name("Talk") || talking.next_state().is_name("Talk"); };
+  EXPECT_FALSE(in_talk());
   ASSERT_GT(test::enter_trigger(world, player, *obj("CoachTalkZone")), 0);
-  EXPECT_TRUE(talking.get_bool("talk"));
+  frames(1);
+  EXPECT_TRUE(in_talk());
   ASSERT_GT(test::leave_trigger(world, player, *obj("CoachTalkZone")), 0);
-  EXPECT_TRUE(talking.get_bool("notalk"));
+  frames(30);
+  EXPECT_FALSE(in_talk());
 }
 
 TEST_F(LevelProps, TheGymLightsWaitForThePlayerAndTheHintStandsInForTheObjectives) {

@@ -95,7 +95,11 @@ TEST_F(FreePlayStations, TheGardenGateOpensOnTheNotesCodeAndAWrongCodeLoses) {
   for (const char* key : {"Two_key", "Nine_key", "Four_key", "Six_key", "Hash_key"}) tap(key);
   EXPECT_FALSE(shown("Keypad")) << "the right code closes the keypad";
   EXPECT_FALSE(shown("ResultPanel")) << "the code lock itself reports nothing";
-  EXPECT_TRUE(world.find("Gate")->get_component<eng::Animator>()->get_bool("free"));
+  {
+    // The code lock's trigger swings the gate open.
+    const eng::Animator& gate = *world.find("Gate")->get_component<eng::Animator>();
+    EXPECT_TRUE(gate.current_state().is_name("Open") || gate.next_state().is_name("Open"));
+  }
   tap("GoInButton");
   ends_with("Garden gate: won! +30 coins", 130);
 

@@ -1,6 +1,7 @@
 // The window front end under a private X server: screens rendered to PNG and
 // checked by pixel, a real pointer click through the X server, closing; the
 // key map and the sound mixer without a display.
+#include "engine/anim/anim.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/nav.hpp"
 #include "engine/physics/physics.hpp"
@@ -933,6 +934,57 @@ TEST_F(WindowScreens, TheRunCommandOpensTheWindowForAPersonWhoClicksThroughTheMe
   EXPECT_NE(out.find("scene: PlayerSelection"), std::string::npos) << out;
   EXPECT_NE(out.find("mean frame time"), std::string::npos) << out;
   EXPECT_NE(out.find("rc=4"), std::string::npos) << "no outcome within --max-seconds: " << out;
+}
+
+
+// Holds the stick forward and notes how the player's legs stand each frame.
+struct LegWatcher : eng::Behaviour {
+  std::vector<float> left, right;  // hip swing, degrees forward of hanging straight
+  void update() override {
+    world().service<eng::Input>()->controls().set_axis("Vertical", 1.0f);
+    // The player's figure (hidden for a while by the level's intro): its hips.
+    eng::GameObject *l = nullptr, *r = nullptr;
+    for (eng::GameObject* o : world().objects()) {
+      const eng::Transform* up = o->transform().parent();
+      if (!up || up->game_object().name != "Hips" || !o->active_in_hierarchy()) continue;
+      const eng::Transform* model = up->parent() ? up->parent()->parent() : nullptr;
+      if (!model || model->game_object().name != "BoyModel") continue;
+      if (o->name == "HipL") l = o;
+      if (o->name == "HipR") r = o;
+    }
+    if (!l || !r) return;
+    auto swing = [](const eng::GameObject& hip) {
+      const eng::Vec3 down = hip.transform().local_rotation() * eng::Vec3(0, -1, 0);
+      return std::atan2(down.z, -down.y) * eng::math::kRad2Deg;
+    };
+    left.push_back(swing(*l));
+    right.push_back(swing(*r));
+  }
+  static void reflect(eng::Reflector<LegWatcher>&) {}
+};
+
+TEST_F(WindowScreens, ThePlayersWalkSwingsItsLegsInTurnFrameByFrame) {
+  eng::ScopedPrefs prefs;
+  prefs.prefs().set_int("key", 1);
+  load("Main_Scene");
+  eng::Registry::global().add<LegWatcher>();
+  auto* watcher = world.create_object("LegWatcher")->add_component<LegWatcher>();
+  eng::WindowFrontEnd window(world);
+  eng::RunLimits limits;
+  limits.until_time = world.time().time + 8.0;
+  ASSERT_EQ(window.run(limits), 0);
+  ASSERT_GT(watcher->left.size(), 30u) << "the figure's hips are in the level";
+  const auto [lo, hi] = std::minmax_element(watcher->left.begin(), watcher->left.end());
+  EXPECT_GT(*hi - *lo, 30.0f) << "the left leg swings back and forth";
+  // The legs swing in turn: while one is ahead the other is behind.
+  int opposite = 0, counted = 0;
+  for (std::size_t i = 0; i < watcher->left.size(); ++i) {
+    if (std::abs(watcher->left[i]) < 10.0f) continue;
+    ++counted;
+    opposite += (watcher->left[i] > 0) != (watcher->right[i] > 0) ? 1 : 0;
+  }
+  ASSERT_GT(counted, 10);
+  EXPECT_GT(opposite, counted * 9 / 10);
 }
 
 }  // namespace

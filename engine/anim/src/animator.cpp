@@ -67,6 +67,7 @@ void Animator::bind() const {
   const AnimatorController* c = controller.get();
   compiled_ = c ? c->compiled_shared() : nullptr;
   bound_handle_ = controller.handle();
+  channels_bound_ = false;
   warned_.clear();
   reset_state();
 }
@@ -77,6 +78,7 @@ void Animator::reset_state() const {
     layers_.clear();
     return;
   }
+  ++params_version_;
   params_.clear();
   params_.reserve(compiled_->params.size());
   for (const Compiled::Param& p : compiled_->params) params_.push_back({p.id, p.type, p.f, p.i});
@@ -121,6 +123,7 @@ void Animator::set_param(int id, std::string_view name, AnimatorParameterType ty
                               type_name(p->type), type_name(type)));
     return;
   }
+  if (type == AnimatorParameterType::Float ? p->f != f : p->i != i) ++params_version_;
   if (type == AnimatorParameterType::Float) p->f = f;
   else p->i = i;
 }
@@ -325,7 +328,194 @@ void Animator::update_by(float dt) {
   if (!compiled_) return;
   dt *= speed;
   for (std::size_t l = 0; l < layers_.size(); ++l) advance(static_cast<int>(l), dt);
+  if (!compiled_->channels.empty()) evaluate();
   dispatch_events();
+}
+
+// --- Curves --------------------------------------------------------------------------
+
+namespace {
+
+// The first transform named `name` below `root`, an active one before an inactive one.
+Transform* find_named(Transform& root, std::string_view name) {
+  Transform* inactive = nullptr;
+  std::vector<Transform*> stack(root.children().rbegin(), root.children().rend());
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    if (t->game_object().name == name) {
+      if (t->game_object().active_in_hierarchy()) return t;
+      if (!inactive) inactive = t;
+    }
+    for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+  }
+  return inactive;
+}
+
+Vec4 value_of(const Transform& t, CurveProperty p) {
+  switch (p) {
+    case CurveProperty::Position: return Vec4(t.local_position(), 0.0f);
+    case CurveProperty::Scale: return Vec4(t.local_scale(), 0.0f);
+    case CurveProperty::Rotation: {
+      const Quat& q = t.local_rotation();
+      return Vec4(q.x, q.y, q.z, q.w);
+    }
+  }
+  return Vec4(0.0f);
+}
+
+Quat as_quat(const Vec4& v) { return Quat(v.w, v.x, v.y, v.z); }
+Vec4 as_vec(const Quat& q) { return Vec4(q.x, q.y, q.z, q.w); }
+Vec4 normalized_quat(const Vec4& v) {
+  const float n = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w);
+  return n > 1e-8f ? v / n : Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+}
+// `v` on the hemisphere of `ref`, so that weighted sums of rotations stay short.
+Vec4 aligned(const Vec4& v, const Vec4& ref) { return glm::dot(v, ref) < 0.0f ? -v : v; }
+
+}  // namespace
+
+int Animator::bound_channel_count() const {
+  int n = 0;
+  for (const Bound& b : bound_) n += b.transform ? 1 : 0;
+  return n;
+}
+
+void Animator::bind_channels() {
+  channels_bound_ = true;
+  const Compiled& c = *compiled_;
+  bound_.assign(c.channels.size(), Bound{});
+  motion_weights_.assign(std::max<std::size_t>(c.max_motions, 1), 0.0f);
+  Transform& root = game_object().transform();
+  for (std::size_t i = 0; i < c.channels.size(); ++i) {
+    const Compiled::Channel& ch = c.channels[i];
+    Bound& b = bound_[i];
+    b.property = ch.property;
+    Transform* t = ch.path.empty()                              ? &root
+                   : ch.path.find('/') != std::string::npos ? root.find(ch.path)
+                                                                 : find_named(root, ch.path);
+    if (!t) continue;
+    b.transform = t;
+    b.handle = t->handle();
+    b.rest = value_of(*t, ch.property);
+    b.last = b.rest;
+  }
+}
+
+void Animator::accumulate(const Compiled& c, int layer, int state, double normalized_time, float weight, bool additive) {
+  const Compiled::State& s = c.layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
+  if (!(weight > 0.0f) || s.motions.empty()) return;
+  const std::size_t n = s.motions.size();
+  float* w = motion_weights_.data();
+  if (n == 1) {
+    w[0] = 1.0f;
+  } else {
+    // Gradient-band weights: each motion's weight falls to 0 on the way to
+    // each of the others; a point past the outermost motion takes it whole.
+    const float px = s.blend_x >= 0 ? params_[static_cast<std::size_t>(s.blend_x)].f : 0.0f;
+    const float py = s.blend_y >= 0 ? params_[static_cast<std::size_t>(s.blend_y)].f : 0.0f;
+    float total = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Compiled::Motion& mi = s.motions[i];
+      const float ix = mi.x, iy = s.blend_y >= 0 ? mi.y : 0.0f;
+      float wi = 1.0f;
+      for (std::size_t j = 0; j < n && wi > 0.0f; ++j) {
+        if (j == i) continue;
+        const float dx = s.motions[j].x - ix, dy = (s.blend_y >= 0 ? s.motions[j].y : 0.0f) - iy;
+        const float len2 = dx * dx + dy * dy;
+        if (len2 <= 1e-12f) continue;
+        wi = std::min(wi, 1.0f - ((px - ix) * dx + (py - iy) * dy) / len2);
+      }
+      w[i] = std::max(0.0f, wi);
+      total += w[i];
+    }
+    if (total > 0.0f)
+      for (std::size_t i = 0; i < n; ++i) w[i] /= total;
+    else
+      w[0] = 1.0f;
+  }
+  double clip_time = normalized_time;
+  if (s.loop) clip_time -= std::floor(clip_time);
+  else clip_time = std::clamp(clip_time, 0.0, 1.0);
+  const Vec4 identity(0.0f, 0.0f, 0.0f, 1.0f);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float ww = weight * w[i];
+    if (!(ww > 0.0f)) continue;
+    const Compiled::Motion& m = s.motions[i];
+    const float t = static_cast<float>(clip_time) * m.length;
+    for (std::size_t k = 0; k < m.clip->curves.size(); ++k) {
+      Bound& b = bound_[static_cast<std::size_t>(m.channel[k])];
+      if (!b.transform) continue;
+      const AnimationClip::Sampled::Curve& curve = m.clip->curves[k];
+      Vec4 v = sample_curve(curve, t);
+      if (b.property == CurveProperty::Rotation) {
+        // On one hemisphere with what this layer has so far (additive: with no turn).
+        if (additive) v = aligned(v, identity);
+        else if (b.contributions > 0) v = aligned(v, b.sum);
+      }
+      b.sum += v * ww;
+      b.weight += ww;
+      ++b.contributions;
+    }
+  }
+}
+
+void Animator::evaluate() {
+  if (!channels_bound_) bind_channels();
+  for (Bound& b : bound_) {
+    if (b.transform && HandleTable::get(b.handle) != b.transform) b.transform = nullptr;  // destroyed
+    b.acc = b.rest;
+    b.touched = false;
+  }
+  const Compiled& c = *compiled_;
+  const Vec4 identity(0.0f, 0.0f, 0.0f, 1.0f);
+  for (std::size_t l = 0; l < layers_.size(); ++l) {
+    const Layer& L = layers_[l];
+    if (L.state < 0) continue;
+    const float lw = l == 0 ? 1.0f : std::clamp(L.weight, 0.0f, 1.0f);
+    if (!(lw > 0.0f)) continue;
+    const bool additive = c.layers[l].blending == LayerBlending::Additive;
+    for (Bound& b : bound_) {
+      b.sum = Vec4(0.0f);
+      b.weight = 0.0f;
+      b.contributions = 0;
+    }
+    const float f = L.next >= 0 && L.duration > 0.0f ? std::clamp(L.elapsed / L.duration, 0.0f, 1.0f) : 0.0f;
+    accumulate(c, static_cast<int>(l), L.state, L.time, 1.0f - f, additive);
+    if (L.next >= 0) accumulate(c, static_cast<int>(l), L.next, L.next_time, f, additive);
+    for (Bound& b : bound_) {
+      if (!(b.weight > 0.0f)) continue;
+      b.touched = true;
+      const float rest_w = std::max(0.0f, 1.0f - b.weight);
+      if (b.property == CurveProperty::Rotation) {
+        if (additive) {
+          const Vec4 d = normalized_quat(b.sum + identity * rest_w);
+          const Vec4 dl = normalized_quat(identity * (1.0f - lw) + d * lw);
+          b.acc = normalized_quat(as_vec(as_quat(b.acc) * as_quat(dl)));
+        } else if (b.contributions == 1 && rest_w <= 0.0f && lw >= 1.0f) {
+          b.acc = b.sum;  // one clip at full weight: its value as sampled
+        } else {
+          const Vec4 target = normalized_quat(aligned(b.sum, b.acc) + b.acc * rest_w);
+          b.acc = lw >= 1.0f ? target : normalized_quat(b.acc * (1.0f - lw) + aligned(target, b.acc) * lw);
+        }
+      } else if (additive) {
+        b.acc += b.sum * lw;
+      } else {
+        const Vec4 target = b.sum + b.acc * rest_w;
+        b.acc += (target - b.acc) * lw;
+      }
+    }
+  }
+  for (Bound& b : bound_) {
+    if (!b.touched || !b.transform || (b.written && b.acc == b.last)) continue;
+    b.last = b.acc;
+    b.written = true;
+    switch (b.property) {
+      case CurveProperty::Position: b.transform->set_local_position(Vec3(b.acc)); break;
+      case CurveProperty::Scale: b.transform->set_local_scale(Vec3(b.acc)); break;
+      case CurveProperty::Rotation: b.transform->set_local_rotation(as_quat(b.acc)); break;
+    }
+  }
 }
 
 void Animator::advance(int layer, float dt) {
@@ -346,8 +536,12 @@ void Animator::advance(int layer, float dt) {
     return;
   }
   // Transitions: any-state ones first, then the current state's, in data order.
+  // One without an exit time can only start to hold once a parameter or the
+  // state has changed since the layer last looked.
+  const bool fresh = L.checked_version != params_version_ || L.checked_state != L.state;
   auto try_fire = [&](int index) {
     const Compiled::Transition& t = CL.transitions[static_cast<std::size_t>(index)];
+    if (!t.exit && !fresh) return false;
     if (t.from < 0 && t.to == L.state) return false;
     if (t.exit && !exit_reached(t.exit_time, from, L.time, s.loop)) return false;
     for (const Compiled::Condition& c : t.conditions) {
@@ -370,16 +564,21 @@ void Animator::advance(int layer, float dt) {
     // The transition consumes the triggers it tested.
     for (const Compiled::Condition& c : t.conditions) {
       Param& p = params_[static_cast<std::size_t>(c.param)];
-      if (p.type == AnimatorParameterType::Trigger) p.i = 0;
+      if (p.type == AnimatorParameterType::Trigger && p.i != 0) {
+        p.i = 0;
+        ++params_version_;
+      }
     }
     const float seconds = t.fixed ? t.duration : t.duration * s.length;
     start_transition(layer, t.to, seconds, t.offset);
     return true;
   };
-  for (int index : CL.any_state)
+  for (int index : fresh ? CL.any_state : CL.any_state_exit)
     if (try_fire(index)) return;
-  for (int index : s.transitions)
+  for (int index : fresh ? s.transitions : s.exit_transitions)
     if (try_fire(index)) return;
+  L.checked_version = params_version_;
+  L.checked_state = L.state;
 }
 
 void Animator::queue_events(int layer, int state, double from, double to) {

@@ -3,6 +3,7 @@
 #include "compiled.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -24,6 +25,121 @@ std::vector<std::pair<const char*, WrapMode>> describe_enum(WrapMode) {
           {"Loop", WrapMode::Loop},
           {"PingPong", WrapMode::PingPong},
           {"ClampForever", WrapMode::ClampForever}};
+}
+
+std::vector<std::pair<const char*, LayerBlending>> describe_enum(LayerBlending) {
+  return {{"Override", LayerBlending::Override}, {"Additive", LayerBlending::Additive}};
+}
+
+void BlendMotion::reflect(RecordReflector<BlendMotion>& r) {
+  r.field<&BlendMotion::clip>("clip").field<&BlendMotion::x>("x").field<&BlendMotion::y>("y");
+}
+
+void Keyframe::reflect(RecordReflector<Keyframe>& r) { r.field<&Keyframe::t>("t").field<&Keyframe::v>("v"); }
+
+void AnimationCurve::reflect(RecordReflector<AnimationCurve>& r) {
+  r.field<&AnimationCurve::path>("path").field<&AnimationCurve::property>("property").field<&AnimationCurve::keys>("keys");
+}
+
+void AnimationClip::reflect(RecordReflector<AnimationClip>& r) {
+  r.field<&AnimationClip::length>("length")
+      .field<&AnimationClip::wrapMode>("wrapMode")
+      .field<&AnimationClip::curves>("curves");
+}
+
+namespace {
+
+std::shared_ptr<AnimationClip::Sampled> sample_clip(const AnimationClip& clip) {
+  using S = AnimationClip::Sampled;
+  auto out = std::make_shared<S>();
+  for (std::size_t ci = 0; ci < clip.curves.size(); ++ci) {
+    const AnimationCurve& c = clip.curves[ci];
+    const std::string where = fmt::format("curves[{}]", ci);
+    S::Curve sc;
+    sc.path = c.path;
+    if (c.property == "position") sc.property = CurveProperty::Position;
+    else if (c.property == "rotation") sc.property = CurveProperty::Rotation;
+    else if (c.property == "scale") sc.property = CurveProperty::Scale;
+    else {
+      out->faults.push_back(fmt::format("{}.property: unknown property \"{}\" (position, rotation or scale)", where, c.property));
+      continue;
+    }
+    if (c.keys.empty()) {
+      out->faults.push_back(where + ".keys: a curve needs at least one key");
+      continue;
+    }
+    bool ordered = true;
+    for (std::size_t k = 0; k < c.keys.size(); ++k) {
+      const Keyframe& key = c.keys[k];
+      if (k > 0 && !(key.t > c.keys[k - 1].t)) {
+        out->faults.push_back(fmt::format("{}.keys[{}].t: key at {} s does not follow the one at {} s", where, k, key.t,
+                                          c.keys[k - 1].t));
+        ordered = false;
+        break;
+      }
+      if (key.t < 0.0f || key.t > clip.length + 1e-4f) {
+        out->faults.push_back(
+            fmt::format("{}.keys[{}].t: key at {} s is outside the clip (0 to {} s)", where, k, key.t, clip.length));
+        ordered = false;
+        break;
+      }
+      Vec4 v(key.v, 0.0f);
+      if (sc.property == CurveProperty::Rotation) {
+        Quat q = math::euler(key.v);
+        // Neighbouring keys on one hemisphere: interpolation takes the short way.
+        if (!sc.keys.empty()) {
+          const Vec4& p = sc.keys.back().v;
+          if (p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w < 0.0f) q = -q;
+        }
+        v = Vec4(q.x, q.y, q.z, q.w);
+      }
+      sc.keys.push_back({key.t, v, false});
+    }
+    if (!ordered) continue;
+    if (sc.property == CurveProperty::Rotation)
+      for (std::size_t k = 0; k + 1 < sc.keys.size(); ++k)
+        sc.keys[k].near_next = glm::dot(sc.keys[k].v, sc.keys[k + 1].v) > 0.9239f;  // cos(22.5)
+    out->curves.push_back(std::move(sc));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<const AnimationClip::Sampled> AnimationClip::sampled_shared() const {
+  if (!sampled_) {
+    auto s = sample_clip(*this);
+    for (const std::string& f : s->faults) Log::warning("Animation clip \"{}\": {}", name, f);
+    sampled_ = std::move(s);
+  }
+  return sampled_;
+}
+
+const AnimationClip::Sampled& AnimationClip::sampled() const { return *sampled_shared(); }
+
+std::vector<std::string> AnimationClip::check() const { return sample_clip(*this)->faults; }
+
+Vec4 sample_curve(const AnimationClip::Sampled::Curve& curve, float t) {
+  const auto& keys = curve.keys;
+  if (t <= keys.front().t) return keys.front().v;
+  if (t >= keys.back().t) return keys.back().v;
+  std::size_t lo = 0, hi = keys.size() - 1;  // keys[lo].t < t < keys[hi].t
+  while (hi - lo > 1) {
+    const std::size_t mid = (lo + hi) / 2;
+    (keys[mid].t <= t ? lo : hi) = mid;
+  }
+  const auto& a = keys[lo];
+  const auto& b = keys[hi];
+  const float f = (t - a.t) / (b.t - a.t);
+  if (curve.property != CurveProperty::Rotation) return a.v + (b.v - a.v) * f;
+  if (a.near_next) {
+    // Close keys: a normalised blend stays within half a degree of the arc, at a
+    // fraction of its cost.
+    const Vec4 v = a.v + (b.v - a.v) * f;
+    return v / std::sqrt(glm::dot(v, v));
+  }
+  const Quat q = glm::slerp(Quat(a.v.w, a.v.x, a.v.y, a.v.z), Quat(b.v.w, b.v.x, b.v.y, b.v.z), f);
+  return Vec4(q.x, q.y, q.z, q.w);
 }
 
 void AnimatorParameter::reflect(RecordReflector<AnimatorParameter>& r) {
@@ -53,7 +169,11 @@ void AnimatorStateData::reflect(RecordReflector<AnimatorStateData>& r) {
       .field<&AnimatorStateData::length>("length")
       .field<&AnimatorStateData::speed>("speed")
       .field<&AnimatorStateData::loop>("loop")
-      .field<&AnimatorStateData::events>("events");
+      .field<&AnimatorStateData::events>("events")
+      .field<&AnimatorStateData::clip>("clip")
+      .field<&AnimatorStateData::motions>("motions")
+      .field<&AnimatorStateData::blendX>("blendX")
+      .field<&AnimatorStateData::blendY>("blendY");
 }
 
 void AnimatorTransition::reflect(RecordReflector<AnimatorTransition>& r) {
@@ -70,6 +190,7 @@ void AnimatorTransition::reflect(RecordReflector<AnimatorTransition>& r) {
 void AnimatorLayerData::reflect(RecordReflector<AnimatorLayerData>& r) {
   r.field<&AnimatorLayerData::name>("name")
       .field<&AnimatorLayerData::weight>("weight")
+      .field<&AnimatorLayerData::blending>("blending")
       .field<&AnimatorLayerData::defaultState>("defaultState")
       .field<&AnimatorLayerData::states>("states")
       .field<&AnimatorLayerData::transitions>("transitions");
@@ -127,6 +248,7 @@ std::shared_ptr<AnimatorController::Compiled> compile(const AnimatorController& 
     C::Layer layer;
     layer.name = ld.name;
     layer.weight = li == 0 ? 1.0f : ld.weight;
+    layer.blending = ld.blending;
     for (std::size_t si = 0; si < ld.states.size(); ++si) {
       const AnimatorStateData& sd = ld.states[si];
       const std::string swhere = fmt::format("{}.states[{}]", lwhere, si);
@@ -149,6 +271,48 @@ std::shared_ptr<AnimatorController::Compiled> compile(const AnimatorController& 
       }
       st.speed = sd.speed;
       st.loop = sd.loop;
+      auto add_motion = [&](const AnimationClip* clip, float x, float y, const std::string& mwhere) {
+        if (!clip) {
+          fault(mwhere, "no clip (a motion needs one)");
+          return;
+        }
+        C::Motion m;
+        m.clip = clip->sampled_shared();
+        m.length = clip->length > 0.0f ? clip->length : 1.0f;
+        m.x = x;
+        m.y = y;
+        for (const AnimationClip::Sampled::Curve& c : m.clip->curves) {
+          int ch = -1;
+          for (std::size_t k = 0; k < out->channels.size(); ++k)
+            if (out->channels[k].property == c.property && out->channels[k].path == c.path) ch = static_cast<int>(k);
+          if (ch < 0) {
+            ch = static_cast<int>(out->channels.size());
+            out->channels.push_back({c.path, c.property});
+          }
+          m.channel.push_back(ch);
+        }
+        st.motions.push_back(std::move(m));
+      };
+      if (sd.clip.get()) add_motion(sd.clip.get(), 0.0f, 0.0f, swhere + ".clip");
+      for (std::size_t mi = 0; mi < sd.motions.size(); ++mi)
+        add_motion(sd.motions[mi].clip.get(), sd.motions[mi].x, sd.motions[mi].y,
+                   fmt::format("{}.motions[{}].clip", swhere, mi));
+      auto blend_param = [&](const std::string& pname, const char* key) {
+        if (pname.empty()) return -1;
+        const int p = out->find_param(animator_hash(pname));
+        if (p < 0 || out->params[static_cast<std::size_t>(p)].type != AnimatorParameterType::Float) {
+          fault(fmt::format("{}.{}", swhere, key), fmt::format("no float parameter \"{}\"", pname));
+          return -1;
+        }
+        return p;
+      };
+      st.blend_x = blend_param(sd.blendX, "blendX");
+      st.blend_y = blend_param(sd.blendY, "blendY");
+      if (sd.clip.get() && !sd.motions.empty()) fault(swhere, "a state has a clip or motions, not both (the clip plays)");
+      if (sd.clip.get() && !sd.motions.empty()) st.motions.resize(1);
+      if (st.motions.size() > 1 && st.blend_x < 0) fault(swhere + ".blendX", "a blend of motions needs a float parameter");
+      if (!st.motions.empty()) st.length = st.motions.front().length;
+      out->max_motions = std::max(out->max_motions, st.motions.size());
       for (std::size_t ei = 0; ei < sd.events.size(); ++ei) {
         const ClipEvent& e = sd.events[ei];
         if (e.op.empty()) {
@@ -227,8 +391,13 @@ std::shared_ptr<AnimatorController::Compiled> compile(const AnimatorController& 
       t.exit_time = td.exitTime;
       t.offset = td.offset;
       const int index = static_cast<int>(layer.transitions.size());
-      if (t.from < 0) layer.any_state.push_back(index);
-      else layer.states[static_cast<std::size_t>(t.from)].transitions.push_back(index);
+      if (t.from < 0) {
+        layer.any_state.push_back(index);
+        if (t.exit) layer.any_state_exit.push_back(index);
+      } else {
+        layer.states[static_cast<std::size_t>(t.from)].transitions.push_back(index);
+        if (t.exit) layer.states[static_cast<std::size_t>(t.from)].exit_transitions.push_back(index);
+      }
       layer.transitions.push_back(std::move(t));
     }
     out->layers.push_back(std::move(layer));

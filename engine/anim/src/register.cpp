@@ -9,6 +9,7 @@ void register_anim_classes() {
   reg.add_asset<AnimationClip>();
   reg.add<Animator>();
   reg.add<Animation>();
+  reg.add<Rig>();
 }
 
 }  // namespace eng

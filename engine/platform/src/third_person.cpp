@@ -21,6 +21,10 @@ void ThirdPersonMove::start() {
     sprint_ = c.id("Sprint");
     jump_ = c.id("Jump");
   }
+  animator_ = get_component<Animator>();
+  forward_id_ = animatorForward.empty() ? 0 : Animator::parameter_id(animatorForward);
+  side_id_ = animatorSide.empty() ? 0 : Animator::parameter_id(animatorSide);
+  run_id_ = animatorRun.empty() ? 0 : Animator::parameter_id(animatorRun);
   if (!cameraTransform)
     if (auto* cam = world().find_object_of_type<ThirdPersonOrbitCamera>()) cameraTransform = &cam->transform();
 }
@@ -61,6 +65,12 @@ void ThirdPersonMove::update() {
   const Vec3 horizontal = dir * speed * dt;
   cc_->move(horizontal + Vec3(0.0f, fall_speed_ * dt, 0.0f));
   speed_ = speed;
+  if (animator_) {
+    // The figure faces where it goes: all of the stick is ahead of it.
+    if (forward_id_) animator_->set_float(forward_id_, unit > 0.0f ? amount : 0.0f);
+    if (side_id_) animator_->set_float(side_id_, 0.0f);
+    if (run_id_) animator_->set_bool(run_id_, unit > 0.0f && (sprint || amount >= runThreshold));
+  }
   if (speed > 0.0f) {
     Quat want = math::look_rotation(dir);
     transform().set_rotation(math::rotate_towards(transform().rotation(), want, turnSpeed * dt));
@@ -75,7 +85,10 @@ void ThirdPersonMove::reflect(Reflector<ThirdPersonMove>& r) {
       .field<&ThirdPersonMove::runThreshold>("runThreshold")
       .field<&ThirdPersonMove::turnSpeed>("turnSpeed")
       .field<&ThirdPersonMove::jumpHeight>("jumpHeight")
-      .field<&ThirdPersonMove::cameraTransform>("cameraTransform");
+      .field<&ThirdPersonMove::cameraTransform>("cameraTransform")
+      .field<&ThirdPersonMove::animatorForward>("animatorForward")
+      .field<&ThirdPersonMove::animatorSide>("animatorSide")
+      .field<&ThirdPersonMove::animatorRun>("animatorRun");
 }
 
 // --- Orbit camera --------------------------------------------------------------------
