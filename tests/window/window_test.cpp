@@ -407,7 +407,7 @@ TEST_F(WindowScreens, ThePlayerCastsTheSunsShadowOnTheGround) {
   // and a line beside it where nothing stands between the ground and the sun.
   const eng::Vec3 along = glm::normalize(eng::Vec3(dir.x, 0, dir.z)), side(-along.z, 0, along.x);
   std::vector<eng::Vec2> shade, lit;
-  for (float k = 0.4f; k <= 3.6f; k += 0.2f) {
+  for (float k = 0.4f; k <= 3.6f; k += 0.1f) {  // close steps: a jointed figure's shadow is slim
     shade.push_back(screen(feet + along * k));
     lit.push_back(screen(feet + along * k + side * 2.5f));
   }
