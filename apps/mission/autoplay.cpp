@@ -1,6 +1,7 @@
 #include "apps/mission/autoplay.hpp"
 
 #include "apps/mission/autoplay_activity.hpp"
+#include "apps/mission/autoplay_screen.hpp"
 
 #include "engine/physics/physics.hpp"
 #include "engine/render/camera.hpp"
@@ -59,13 +60,8 @@ constexpr float kCreep = 0.25f;
 constexpr float kFullLock = 35.0f * eng::math::kDeg2Rad;
 constexpr float kReverseWithin = 8.0f;
 
-eng::Vec3 flat(eng::Vec3 v) {
-  v.y = 0.0f;
-  return v;
-}
-
-// A person sees a control only while it and every canvas above it are on.
-bool visible(const eng::GameObject* o) { return o && !o->destroying() && o->active_in_hierarchy(); }
+using screen::flat;
+using screen::visible;
 
 eng::Vec3 box_centre(const eng::Transform& t, const eng::BoxCollider* box) {
   return box ? t.transform_point(box->center) : t.position();

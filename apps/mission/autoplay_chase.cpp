@@ -4,6 +4,7 @@
 // fire engine's cannon worked through its buttons (into cannon mode, a turn
 // either way, aim, fire).
 #include "apps/mission/autoplay.hpp"
+#include "apps/mission/autoplay_screen.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/ui/layout.hpp"
@@ -29,12 +30,8 @@ constexpr float kFullLock = 35.0f * eng::math::kDeg2Rad;
 // The cannon button is pressed once the car has been braking this long.
 constexpr double kSettleSeconds = 2.0;
 
-eng::Vec3 flat(eng::Vec3 v) {
-  v.y = 0.0f;
-  return v;
-}
-
-bool visible(const eng::GameObject* o) { return o && !o->destroying() && o->active_in_hierarchy(); }
+using screen::flat;
+using screen::visible;
 
 }  // namespace
 

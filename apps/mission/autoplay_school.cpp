@@ -1,4 +1,5 @@
 #include "apps/mission/autoplay_school.hpp"
+#include "apps/mission/autoplay_screen.hpp"
 
 #include "engine/ui/events.hpp"
 #include "engine/ui/graphic.hpp"
@@ -41,10 +42,7 @@ constexpr float kPassClear = 5.0f;
 constexpr float kOnMesh = 1.5f;
 constexpr float kDetourStretch = 1.5f;
 
-[[maybe_unused]] eng::Vec3 flat(eng::Vec3 v) {
-  v.y = 0.0f;
-  return v;
-}
+using screen::flat;
 
 // Frames before a button still shown is tapped again (a panel that closes a
 // moment after its button is pressed is not pressed twice).
@@ -53,8 +51,6 @@ constexpr std::uint64_t kRetapFrames = 300;
 // the slot before the finger comes up.
 constexpr int kDragSteps = 8;
 constexpr int kHoldSteps = 2;
-
-bool live(const eng::GameObject* o) { return o && !o->destroying() && o->active_in_hierarchy(); }
 
 // The text on an object's first child, as labels on buttons and pictures sit.
 eng::ui::Text* first_label(const eng::GameObject& o) {
@@ -141,7 +137,7 @@ void SchoolPlayer::scene_loaded(eng::World& world) {
 // Drawn: on, and every canvas above it enabled.
 bool SchoolPlayer::visible(const Item& item) const {
   const eng::GameObject* o = item.object.get();
-  if (!live(o) || !item.rect) return false;
+  if (!screen::visible(o) || !item.rect) return false;
   for (const eng::Transform* t = &o->transform(); t; t = t->parent())
     if (auto* canvas = t->game_object().get_component<eng::ui::Canvas>(); canvas && !canvas->enabled()) return false;
   return true;
@@ -196,7 +192,7 @@ SchoolMove SchoolPlayer::look(eng::World& world, bool free) {
   }
 
   for (Quiz& q : quizzes_) {
-    if (!live(q.panel.get())) continue;
+    if (!screen::visible(q.panel.get())) continue;
     up = true;
     const eng::ui::Text* question = q.question.get();
     if (!question) continue;
@@ -254,7 +250,7 @@ Detour SchoolPlayer::plan_detour(eng::World& world, const eng::Vec3& from, const
   const eng::Vec3 side = eng::math::cross(eng::math::kUp, dir);
   for (const eng::Ref<eng::GameObject>& w : watchers_) {
     const eng::GameObject* watcher = w.get();
-    if (!live(watcher)) continue;
+    if (!screen::visible(watcher)) continue;
     const eng::Vec3 at = flat(watcher->transform().position() - from);
     const float along = eng::math::dot(at, dir);
     const float across = eng::math::dot(at, side);

@@ -1,8 +1,9 @@
-// What the autoplay's players read off the screen: whether an object is drawn,
-// whether a finger can press it, and a button's label. Shared by the station
-// and the item-chain players.
+// What the autoplay's players read off the screen: whether an object is on,
+// whether it is drawn, whether a finger can press it, and a button's label;
+// and a direction laid flat on the ground. Shared by the players.
 #pragma once
 
+#include "engine/core/math.hpp"
 #include "engine/core/world.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/layout.hpp"
@@ -11,6 +12,15 @@
 #include <string_view>
 
 namespace mission::screen {
+
+// On: the object and every object above it are active, and it is not going.
+inline bool visible(const eng::GameObject* o) { return o && !o->destroying() && o->active_in_hierarchy(); }
+
+// A direction or offset with its height dropped.
+inline eng::Vec3 flat(eng::Vec3 v) {
+  v.y = 0.0f;
+  return v;
+}
 
 // Drawn: the object is on and every canvas above it is enabled.
 inline bool drawn(const eng::GameObject* o) {

@@ -1,4 +1,5 @@
 #include "apps/mission/autoplay_surf.hpp"
+#include "apps/mission/autoplay_screen.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/render/renderer.hpp"
@@ -48,19 +49,17 @@ void SurfAutoplay::scene_loaded(eng::World& world) {
   }
 }
 
-bool SurfAutoplay::shown(const eng::GameObject* o) const { return o && !o->destroying() && o->active_in_hierarchy(); }
-
 bool SurfAutoplay::playing() const {
-  if (!slider_ || !pad_ || !shown(board_.get()) || !shown(&slider_->game_object())) return false;
+  if (!slider_ || !pad_ || !screen::visible(board_.get()) || !screen::visible(&slider_->game_object())) return false;
   // The run starts with the start button's press: until then the slider stays where it is.
   // A run without one (a free-play station) is under way as soon as it shows.
-  if (start_button_ && (!start_seen_ || shown(start_button_.get()))) return false;
+  if (start_button_ && (!start_seen_ || screen::visible(start_button_.get()))) return false;
   const eng::ui::Canvas* popups = popups_.get();
   return !popups || !popups->enabled();
 }
 
 void SurfAutoplay::look() {
-  if (shown(start_button_.get())) start_seen_ = true;
+  if (screen::visible(start_button_.get())) start_seen_ = true;
 }
 
 FingerPlan SurfAutoplay::plan(eng::World& world) {
@@ -85,7 +84,7 @@ FingerPlan SurfAutoplay::plan(eng::World& world) {
   const eng::Vec3 at = board_->transform().position();
   const eng::GameObject* ring = nullptr;
   for (const auto& r : rings_)
-    if (shown(r.get())) {
+    if (screen::visible(r.get())) {
       ring = r.get();
       break;
     }
@@ -101,7 +100,7 @@ FingerPlan SurfAutoplay::plan(eng::World& world) {
     float nearest = kWatchAhead;
     for (const auto& c : coins_) {
       const eng::GameObject* coin = c.get();
-      if (!shown(coin)) continue;
+      if (!screen::visible(coin)) continue;
       const float ahead = coin->transform().position().z - at.z;
       if (ahead < 0.0f || ahead >= nearest) continue;
       nearest = ahead;
@@ -112,7 +111,7 @@ FingerPlan SurfAutoplay::plan(eng::World& world) {
   }
   for (const auto& b : barrels_) {
     const eng::GameObject* barrel = b.get();
-    if (!shown(barrel)) continue;
+    if (!screen::visible(barrel)) continue;
     const auto* look = barrel->get_component<eng::MeshRenderer>();
     if (look && !look->enabled()) continue;
     const eng::Vec3 bp = barrel->transform().position();
@@ -137,8 +136,6 @@ namespace {
 // flat when it is this thin for its width.
 constexpr float kTurnSlack = 2.0f;
 constexpr float kFlat = 0.05f;
-
-bool on_screen(const eng::GameObject* o) { return o && !o->destroying() && o->active_in_hierarchy(); }
 
 // Whether `o` hangs somewhere under `root`.
 bool inside(const eng::GameObject& o, const eng::Transform* root) {
@@ -177,15 +174,15 @@ void SkateAutoplay::scene_loaded(eng::World& world) {
 // The run on screen: its skater rolling and its turn buttons shown.
 const SkateAutoplay::Run* SkateAutoplay::on_show() const {
   for (const Run& run : runs_)
-    if (on_screen(run.skater.get()) && run.left && run.right && on_screen(&run.left->game_object()) &&
-        on_screen(&run.right->game_object()))
+    if (screen::visible(run.skater.get()) && run.left && run.right && screen::visible(&run.left->game_object()) &&
+        screen::visible(&run.right->game_object()))
       return &run;
   return nullptr;
 }
 
 const SkateAutoplay::Board* SkateAutoplay::board_under(const Run& run, const eng::Vec3& at) {
   for (const Board& b : run.boards)
-    if (on_screen(b.object.get()) && at.x >= b.min.x && at.x <= b.max.x && at.z >= b.min.z && at.z <= b.max.z)
+    if (screen::visible(b.object.get()) && at.x >= b.min.x && at.x <= b.max.x && at.z >= b.min.z && at.z <= b.max.z)
       return &b;
   return nullptr;
 }
@@ -200,7 +197,7 @@ FingerPlan SkateAutoplay::plan() {
   float best = 0.0f;
   for (const auto& item : run->items) {
     const eng::GameObject* o = item.get();
-    if (!on_screen(o)) continue;
+    if (!screen::visible(o)) continue;
     const eng::Vec3 d = o->transform().position() - at;
     const float far = d.x * d.x + d.z * d.z;
     if (!target || far < best) {
@@ -208,7 +205,7 @@ FingerPlan SkateAutoplay::plan() {
       best = far;
     }
   }
-  if (!target && on_screen(run->goal.get())) target = run->goal.get();
+  if (!target && screen::visible(run->goal.get())) target = run->goal.get();
   if (!target) return p;
   eng::Vec3 to = target->transform().position();
   // Round the lane's bend: the target on another board is reached through where the two meet.

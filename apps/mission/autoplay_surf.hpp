@@ -41,8 +41,6 @@ class SurfAutoplay {
   FingerPlan plan(eng::World& world);
 
  private:
-  bool shown(const eng::GameObject* o) const;
-
   eng::Ref<eng::ui::Slider> slider_;
   eng::Ref<eng::ui::RectTransform> slider_rect_;
   eng::Ref<eng::ui::RectTransform> pad_;
