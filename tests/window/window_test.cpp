@@ -969,6 +969,10 @@ TEST_F(WindowScreens, ThePlayersWalkSwingsItsLegsInTurnFrameByFrame) {
   load("Main_Scene");
   eng::Registry::global().add<LegWatcher>();
   auto* watcher = world.create_object("LegWatcher")->add_component<LegWatcher>();
+  // A busy machine draws few frames a second: game time then moves by at
+  // most a thirtieth of a second a frame, so the walk is sampled finely
+  // enough however slowly the frames come.
+  world.time().maximum_delta_time = 1.0f / 30.0f;
   eng::WindowFrontEnd window(world);
   eng::RunLimits limits;
   limits.until_time = world.time().time + 8.0;
