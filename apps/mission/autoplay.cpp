@@ -93,7 +93,7 @@ void AutoplayInput::poll(const eng::InputFrame&, eng::InputSink& out) {
 
 Autoplay::Autoplay(eng::Input& input) : input_(input), checkpoint_tag_("CP") {
   source_ = &input_.add_source<AutoplayInput>();
-  activities_ = {make_gym_player(), make_camp_player(), make_dance_player()};
+  activities_ = {make_gym_player(), make_camp_player(), make_dance_player(), make_story_player(), make_smash_player()};
 }
 
 Autoplay::~Autoplay() { input_.remove_source(*source_); }
@@ -102,6 +102,7 @@ void Autoplay::scene_loaded(eng::World& world) {
   static_assert(kNames.size() == kNameCount, "one name for each control");
   // The finger of the previous scene is gone with it; a new scene starts untouched.
   if (hold_ != Hold::None) lift();
+  hold_key(eng::Key::None);
   resolved_ = false;
   finished_ = false;
   controls_ = {};
@@ -145,6 +146,7 @@ void Autoplay::scene_loaded(eng::World& world) {
   horror_.scene_loaded(world);
   start_seen_ = false;
   skate_.scene_loaded(world);
+  freeplay_.scene_loaded(world);
 }
 
 void Autoplay::resolve(Control& c, eng::GameObject& o) {
@@ -256,6 +258,13 @@ void Autoplay::move_to(eng::Vec2 at) {
   if (at == at_) return;
   source_->write(eng::InputEvent::touch_move(kFinger, at.x, at.y));
   at_ = at;
+}
+
+void Autoplay::hold_key(eng::Key key) {
+  if (key == key_) return;
+  if (key_ != eng::Key::None) source_->write(eng::InputEvent::key_up(key_));
+  if (key != eng::Key::None) source_->write(eng::InputEvent::key_down(key));
+  key_ = key;
 }
 
 void Autoplay::lift() {
@@ -405,6 +414,7 @@ void Autoplay::after_frame(eng::World& world) {
   if (shown(StartOK)) start_seen_ = true;
   if (shown(LevelUp) || shown(LevelFail) || shown(BarrelFail) || shown(Result)) {
     if (hold_ != Hold::None) lift();
+    hold_key(eng::Key::None);
     finished_ = true;
     return;
   }
@@ -469,6 +479,14 @@ void Autoplay::after_frame(eng::World& world) {
     follow(skate_.plan());
     return;
   }
+  // The map's stations that are played by getting about.
+  if (freeplay_.playing()) {
+    const FreePlayPlan p = freeplay_.plan(world);
+    hold_key(p.key);
+    follow(p.finger);
+    return;
+  }
+  hold_key(eng::Key::None);
 
   // Where to go, and how.
   Move move;

@@ -7,6 +7,7 @@
 // replays to the same timeline. docs/RUNNER.md, "Autoplay".
 #pragma once
 
+#include "apps/mission/autoplay_freeplay.hpp"
 #include "apps/mission/autoplay_stations.hpp"
 #include "apps/mission/autoplay_school.hpp"
 #include "apps/mission/autoplay_surf.hpp"
@@ -157,7 +158,7 @@ class Autoplay {
   eng::Input& input_;
   AutoplayInput* source_ = nullptr;
   // The players of activity screens (autoplay_activity.hpp), asked in order.
-  std::array<std::unique_ptr<ActivityPlayer>, 3> activities_;
+  std::array<std::unique_ptr<ActivityPlayer>, 5> activities_;
   eng::ui::EventSystem* events_ = nullptr;
   bool resolved_ = false;
   bool finished_ = false;
@@ -177,6 +178,10 @@ class Autoplay {
   // The level kinds with a player of their own.
   SurfAutoplay surf_;
   SkateAutoplay skate_;
+  // The map's stations played by getting about, and the key one of them holds.
+  FreePlayPlayer freeplay_;
+  eng::Key key_ = eng::Key::None;
+  void hold_key(eng::Key key);
 
   // The finger.
   Hold hold_ = Hold::None;

@@ -64,5 +64,7 @@ class ActivityPlayer {
 std::unique_ptr<ActivityPlayer> make_gym_player();
 std::unique_ptr<ActivityPlayer> make_camp_player();
 std::unique_ptr<ActivityPlayer> make_dance_player();
+std::unique_ptr<ActivityPlayer> make_story_player();
+std::unique_ptr<ActivityPlayer> make_smash_player();
 
 }  // namespace mission

@@ -7,6 +7,7 @@
 #include "engine/ui/widgets.hpp"
 #include "game/activities/labelling.hpp"
 #include "game/activities/school.hpp"
+#include "game/action/story.hpp"
 
 #if __has_include("engine/nav/nav.hpp")
 #include "engine/nav/nav.hpp"
@@ -100,8 +101,6 @@ void SchoolPlayer::scene_loaded(eng::World& world) {
       if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
     }
   }
-  if (roots.empty()) return;
-
   auto item = [](eng::GameObject& o) {
     Item it;
     it.object = &o;
@@ -110,27 +109,35 @@ void SchoolPlayer::scene_loaded(eng::World& world) {
     it.label = first_label(o);
     return it;
   };
+  // A quiz panel: its answers, and its first text outside them (the question).
+  auto quiz = [&item](eng::GameObject& panel) {
+    Quiz q;
+    q.panel = &panel;
+    std::vector<eng::ui::Text*> texts;
+    std::vector<eng::ui::Button*> answers;
+    panel.get_components_in_children(texts, true);
+    panel.get_components_in_children(answers, true);
+    for (eng::ui::Button* b : answers) q.answers.push_back(item(b->game_object()));
+    for (eng::ui::Text* t : texts)
+      if (!t->game_object().get_component_in_parent<eng::ui::Button>()) {
+        q.question = t;
+        break;
+      }
+    return q;
+  };
+  // The lesson's quiz, put up by the teacher after the lesson.
+  for (eng::GameObject* o : world.objects())
+    if (auto* lesson = o->get_component<game::Lvl3scr>(); lesson && !o->destroying() && lesson->quizgame)
+      quizzes_.push_back(quiz(*lesson->quizgame));
+  if (roots.empty()) return;
+
   // Creation order, the same every run.
   for (eng::GameObject* o : world.objects()) {
     if (o->destroying() || !under(*o, roots)) continue;
     if (o->get_component<game::DraggableImage>()) pictures_.push_back(item(*o));
     else if (o->get_component<game::SlotHandler>()) slots_.push_back(item(*o));
     else if (o->get_component<eng::ui::Button>()) buttons_.push_back(item(*o));
-    if (o->get_component<game::quizcontrols>()) {
-      Quiz q;
-      q.panel = o;
-      std::vector<eng::ui::Text*> texts;
-      std::vector<eng::ui::Button*> answers;
-      o->get_components_in_children(texts, true);
-      o->get_components_in_children(answers, true);
-      for (eng::ui::Button* b : answers) q.answers.push_back(item(b->game_object()));
-      for (eng::ui::Text* t : texts)
-        if (!t->game_object().get_component_in_parent<eng::ui::Button>()) {
-          q.question = t;
-          break;
-        }
-      quizzes_.push_back(std::move(q));
-    }
+    if (o->get_component<game::quizcontrols>()) quizzes_.push_back(quiz(*o));
   }
 }
 
