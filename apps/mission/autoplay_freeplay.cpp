@@ -71,14 +71,15 @@ void FreePlayPlayer::scene_loaded(eng::World& world) {
   stations_.clear();
   cameras_.clear();
   stick_ = nullptr;
+  stick_seen_ = false;
   events_ = world.service<eng::ui::EventSystem>();
   const eng::Tag player_tag("Player");
   const eng::Tag vehicle_tag("PlayerVehicle");
   const eng::Tag criminal_tag("criminal");
   // The figure or car tagged `tag` in the activity.
   auto tagged = [&world](const eng::GameObject& root, const eng::Tag& tag) -> eng::GameObject* {
-    for (eng::GameObject* o : under<eng::Transform>(world, root))
-      if (o->compare_tag(tag)) return o;
+    for (eng::GameObject* o : world.objects())
+      if (!o->destroying() && o->compare_tag(tag) && parent_of(*o) == &root) return o;
     return nullptr;
   };
   auto start_buttons = [&world](Station& s) {
@@ -110,10 +111,10 @@ void FreePlayPlayer::scene_loaded(eng::World& world) {
       continue;
     }
     if (!s.me) continue;
+    start_buttons(s);
     if (s.kind <= Kind::KeyWalker) {
       for (eng::GameObject* g : under<game::goalcompl>(world, *root)) s.goal = g;
       if (!s.goal || s.goal.get() == o) continue;
-      start_buttons(s);
       for (eng::GameObject* arrow : under<eng::ui::EventTrigger>(world, *root)) {
         if (label_of(*arrow) == ">") s.right = arrow;
         if (label_of(*arrow) == "<") s.left = arrow;
@@ -155,13 +156,22 @@ bool FreePlayPlayer::on_top(const eng::GameObject& o) const {
   return false;
 }
 
+// The stick's rest centre, taken before the finger first moved its knob.
+eng::Vec2 FreePlayPlayer::stick_centre() {
+  if (!stick_seen_) {
+    stick_rest_ = stick_->get_component<eng::ui::RectTransform>()->screen_rect().center();
+    stick_seen_ = true;
+  }
+  return stick_rest_;
+}
+
 FingerPlan FreePlayPlayer::tap(const eng::GameObject& o) const {
   return {FingerPlan::Kind::Tap, o.get_component<eng::ui::RectTransform>()->screen_rect().center(), {}};
 }
 
 // The stick pushed fully towards `to`, as the view shows it: up is the
 // camera's forward on the ground, right its right.
-FingerPlan FreePlayPlayer::stick_towards(const eng::Vec3& from, const eng::Vec3& to) const {
+FingerPlan FreePlayPlayer::stick_towards(const eng::Vec3& from, const eng::Vec3& to) {
   if (!pressable(stick_.get())) return {};
   const eng::Camera* cam = camera();
   eng::Vec3 forward = unit(flat(cam ? cam->transform().forward() : eng::math::kForward));
@@ -172,7 +182,7 @@ FingerPlan FreePlayPlayer::stick_towards(const eng::Vec3& from, const eng::Vec3&
   const float len = std::sqrt(push.x * push.x + push.y * push.y);
   if (len < 1e-4f) return {};
   push = push / len * kReach;
-  const eng::Vec2 centre = stick_->get_component<eng::ui::RectTransform>()->screen_rect().center();
+  const eng::Vec2 centre = stick_centre();
   return {FingerPlan::Kind::Hold, centre, eng::Vec2(std::round(push.x), std::round(push.y))};
 }
 
@@ -224,7 +234,7 @@ FingerPlan FreePlayPlayer::walker(Station& s) {
     return {FingerPlan::Kind::Hold, arrow->get_component<eng::ui::RectTransform>()->screen_rect().center(), {}};
   }
   if (!pressable(stick_.get())) return {};
-  const eng::Vec2 centre = stick_->get_component<eng::ui::RectTransform>()->screen_rect().center();
+  const eng::Vec2 centre = stick_centre();
   const eng::Vec3 way = flat(flag - me);
   if (s.kind == Kind::Skater) {
     // The skater rolls along its own forward and turns with the stick's x.
@@ -270,7 +280,7 @@ FingerPlan FreePlayPlayer::ram(eng::World& world, Station& s) {
     s.backing = false;
   }
   if (!pressable(stick_.get())) return {};
-  const eng::Vec2 centre = stick_->get_component<eng::ui::RectTransform>()->screen_rect().center();
+  const eng::Vec2 centre = stick_centre();
   if (s.backing) {
     if (now - s.backing_since < kBrakeSeconds && pressable(s.pedal.get()))
       return {FingerPlan::Kind::Hold, s.pedal->get_component<eng::ui::RectTransform>()->screen_rect().center(), {}};

@@ -56,7 +56,8 @@ class FreePlayPlayer {
 
   const Station* on_screen() const;
   const eng::Camera* camera() const;
-  FingerPlan stick_towards(const eng::Vec3& from, const eng::Vec3& to) const;
+  FingerPlan stick_towards(const eng::Vec3& from, const eng::Vec3& to);
+  eng::Vec2 stick_centre();
   FingerPlan walker(Station& s);
   FingerPlan escape(Station& s);
   FingerPlan ram(eng::World& world, Station& s);
@@ -66,6 +67,8 @@ class FreePlayPlayer {
   std::vector<Station> stations_;
   std::vector<eng::Ref<eng::Camera>> cameras_;
   eng::Ref<eng::GameObject> stick_;
+  bool stick_seen_ = false;
+  eng::Vec2 stick_rest_{0.0f};
   eng::ui::EventSystem* events_ = nullptr;
 };
 
