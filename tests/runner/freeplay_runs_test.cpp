@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -53,7 +55,7 @@ struct Station {
   int picked_up;     // coins the run itself adds (the surf run's eight coins of 5)
 };
 
-// Every station of the map whose activity can be won.
+// Every station of the map, each won through the screen.
 constexpr Station kStations[] = {
     {"Surf coins", 40, 8 * 5}, {"Skate ramps", 30, 0}, {"Skate collect", 50, 0},
     {"Rowing", 40, 0},         {"Deadlift", 40, 0},    {"Squats", 50, 0},
@@ -61,8 +63,15 @@ constexpr Station kStations[] = {
     {"Yoga", 20, 0},           {"Security lane", 40, 0}, {"Truck scanner", 30, 0},
     {"Garden gate", 30, 0},
     // The story stations.
-    {"Scan line", 40, 0},      {"Flag ceremony", 10, 0}, {"Banana peel", 10, 0},
-    {"Slippery step", 10, 0},  {"Banana race", 10, 0},
+    {"Scan line", 40, 0},      {"Flag ceremony", 10, 0}, {"Pop quiz", 20, 0},
+    {"Banana peel", 10, 0},    {"Slippery step", 10, 0}, {"Banana race", 10, 0},
+    {"Spider scare", 10, 0},
+    // The walkers' stations.
+    {"Roller rink", 20, 0},    {"Yard walk", 15, 0},   {"Lane dodge", 15, 0},
+    {"Garden walk", 15, 0},
+    // The chases.
+    {"Escape", 30, 0},         {"Ram the crook", 40, 0}, {"Trap fight", 40, 0},
+    {"Car smash", 20, 0},      {"Two getaways", 50, 0},
 };
 
 TEST_F(FreePlayRuns, TheAutoplayWinsEveryStationThroughTheScreen) {
@@ -79,6 +88,23 @@ TEST_F(FreePlayRuns, TheAutoplayWinsEveryStationThroughTheScreen) {
         << "the station started once, and no level";
     expect_store(s.coins + s.picked_up, s.coins + s.picked_up + 1);
   }
+}
+
+TEST_F(FreePlayRuns, TheTableHoldsEveryStationOfTheMap) {
+  // The map names its stations when asked for one it does not have; a station
+  // added to the map joins the table above.
+  RunOptions o = station("Moon landing");
+  mission::RunResult r = mission::run_game(o, nullptr);
+  ASSERT_EQ(r.status, mission::kExitError);
+  std::vector<std::string> shown;
+  const std::string list = r.error.substr(r.error.find("(the stations: "));
+  for (std::size_t at = list.find('"'); at != std::string::npos; at = list.find('"', list.find('"', at + 1) + 1))
+    shown.push_back(list.substr(at + 1, list.find('"', at + 1) - at - 1));
+  std::vector<std::string> tabled;
+  for (const Station& s : kStations) tabled.emplace_back(s.title);
+  std::sort(shown.begin(), shown.end());
+  std::sort(tabled.begin(), tabled.end());
+  EXPECT_EQ(tabled, shown);
 }
 
 TEST_F(FreePlayRuns, TheRidesAreWonAtOtherFrameRates) {
