@@ -128,6 +128,9 @@ TEST_F(ChaseStations, TheCarSmashIsWonWhenTheSecondBlowSetsTheCarOnFire) {
   play("CarSmashStation");
   ASSERT_TRUE(shown("CarSmashActivity"));
   frames(3);
+  EXPECT_FALSE(shown("SmashScreen")) << "the runner starts away from the car";
+  in("CarSmashActivity", "Runner")->transform().set_position(in("CarSmashActivity", "SmashCar")->transform().position());
+  frames(3);
   ASSERT_TRUE(shown("SmashScreen")) << "the runner stands at the car";
   tap_shown("AttackButton");
   EXPECT_FALSE(shown("AttackButton")) << "a second a blow";
