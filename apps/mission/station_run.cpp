@@ -17,6 +17,10 @@ using Kind = TimelineEntry::Kind;
 // first tap started nothing.
 constexpr std::uint64_t kSettleFrames = 2;
 constexpr std::uint64_t kRetapFrames = 120;
+// Frames after a tap on the panel's next page before looking at the page.
+constexpr std::uint64_t kPageFrames = 3;
+// The panel's button on to the next page of stations.
+constexpr const char* kNextPage = "NextPage";
 
 bool shown(const eng::GameObject& o) {
   if (o.destroying() || !o.active_in_hierarchy()) return false;
@@ -36,6 +40,7 @@ const eng::ui::Text* label(const eng::GameObject& o) {
 
 void StationRun::scene_loaded(eng::World& world) {
   map_ = world.find_object_of_type<game::FreePlayMap>();
+  next_try_ = kSettleFrames;
   playing_ = false;
   reported_ = false;
 }
@@ -45,6 +50,13 @@ eng::GameObject* StationRun::button(eng::World& world) const {
     if (!o->get_component<eng::ui::Button>() || !o->get_component<eng::ui::RectTransform>() || !shown(*o)) continue;
     if (const eng::ui::Text* text = label(*o); text && text->text == title_) return o;
   }
+  return nullptr;
+}
+
+eng::GameObject* StationRun::next_page(eng::World& world) const {
+  for (eng::GameObject* o : world.objects())
+    if (o->name == kNextPage && o->get_component<eng::ui::Button>() && o->get_component<eng::ui::RectTransform>() && shown(*o))
+      return o;
   return nullptr;
 }
 
@@ -68,10 +80,16 @@ bool StationRun::after_frame(eng::World& world, eng::Input* input, std::uint64_t
       timeline.add(t, Kind::Outcome, fmt::format("outcome: {} ({})", won ? "won" : "lost", line->text));
     }
   }
-  // The tap: once the map has settled, again while nothing plays.
-  if (!input || playing_ || frames_in_scene < kSettleFrames) return true;
-  if (frames_in_scene != kSettleFrames && (frames_in_scene - kSettleFrames) % kRetapFrames != 0) return true;
+  // The tap: once the map has settled, again while nothing plays. A station
+  // on another page of the panel is looked for page by page, as a person
+  // turns them with the panel's next button.
+  if (!input || playing_ || frames_in_scene < next_try_) return true;
   eng::GameObject* target = button(world);
+  next_try_ = frames_in_scene + kRetapFrames;
+  if (!target) {
+    target = next_page(world);
+    next_try_ = frames_in_scene + kPageFrames;
+  }
   if (!target) {
     std::string titles;
     for (eng::GameObject* o : world.objects())

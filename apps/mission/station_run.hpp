@@ -37,12 +37,14 @@ class StationRun {
 
  private:
   eng::GameObject* button(eng::World& world) const;
+  eng::GameObject* next_page(eng::World& world) const;
 
   std::string title_;
   eng::Ref<game::FreePlayMap> map_;
   bool playing_ = false;   // a station played since the load
   bool reported_ = false;  // its result line went on the timeline
   Outcome fresh_ = Outcome::None;
+  std::uint64_t next_try_ = 0;  // the frame of the next look for the station's button
 };
 
 }  // namespace mission

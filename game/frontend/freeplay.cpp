@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace game {
 
 using frontend_detail::load_scene;
@@ -95,6 +97,35 @@ void FreePlayMap::reflect(eng::Reflector<FreePlayMap>& r) {
       .field<&FreePlayMap::coinsText>("coinsText")
       .field<&FreePlayMap::returnTime>("returnTime")
       .op<&FreePlayMap::home>("home");
+}
+
+// --- the stations panel ------------------------------------------------------------------------
+
+void StationPages::start() { show(page); }
+
+void StationPages::Previous() { show(page - 1); }
+
+void StationPages::Next() { show(page + 1); }
+
+void StationPages::show(int index) {
+  const int count = static_cast<int>(pages.size());
+  if (count == 0) return;
+  page = std::clamp(index, 0, count - 1);
+  for (int i = 0; i < count; ++i)
+    if (eng::GameObject* p = pages[static_cast<std::size_t>(i)].get()) p->set_active(i == page);
+  if (eng::GameObject* b = previous.get()) b->set_active(page > 0);
+  if (eng::GameObject* b = next.get()) b->set_active(page < count - 1);
+  if (eng::ui::Text* text = pageText.get()) text->text = fmt::format("Page {} / {}", page + 1, count);
+}
+
+void StationPages::reflect(eng::Reflector<StationPages>& r) {
+  r.field<&StationPages::pages>("pages")
+      .field<&StationPages::previous>("previous")
+      .field<&StationPages::next>("next")
+      .field<&StationPages::pageText>("pageText")
+      .field<&StationPages::page>("page")
+      .op<&StationPages::Previous>("Previous")
+      .op<&StationPages::Next>("Next");
 }
 
 // --- the map's managers ------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "game/level/level_manager.hpp"
 
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -69,6 +70,26 @@ class FreePlayMap : public eng::Behaviour {
 
   eng::Ref<FreePlayStation> playing_;
   bool reported_ = false;
+};
+
+// The map's stations panel, a page at a time: `pages` are the panel's pages
+// (each a group of station buttons), one shown at a time, turned with the
+// previous and next buttons, which show only where there is a page to go to.
+class StationPages : public eng::Behaviour {
+ public:
+  std::vector<eng::Ref<eng::GameObject>> pages;
+  eng::Ref<eng::GameObject> previous;  // the button back a page
+  eng::Ref<eng::GameObject> next;      // the button on a page
+  eng::Ref<eng::ui::Text> pageText;    // "Page 1 / 2"
+  int page = 0;                        // the page shown, from 0
+
+  void start() override;
+  // Buttons: a page back, a page on (nothing past the first or the last).
+  void Previous();
+  void Next();
+  void show(int index);
+
+  static void reflect(eng::Reflector<StationPages>& r);
 };
 
 // The game manager of the map: a station's outcome ends the station, and the

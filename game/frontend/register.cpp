@@ -60,6 +60,8 @@ void register_frontend_classes() {
   r.add<FreePlayStation>();
   r.add<FreePlayGameManager>();
   r.add<FreePlayLevelManager>();
+  // the map's stations panel, a page at a time
+  r.add<StationPages>();
 }
 
 }  // namespace game
