@@ -39,6 +39,13 @@ class ChaseStations : public test::WorldFixture {
     eng::SceneReport report;
     ASSERT_TRUE(scenes->load_scene_now("select_map", &report)) << report.to_string();
     frames(2);
+    // The stations panel turned to the station's page.
+    for (int page = 0; page < 4 && !world.find(station); ++page) {
+      eng::GameObject* next = world.find("NextPage");
+      ASSERT_TRUE(next && next->active_in_hierarchy()) << station << " is on no page";
+      es->tap(next->get_component<eng::ui::RectTransform>()->screen_rect().center());
+      frames(1);
+    }
     eng::GameObject* b = world.find(station);
     ASSERT_NE(b, nullptr) << station;
     const eng::Vec2 at = b->get_component<eng::ui::RectTransform>()->screen_rect().center();

@@ -28,6 +28,11 @@ class PlacedInFreePlay : public test::LevelSceneFixture {
   // The station's button on the map, then its own start button.
   void play(const std::string& station, const std::string& go) {
     open("Map");
+    // The stations panel turned to the station's page.
+    for (int page = 0; page < 4 && !obj(station)->active_in_hierarchy(); ++page) {
+      press("NextPage");
+      frames(1);
+    }
     press(station);
     frames(2);
     if (!go.empty()) {
