@@ -140,17 +140,22 @@ TEST_F(FreePlayRuns, ScriptsLoseTheSurfRunOnABarrelAndTheSkateRunInTheFailVolume
 }
 
 TEST_F(FreePlayRuns, ARecordedStationRunReplaysToTheSameTimeline) {
-  RunOptions o = station("Skate collect");
-  o.autoplay = true;
-  o.record = dir / "run.txt";
-  mission::RunResult first = mission::run_game(o, nullptr);
-  ASSERT_EQ(first.status, mission::kExitWon) << first.timeline.to_string();
-  fs::remove(dir / "prefs.sqlite3");
-  RunOptions again = station("Skate collect");
-  again.script = dir / "run.txt";
-  mission::RunResult replay = mission::run_game(again, nullptr);
-  EXPECT_EQ(replay.timeline.to_string(), first.timeline.to_string());
-  EXPECT_EQ(replay.frames, first.frames);
+  // A ride, a walk held on an arrow key from the panel's second page, a ram chase on the stick and the brake.
+  for (const char* title : {"Skate collect", "Garden walk", "Ram the crook"}) {
+    SCOPED_TRACE(title);
+    fs::remove(dir / "prefs.sqlite3");
+    RunOptions o = station(title);
+    o.autoplay = true;
+    o.record = dir / "run.txt";
+    mission::RunResult first = mission::run_game(o, nullptr);
+    ASSERT_EQ(first.status, mission::kExitWon) << first.timeline.to_string();
+    fs::remove(dir / "prefs.sqlite3");
+    RunOptions again = station(title);
+    again.script = dir / "run.txt";
+    mission::RunResult replay = mission::run_game(again, nullptr);
+    EXPECT_EQ(replay.timeline.to_string(), first.timeline.to_string());
+    EXPECT_EQ(replay.frames, first.frames);
+  }
 }
 
 TEST_F(FreePlayRuns, AStationTheMapDoesNotShowIsAnError) {
