@@ -33,10 +33,12 @@ constexpr float kRing = 14.0f;
 // and close enough to that spot.
 constexpr float kBeyondTrap = 3.5f;
 constexpr float kStandWithin = 0.6f;
-// Ramming: closer than this the cars touch (centre to centre); backing off
-// lasts until the car to stop is this far again, or this long; the brake is
-// held for the first part of it, then the car reverses.
+// Ramming: after a ram that moved the bar, or this long closer than this
+// (centre to centre) without one, the car backs off until the car to stop
+// is this far again, or this long; the brake is held for the first part of
+// it, then the car reverses.
 constexpr float kRammed = 5.2f;
+constexpr double kCloseSeconds = 1.5;
 constexpr float kCharge = 10.0f;
 constexpr double kBackOffSeconds = 2.5;
 constexpr double kBrakeSeconds = 0.6;
@@ -92,21 +94,32 @@ void FreePlayPlayer::scene_loaded(eng::World& world) {
     if (!stick_ && o->name == "Joystick") stick_ = o;
     eng::GameObject* root = parent_of(*o);
     if (!root) continue;
-    Station s{Kind::Walker, root, o, {}, {}, {}, {}, {}, {}};
+    auto station = [root](Kind kind, eng::GameObject* me, eng::GameObject* goal, eng::GameObject* other) {
+      Station made;
+      made.kind = kind;
+      made.root = root;
+      made.me = me;
+      made.goal = goal;
+      made.other = other;
+      return made;
+    };
+    Station s = station(Kind::Walker, o, nullptr, nullptr);
     if (o->get_component<game::RollerBladeScript>()) s.kind = Kind::Skater;
     else if (o->get_component<game::Player>()) s.kind = Kind::Walker;
     else if (o->get_component<game::CharacterMove>()) s.kind = Kind::SideStepper;
     else if (o->get_component<game::CharacterSimpleMove>()) s.kind = Kind::KeyWalker;
     else if (o->get_component<game::catchplayer>()) {
-      s = {Kind::Escape, root, tagged(*root, player_tag), o, {}, {}, {}, {}, {}};
+      s = station(Kind::Escape, tagged(*root, player_tag), o, nullptr);
     } else if (auto* k = o->get_component<game::kneehurt>()) {
-      s = {Kind::Trap, root, tagged(*root, player_tag), k->trap, k->aiplayer, {}, {}, {}, {}};
+      s = station(Kind::Trap, tagged(*root, player_tag), k->trap.get(), k->aiplayer.get());
     } else if (auto* h = o->get_component<game::carchasehealth>()) {
-      s = {Kind::Smash, root, tagged(*root, player_tag), o, h->attackbtn, {}, {}, {}, {}};
+      s = station(Kind::Smash, tagged(*root, player_tag), o, h->attackbtn.get());
     } else if (auto* c = o->get_component<game::collisionchase>()) {
-      s = {Kind::Ram, root, o, tagged(*root, criminal_tag), c->slid ? &c->slid->game_object() : nullptr, {}, {}, {}, {}};
+      s = station(Kind::Ram, o, tagged(*root, criminal_tag), c->slid ? &c->slid->game_object() : nullptr);
+      s.slider = c->slid;
     } else if (auto* bar = o->get_component<game::chasecarforenemy>()) {
-      s = {Kind::Ram, root, tagged(*root, vehicle_tag), o, bar->chasecarsystem, {}, {}, {}, {}};
+      s = station(Kind::Ram, tagged(*root, vehicle_tag), o, bar->chasecarsystem.get());
+      s.fill = bar->Mask;
     } else {
       continue;
     }
@@ -273,7 +286,14 @@ FingerPlan FreePlayPlayer::ram(eng::World& world, Station& s) {
   const eng::GameObject& car = *s.me;
   const eng::Vec3 to = flat(target->transform().position() - car.transform().position());
   const float distance = eng::math::length(to);
-  if (!s.backing && distance < kRammed) {
+  // A ram that counted moves the bar on screen: then back off for the next one.
+  // Close for a while with the bar standing still, back off too.
+  const float bar = s.slider ? s.slider->value() : s.fill ? s.fill->fill_amount() : 0.0f;
+  const bool counted = bar != s.bar_seen;
+  s.bar_seen = bar;
+  if (s.backing || distance >= kRammed) s.close_since = -1.0;
+  else if (s.close_since < 0.0) s.close_since = now;
+  if (!s.backing && (counted || (s.close_since >= 0.0 && now - s.close_since > kCloseSeconds))) {
     s.backing = true;
     s.backing_since = now;
   } else if (s.backing && (distance > kCharge || now - s.backing_since > kBackOffSeconds)) {
@@ -290,7 +310,10 @@ FingerPlan FreePlayPlayer::ram(eng::World& world, Station& s) {
   const eng::Vec3 right = eng::math::cross(eng::math::kUp, forward);
   const float angle = std::atan2(eng::math::dot(to, right), eng::math::dot(to, forward));
   const float steer = eng::math::clamp(angle / kFullLock, -1.0f, 1.0f);
-  return {FingerPlan::Kind::Hold, centre, eng::Vec2(std::round(steer * kReach), kReach)};
+  // Less throttle the further round the car must turn (a slower car turns
+  // tighter), down to a third side on and beyond.
+  const float throttle = eng::math::clamp(std::cos(angle) * 1.5f - 0.3f, 0.35f, 1.0f);
+  return {FingerPlan::Kind::Hold, centre, eng::Vec2(std::round(steer * kReach), std::round(throttle * kReach))};
 }
 
 }  // namespace mission

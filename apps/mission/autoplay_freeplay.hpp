@@ -21,6 +21,8 @@ namespace eng {
 class Camera;
 namespace ui {
 class EventSystem;
+class Image;
+class Slider;
 }
 }  // namespace eng
 
@@ -42,7 +44,7 @@ class FreePlayPlayer {
  private:
   enum class Kind { Skater, Walker, SideStepper, KeyWalker, Escape, Trap, Smash, Ram };
   struct Station {
-    Kind kind;
+    Kind kind = Kind::Walker;
     eng::Ref<eng::GameObject> root;     // the activity
     eng::Ref<eng::GameObject> me;       // the figure or car played
     eng::Ref<eng::GameObject> goal;     // the flag, the chaser, the trap, the car to smash or to ram
@@ -50,6 +52,10 @@ class FreePlayPlayer {
     eng::Ref<eng::GameObject> pedal;    // the brake (ram)
     eng::Ref<eng::GameObject> left, right;  // the arrows (side-stepper)
     std::vector<eng::Ref<eng::GameObject>> buttons;  // the activity's buttons (the intro's start)
+    eng::Ref<eng::ui::Slider> slider;  // the ram counter's bar (ram)
+    eng::Ref<eng::ui::Image> fill;     // or the damage bar (ram)
+    float bar_seen = 0.0f;
+    double close_since = -1.0;
     bool backing = false;
     double backing_since = 0.0;
   };

@@ -107,8 +107,9 @@ TEST_F(FreePlayRuns, TheTableHoldsEveryStationOfTheMap) {
   EXPECT_EQ(tabled, shown);
 }
 
-TEST_F(FreePlayRuns, TheRidesAreWonAtOtherFrameRates) {
-  for (const char* title : {"Skate ramps", "Skate collect", "Surf coins"})
+TEST_F(FreePlayRuns, TheRidesWalksAndChasesAreWonAtOtherFrameRates) {
+  for (const char* title : {"Skate ramps", "Skate collect", "Surf coins", "Roller rink", "Yard walk", "Lane dodge",
+                            "Garden walk", "Escape", "Ram the crook", "Trap fight", "Car smash", "Two getaways"})
     for (int fps : {30, 144}) {
       SCOPED_TRACE(std::string(title) + " at " + std::to_string(fps));
       fs::remove(dir / "prefs.sqlite3");
