@@ -72,9 +72,15 @@ TEST_F(AutoplayFrames, AllocateNothingOutsideItsLogLines) {
   }
 }
 
-// The free-play map: the surf and skate runs of its stations, ridden to their wins.
-TEST_F(AutoplayFrames, AllocateNothingOnTheFreePlayRides) {
-  for (const char* station : {"Surf coins", "Skate ramps", "Skate collect"}) {
+// The free-play map: its rides, a walk and the chases, played to their wins.
+TEST_F(AutoplayFrames, AllocateNothingOnTheFreePlayRidesWalksAndChases) {
+  struct Case {
+    const char* station;
+    int frames_at_least;  // a whole run, not a glance
+  };
+  for (const Case c : {Case{"Surf coins", 300}, Case{"Skate ramps", 300}, Case{"Skate collect", 300},
+                       Case{"Roller rink", 200}, Case{"Escape", 1000}, Case{"Ram the crook", 1000}}) {
+    const char* station = c.station;
     SCOPED_TRACE(station);
     game::register_all_classes();
     eng::World w;
@@ -86,16 +92,29 @@ TEST_F(AutoplayFrames, AllocateNothingOnTheFreePlayRides) {
     mission::Autoplay autoplay(engine.input);
     autoplay.scene_loaded(w);
     w.step();
-    // The station's button, by its label.
-    eng::GameObject* button = nullptr;
-    for (eng::GameObject* o : w.objects())
-      if (const auto* text = o->get_component<eng::ui::Text>(); text && text->text == station && o->transform().parent())
-        button = &o->transform().parent()->game_object();
+    // The station's button, by its label, the panel turned to its page.
+    auto find_button = [&w, station]() -> eng::GameObject* {
+      for (eng::GameObject* o : w.objects())
+        if (const auto* text = o->get_component<eng::ui::Text>(); text && text->text == station && o->transform().parent())
+          return &o->transform().parent()->game_object();
+      return nullptr;
+    };
+    auto tap = [&](const eng::GameObject& o) {
+      const eng::Vec2 at = o.get_component<eng::ui::RectTransform>()->screen_rect().center();
+      eng::InputScript script;
+      script.frame(w.time().frame_count).tap(at.x, at.y);
+      engine.input.add_source<eng::ScriptedInputSource>(std::move(script));
+    };
+    eng::GameObject* button = find_button();
     ASSERT_NE(button, nullptr);
-    const eng::Vec2 at = button->get_component<eng::ui::RectTransform>()->screen_rect().center();
-    eng::InputScript tap;
-    tap.frame(w.time().frame_count).tap(at.x, at.y);
-    engine.input.add_source<eng::ScriptedInputSource>(std::move(tap));
+    if (!button->active_in_hierarchy()) {
+      const eng::GameObject* next = w.find("NextPage");
+      ASSERT_NE(next, nullptr);
+      tap(*next);
+      for (int i = 0; i < 3; ++i) w.step();
+      ASSERT_TRUE(button->active_in_hierarchy()) << "on the next page";
+    }
+    tap(*button);
 
     const Played played = play_to_the_end(w, autoplay);
     ASSERT_TRUE(autoplay.finished()) << "the station ended";
@@ -103,7 +122,7 @@ TEST_F(AutoplayFrames, AllocateNothingOnTheFreePlayRides) {
     ASSERT_NE(result, nullptr);
     EXPECT_NE(result->get_component<eng::ui::Text>()->text.find(": won!"), std::string::npos)
         << result->get_component<eng::ui::Text>()->text;
-    EXPECT_GT(played.frames, 300);
+    EXPECT_GT(played.frames, c.frames_at_least);
     EXPECT_EQ(played.allocating, 0) << "frames of " << played.frames << " that allocated without logging";
   }
 }
