@@ -9,6 +9,7 @@
 #include "game/action/car_chase.hpp"
 #include "game/action/fight.hpp"
 #include "game/checkpoints/companions.hpp"
+#include "game/frontend/freeplay.hpp"
 #include "game/player/on_foot.hpp"
 #include "game/player/vehicle.hpp"
 
@@ -75,6 +76,8 @@ void FreePlayPlayer::scene_loaded(eng::World& world) {
   stick_ = nullptr;
   stick_seen_ = false;
   events_ = world.service<eng::ui::EventSystem>();
+  // Only the free-play map's stations: a level's chases and walkers have their own ways.
+  if (!world.find_object_of_type<game::FreePlayMap>()) return;
   const eng::Tag player_tag("Player");
   const eng::Tag vehicle_tag("PlayerVehicle");
   const eng::Tag criminal_tag("criminal");
