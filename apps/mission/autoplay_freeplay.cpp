@@ -144,7 +144,11 @@ void FreePlayPlayer::scene_loaded(eng::World& world) {
 }
 
 const FreePlayPlayer::Station* FreePlayPlayer::on_screen() const {
-  for (const Station& s : stations_)
+  return const_cast<FreePlayPlayer*>(this)->on_screen();
+}
+
+FreePlayPlayer::Station* FreePlayPlayer::on_screen() {
+  for (Station& s : stations_)
     if (visible(s.root.get()) && visible(s.me.get())) return &s;
   return nullptr;
 }
@@ -203,9 +207,9 @@ FingerPlan FreePlayPlayer::stick_towards(const eng::Vec3& from, const eng::Vec3&
 }
 
 FreePlayPlan FreePlayPlayer::plan(eng::World& world) {
-  const Station* shown = on_screen();
+  Station* shown = on_screen();
   if (!shown) return {};
-  Station& s = const_cast<Station&>(*shown);
+  Station& s = *shown;
   // The intro's start button first.
   for (const eng::Ref<eng::GameObject>& b : s.buttons)
     if (pressable(b.get()) && on_top(*b)) return {tap(*b), eng::Key::None};
@@ -229,6 +233,7 @@ FreePlayPlan FreePlayPlayer::plan(eng::World& world) {
       return {stick_towards(me, spot), eng::Key::None};
     }
     case Kind::Smash: {
+      if (!s.other) return {};
       if (pressable(s.other.get())) return {on_top(*s.other) ? tap(*s.other) : FingerPlan{}, eng::Key::None};
       if (drawn(parent_of(*s.other))) return {};  // the smash is under way: the button comes back
       return {stick_towards(me, s.goal->transform().position()), eng::Key::None};

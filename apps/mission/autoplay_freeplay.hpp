@@ -61,6 +61,7 @@ class FreePlayPlayer {
   };
 
   const Station* on_screen() const;
+  Station* on_screen();
   const eng::Camera* camera() const;
   FingerPlan stick_towards(const eng::Vec3& from, const eng::Vec3& to);
   eng::Vec2 stick_centre();
