@@ -32,7 +32,10 @@ void TextureSelection::start() {
   show_price(0);
   hide_all(BuyButton);
   hide_all(ok);
-  eng::entry(ok, 0)->set_active(true);
+  // The buttons offered are those of the set worn: its own select button
+  // (the free set's would put set 0 back on a press), or its buy button
+  // when the store names a set that was never bought.
+  show_set(setcount);
 }
 
 void TextureSelection::update() {

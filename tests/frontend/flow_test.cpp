@@ -4,6 +4,8 @@
 
 #include "engine/anim/rig.hpp"
 #include "engine/input/script.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/scene/check.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "game/frontend/selection.hpp"
@@ -206,6 +208,73 @@ TEST_F(FlowTest, OutfitShopInItsScene) {
   tap_on("Select2");
   ASSERT_TRUE(run_until("levelselecion", 3));
   EXPECT_EQ(store().get_int(game::keys::Set), 2);
+}
+
+// The character screen's figures: jointed, wearing the set the shop shows
+// (the chosen one on opening, each browsed one after), and in sight beside
+// the shop's panel and clear of the buttons on a 16:9 screen and on a
+// 19.5:9 phone, for the boy and for the girl.
+TEST_F(FlowTest, TheCharacterScreenShowsTheFigureWearingTheSetBesideTheShop) {
+  store().set_int(game::keys::Set, 3);
+  store().set_int(game::keys::isset3sold, 1);
+  store().set_int(game::keys::Coins, 900);
+  ASSERT_TRUE(scenes->load_scene_now("PlayerSelection"));
+  frames(2);
+  auto worn = [&](const char* dummy) {
+    const eng::Rig* rig = world.find(dummy)->get_component<eng::Rig>();
+    std::set<std::string> names;
+    if (!rig || !rig->figure()) return names;
+    std::vector<eng::Renderer*> parts;
+    rig->figure()->get_components_in_children(parts, true);
+    for (eng::Renderer* r : parts)
+      if (const eng::Texture* t = r->shared_material()->mainTexture.get()) names.insert(t->name);
+    return names;
+  };
+  EXPECT_EQ(worn("BoyDummy"), (std::set<std::string>{"Hair3", "Skin3", "Shorts3"}));
+  EXPECT_EQ(worn("GirlDummy"), (std::set<std::string>{"Hair3", "Skin3", "Shorts3"}));
+  EXPECT_TRUE(world.find("Select3")->active_self()) << "the set worn is the one its button selects";
+  tap_on("Next");
+  EXPECT_EQ(worn("BoyDummy"), (std::set<std::string>{"Hair4", "Skin4", "Shorts4"})) << "a browsed set is tried on";
+
+  struct Screen {
+    int width, height;
+  };
+  for (const char* who : {"Boy", "Girl"}) {
+    if (std::string(who) == "Girl") tap_on("ShowGirl");
+    const std::string dummy = std::string(who) + "Dummy";
+    eng::GameObject* figure = world.find(dummy)->get_component<eng::Rig>()->figure();
+    ASSERT_NE(figure, nullptr);
+    for (const Screen sc : {Screen{1280, 720}, Screen{2340, 1080}}) {
+      SCOPED_TRACE(std::string(who) + " at " + std::to_string(sc.width) + "x" + std::to_string(sc.height));
+      // The window reports its size as input; the screen settings take it too.
+      screen->set_resolution(sc.width, sc.height, false);
+      eng::InputScript resize;
+      resize.frame(world.time().frame_count).screen(sc.width, sc.height);
+      input->add_source<eng::ScriptedInputSource>(std::move(resize));
+      frames(2);
+      eng::Camera* cam = eng::Camera::current(world);
+      ASSERT_NE(cam, nullptr);
+      EXPECT_EQ(cam->game_object().name, std::string(who) + "Cam");
+      // The panels and buttons on screen now.
+      std::vector<std::pair<std::string, eng::ui::Rect>> panels;
+      for (eng::GameObject* o : world.objects())
+        if (o->active_in_hierarchy() && o->get_component<eng::ui::Image>() && o->get_component<eng::ui::RectTransform>())
+          panels.emplace_back(o->name, o->get_component<eng::ui::RectTransform>()->screen_rect());
+      ASSERT_FALSE(panels.empty());
+      for (const char* joint : {"Head", "Hair", "HandL", "HandR", "FootL", "FootR", "Chest"}) {
+        const eng::Transform* j = nullptr;
+        for (eng::GameObject* o : world.objects())
+          for (const eng::Transform* up = &o->transform(); up && !j && o->name == joint; up = up->parent())
+            if (up == &figure->transform()) j = &o->transform();
+        ASSERT_NE(j, nullptr) << joint;
+        const eng::Vec3 p = cam->world_to_screen_point(j->position());
+        EXPECT_GT(p.z, 0.0f) << joint;
+        EXPECT_TRUE(p.x > 0 && p.x < sc.width && p.y > 0 && p.y < sc.height) << joint << " at " << p.x << ", " << p.y;
+        for (const auto& [name, r] : panels)
+          EXPECT_FALSE(r.contains(eng::Vec2(p.x, p.y))) << joint << " at " << p.x << ", " << p.y << " is under " << name << " " << r.min.x << "," << r.min.y << " size " << r.size.x << "x" << r.size.y;
+      }
+    }
+  }
 }
 
 TEST_F(FlowTest, TheLevelsPlayerIsTheChosenCharacterWearingTheChosenSet) {

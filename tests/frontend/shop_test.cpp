@@ -67,18 +67,55 @@ class ShopTest : public test::FrontendFixture {
   game::TextureSelection* shop = nullptr;
 };
 
-TEST_F(ShopTest, OpeningShowsTheChosenSetAndTheFreeSelectButton) {
+TEST_F(ShopTest, OpeningShowsTheChosenSetWithItsOwnSelectButton) {
   store().set_int(Set, 5);
+  store().set_int(game::keys::isset5sold, 1);
   store().set_int(Coins, 70);
   open_shop(/*arrows_shown=*/true);
   EXPECT_EQ(shop->setcount, 5);
   EXPECT_EQ(worn(), "set5");
   EXPECT_TRUE(shop->PreviousButton->active_self());
   EXPECT_TRUE(shop->NextButton->active_self()) << "the next arrow is left as the scene has it";
-  EXPECT_EQ(shown(shop->ok), (std::vector<bool>{true, false, false, false, false, false}));
   EXPECT_EQ(buy_shown(), std::vector<bool>(5, false));
   EXPECT_EQ(shop->coins->text, "70");
   EXPECT_EQ(shop->purchasevalue->text, "0");
+}
+
+// The select button offered on opening is the worn set's: with set 3 chosen
+// the screen once offered set 0's, so a press took the chosen set off.
+TEST_F(ShopTest, OpeningOffersTheSelectButtonOfTheSetWorn) {
+  struct Case {
+    int set;
+    bool bought;
+    std::vector<bool> ok, buy;
+    const char* price;
+  };
+  const Case cases[] = {
+      {0, false, {true, false, false, false, false, false}, {false, false, false, false, false}, "0"},
+      {3, true, {false, false, false, true, false, false}, {false, false, false, false, false}, "0"},
+      {5, true, {false, false, false, false, false, true}, {false, false, false, false, false}, "0"},
+      // A store naming a set never bought: its buy button, at its price.
+      {4, false, {false, false, false, false, false, false}, {false, false, false, true, false}, "800"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    store().set_int(Set, c.set);
+    if (c.bought) store().set_int(std::string("isset") + std::to_string(c.set) + "sold", 1);
+    store().set_int(Coins, 900);
+    open_shop();
+    EXPECT_EQ(worn(), "set" + std::to_string(c.set));
+    EXPECT_EQ(shown(shop->ok), c.ok);
+    EXPECT_EQ(buy_shown(), c.buy);
+    EXPECT_EQ(shop->purchasevalue->text, c.price);
+  }
+  // Selecting from there keeps the set worn.
+  with_empty_scenes();
+  store().set_int(Set, 3);
+  store().set_int(game::keys::isset3sold, 1);
+  open_shop();
+  for (std::size_t i = 0; i < shop->ok.size(); ++i)
+    if (shop->ok[i]->active_self()) shop->SetTexture(static_cast<int>(i));
+  EXPECT_EQ(store().get_int(Set), 3);
 }
 
 TEST_F(ShopTest, OpeningWithSetFiveLeavesAHiddenNextArrowHidden) {

@@ -326,24 +326,37 @@ TEST_F(WindowScreens, MenuDrawsItsButtonsBackgroundAndTitleWhereTheLayoutPutsThe
   expect_colour(at(centre_of("Canvas/Play") + eng::Vec2(200, 0)), eng::Color(0.1f, 0.1f, 0.15f, 1), "no popup");
 }
 
-TEST_F(WindowScreens, PlayerSelectionDrawsTheDummiesThroughItsCamera) {
+TEST_F(WindowScreens, PlayerSelectionDrawsTheChosenFigureBesideTheShop) {
+  eng::ScopedPrefs prefs;
+  prefs.prefs().set_int("Set", 3);
+  prefs.prefs().set_int("isset3sold", 1);
   load("PlayerSelection");
   shoot(0.5);
-  eng::Camera* cam = eng::Camera::main(world);
-  if (!cam) cam = eng::Camera::current(world);
+  eng::Camera* cam = eng::Camera::current(world);
   ASSERT_NE(cam, nullptr);
-  eng::GameObject* boy = world.find("BoyDummy");
-  ASSERT_NE(boy, nullptr);
-  const eng::Vec3 p = cam->world_to_screen_point(boy->transform().position() + eng::Vec3(0, 0.4f, 0));
+  eng::GameObject* chest = world.find("BoyDummy/BoyFigure/Hips/Spine/Chest");
+  ASSERT_NE(chest, nullptr) << "the boy is a jointed figure";
+  const eng::Vec3 p = cam->world_to_screen_point(chest->transform().position());
   ASSERT_GT(p.z, 0.0f);
-  const auto box = at({p.x, p.y});
+  // The chest wears set 3's clothes colour, lit, in the open beside the shop's panel.
+  const eng::Texture* worn = chest->get_component<eng::Renderer>()->shared_material()->mainTexture.get();
+  ASSERT_TRUE(worn);
+  EXPECT_EQ(worn->name, "Shorts3");
+  const eng::Color cloth = worn->color;
+  const auto c = at({p.x, p.y});
+  EXPECT_GT(brightness(c), 60) << "the chest at " << p.x << ", " << p.y;
+  for (int k = 0; k < 3; ++k) {
+    const float want = (&cloth.r)[k], lead = std::max({cloth.r, cloth.g, cloth.b});
+    if (want == lead) {
+      EXPECT_GE(c[k] + 4, std::max({c[0], c[1], c[2]})) << "the clothes' leading channel " << k;
+    }
+  }
+  const eng::Vec2 shop = centre_of("Canvas/OutfitShop");
+  EXPECT_LT(p.x + 80, shop.x - 220) << "the figure stands left of the panel";
+  // The panel itself: its dark shade.
+  const auto panel = at(shop + eng::Vec2(0, 120));
+  EXPECT_LT(brightness(panel), 120);
   const eng::Color bg = cam->backgroundColor;
-  const bool is_background = std::abs(box[0] - bg.r * 255) < 4 && std::abs(box[1] - bg.g * 255) < 4 && std::abs(box[2] - bg.b * 255) < 4;
-  EXPECT_FALSE(is_background) << "the dummy's box is drawn at " << p.x << ", " << p.y;
-  // Lit faces: the top and the front of the box differ in brightness.
-  const auto above = at({p.x, p.y + 60});
-  EXPECT_NE(box, above);
-  // The sky far from the dummies: the camera's background, lighter towards the horizon.
   expect_sky(bg, "camera background", true);
 }
 
