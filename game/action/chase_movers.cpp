@@ -1,6 +1,7 @@
 #include "game/action/chase_movers.hpp"
 
 #include "engine/core/math.hpp"
+#include "game/player/player_common.hpp"
 #include "game/player/vehicle.hpp"
 #include "game/tags.hpp"
 
@@ -10,6 +11,9 @@
 namespace game {
 
 namespace {
+
+const eng::AnimParam kWalkX("x");
+const eng::AnimParam kWalkY("y");
 
 // Signed angle in degrees from `from` to `to` about +y, on the ground plane
 // (positive: `to` lies to the right, as a positive steering axis turns).
@@ -68,6 +72,7 @@ void ChaseDriver::reflect(eng::Reflector<ChaseDriver>& r) {
 
 void StraightWalker::start() {
   agent_ = get_component<eng::NavMeshAgent>();
+  anim_ = get_component<eng::Animator>();
   if (eng::NavMeshAgent* a = agent_.get()) a->speed = speed;
   if (target.get()) return;
   if (eng::GameObject* p = world().find_with_tag(player_tag())) target = &p->transform();
@@ -84,6 +89,7 @@ void StraightWalker::update() {
   eng::NavMeshAgent* agent = agent_.get();
   if (distance > sight || distance < 1e-4f) {
     if (agent && agent->has_path()) agent->reset_path();
+    walk_blend(agent ? agent->velocity() : eng::Vec3(0.0f));
     return;
   }
   const eng::Vec3 dir = to / distance;
@@ -96,11 +102,21 @@ void StraightWalker::update() {
   if (agent) {
     // The agent walks there itself: to arm's length, or back out.
     agent->set_destination(goal->position() - dir * (backing_ ? out + 0.05f : reach - 0.05f));
+    walk_blend(agent->velocity());
     return;
   }
-  const float step = std::min(speed * delta_time(), backing_ ? out - distance : distance - reach);
-  if (step <= 0.0f) return;
+  const float dt = delta_time();
+  const float step = std::min(speed * dt, backing_ ? out - distance : distance - reach);
+  if (step <= 0.0f || dt <= 0.0f) {
+    walk_blend(eng::Vec3(0.0f));
+    return;
+  }
   t.set_position(here + dir * (backing_ ? -step : step));
+  walk_blend(dir * ((backing_ ? -step : step) / dt));
+}
+
+void StraightWalker::walk_blend(const eng::Vec3& velocity) {
+  if (eng::Animator* a = anim_.get()) player_detail::feed_walk_blend(*a, transform(), velocity, kWalkX, kWalkY);
 }
 
 void StraightWalker::reflect(eng::Reflector<StraightWalker>& r) {

@@ -4,6 +4,7 @@
 // navigation mesh when it has an agent), lunging in and out when it is close.
 #pragma once
 
+#include "engine/anim/animator.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/nav.hpp"
 #include "engine/reflect/reflect.hpp"
@@ -43,7 +44,7 @@ class ChaseDriver : public eng::Behaviour {
 // mesh when the object has a NavMeshAgent (give it `updateRotation` false),
 // straight over the ground otherwise. Within `reach` it steps back by
 // `recoil` and comes in again, so that its blows land one by one; beyond
-// `sight` it stands.
+// `sight` it stands. An animator on it gets the walk blend "x"/"y".
 class StraightWalker : public eng::Behaviour {
  public:
   eng::Ref<eng::Transform> target;  // the object tagged "Player" when empty
@@ -57,7 +58,10 @@ class StraightWalker : public eng::Behaviour {
   static void reflect(eng::Reflector<StraightWalker>& r);
 
  private:
+  void walk_blend(const eng::Vec3& velocity);
+
   eng::Ref<eng::NavMeshAgent> agent_;
+  eng::Ref<eng::Animator> anim_;  // its walk blend ("x" right, "y" ahead) when it has one
   bool backing_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "game/frontend/menu.hpp"
 #include "game/level/game_manager.hpp"
 #include "game/level/hud_popup_manager.hpp"
+#include "game/player/player_common.hpp"
 
 namespace game {
 
@@ -57,9 +58,7 @@ void PatrolRoute::patrol_step() {
 }
 
 void PatrolRoute::feed_animator() {
-  const eng::Vec3 v = agent->velocity();
-  anim->set_float(kWalkX, v.x);
-  anim->set_float(kWalkY, v.y);
+  player_detail::feed_walk_blend(*anim, transform(), agent->velocity(), kWalkX, kWalkY);
 }
 
 void PatrolRoute::turn_towards(const eng::Vec3& target) {

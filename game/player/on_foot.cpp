@@ -46,8 +46,9 @@ void Player::update() {
   run = input.key(eng::Key::LeftShift);
   inputH = tc.axis(horizontal_);
   inputV = tc.axis(vertical_);
-  anim->set_float(kInputH, inputH);
-  anim->set_float(kInputV, inputV);
+  // The body goes along the world's axes (below); its figure is told the
+  // stick as it faces, so a turned walker still plays the walk it makes.
+  player_detail::feed_walk_blend(*anim, transform(), eng::Vec3(inputH, 0.0f, inputV), kInputH, kInputV);
   anim->set_bool(kRun, run);
 
   const float dt = delta_time();

@@ -51,9 +51,7 @@ void NM_MoveToDes::start() {
 }
 
 void NM_MoveToDes::update() {
-  const eng::Vec3 v = agent->velocity();
-  anim->set_float(kWalkX, v.x);
-  anim->set_float(kWalkY, v.y);
+  player_detail::feed_walk_blend(*anim, transform(), agent->velocity(), kWalkX, kWalkY);
 }
 
 // --- startNavmesh ------------------------------------------------------------------------

@@ -165,6 +165,26 @@ TEST_F(AnimatorTest, NormalisedTimeAdvancesByDeltaOverLengthTimesSpeed) {
   EXPECT_NEAR(a->current_state().normalized_time, 0.75f, 1e-4f);
 }
 
+// Objects switched off and on again, in every order, animate on: the one
+// that was last in the system's list once stayed out of it for good.
+TEST_F(AnimatorTest, AnimatorsSwitchedOffAndOnAgainKeepAdvancing) {
+  for (const bool last_first : {true, false}) {
+    SCOPED_TRACE(last_first ? "the last one off first" : "the first one off first");
+    std::vector<eng::Animator*> all;
+    for (int i = 0; i < 3; ++i)
+      all.push_back(animated(ControllerBuilder().state("S", 10, true).build(), "a" + std::to_string(i)));
+    frames(1);
+    for (int i = 0; i < 3; ++i) all[static_cast<std::size_t>(last_first ? 2 - i : i)]->game_object().set_active(false);
+    for (eng::Animator* a : all) a->game_object().set_active(true);
+    std::vector<float> before;
+    for (eng::Animator* a : all) before.push_back(a->current_state().normalized_time);
+    frames(30);
+    for (std::size_t i = 0; i < all.size(); ++i)
+      EXPECT_GT(all[i]->current_state().normalized_time, before[i] + 0.04f) << all[i]->game_object().name;
+    for (eng::Animator* a : all) a->game_object().set_active(false);
+  }
+}
+
 TEST_F(AnimatorTest, TimeScaleZeroHoldsNormalAnimatorsButNotUnscaledOnes) {
   auto* held = animated(ControllerBuilder().state("S", 1, true).build(), "held");
   auto* free = animated(ControllerBuilder().state("S", 1, true).build(), "free");

@@ -1,11 +1,15 @@
 #include "game/player/path_followers.hpp"
 
+#include "engine/anim/rig.hpp"
 #include "engine/input/source.hpp"
+#include "engine/scene/assets.hpp"
 #include "engine/render/camera.hpp"
 #include "game/action/watchers.hpp"
 #include "tests/support/nav_level.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using eng::Vec3;
 
@@ -113,12 +117,68 @@ TEST_F(Walkers, TheStartButtonSetsTheWalkerToItsGoalAndThePatrolOnItsRound) {
   EXPECT_TRUE(guard->get_component<game::NM_Patrol>()->enabled());
   auto* to = w->get_component<game::NM_MoveToDes>();
   EXPECT_TRUE(to->enabled());
-  // The walk blend follows the agent's velocity.
-  EXPECT_NEAR(w->get_component<eng::Animator>()->get_float("x"), to->agent->velocity().x, 1e-4f);
+  // The walk blend follows the agent's velocity as the walker sees it: ahead.
   EXPECT_GT(to->agent->velocity().x, 1.0f);
+  EXPECT_NEAR(w->get_component<eng::Animator>()->get_float("y"), to->agent->velocity().x, 0.05f);
+  EXPECT_NEAR(w->get_component<eng::Animator>()->get_float("x"), 0.0f, 0.05f);
   play_until([&] { return distance(w, {5, 0, 0}) < 0.1f; }, 10.0f);
   // The guard's first leg: 4 s at its start, then the walk to its post.
   play_until([&] { return distance(guard, {0, 0, -17}) < 0.1f; }, 10.0f);
+}
+
+// A person walking any way across the world plays the walk: its agent's
+// velocity reaches the blend as the walker sees it (ahead of it), so the
+// legs swing forward and back, not aside (a strafe) nor not at all (idle).
+TEST_F(Walkers, AFigurePlaysItsWalkWhicheverWayItHeads) {
+  static eng::AssetLibrary* shipped = [] {
+    auto* lib = new eng::AssetLibrary;  // kept for the process: the figures' parts point into it
+    eng::SceneReport report;
+    EXPECT_TRUE(lib->load_file(std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "characters.assets.json", report))
+        << report.to_string();
+    return lib;
+  }();
+  start_level();
+  floor();
+  struct Way {
+    const char* name;
+    Vec3 dir, centre;
+  };
+  const Way ways[] = {{"+x", {1, 0, 0}, {-10, 0, -10}}, {"-x", {-1, 0, 0}, {10, 0, -10}},
+                      {"+z", {0, 0, 1}, {-10, 0, 10}}, {"-z", {0, 0, -1}, {10, 0, 10}}};
+  std::vector<eng::GameObject*> people;
+  for (const Way& w : ways) {
+    eng::GameObject* o = walker(std::string("Walker") + w.name, w.centre - w.dir * 5.0f);
+    o->get_component<eng::Animator>()->set_controller(shipped->get<eng::AnimatorController>("PersonMoves"));
+    eng::GameObject* model = make(std::string("Model") + w.name);
+    model->set_active(false);  // dressed before it wakes
+    model->transform().set_parent(&o->transform(), false);
+    model->add_component<eng::Rig>()->model = shipped->get<eng::Template>("BoyFigure");
+    model->set_active(true);
+    o->add_component<game::NM_MoveToDes>()->goal = point(std::string("Goal") + w.name, w.centre + w.dir * 5.0f);
+    people.push_back(o);
+  }
+  seconds(1.0f);
+  // The knee's place from the hip, along the walker's forward, over a second.
+  std::vector<float> lo(people.size(), 1e9f), hi(people.size(), -1e9f);
+  for (int f = 0; f < 60; ++f) {
+    frames(1);
+    for (std::size_t i = 0; i < people.size(); ++i) {
+      const eng::Transform& t = people[i]->transform();
+      const eng::Transform* hip = t.find("Model" + std::string(ways[i].name) + "/BoyFigure/Hips/HipL");
+      const eng::Transform* knee = t.find("Model" + std::string(ways[i].name) + "/BoyFigure/Hips/HipL/KneeL");
+      ASSERT_TRUE(hip && knee);
+      const float ahead = t.inverse_transform_direction(knee->position() - hip->position()).z;
+      lo[i] = std::min(lo[i], ahead);
+      hi[i] = std::max(hi[i], ahead);
+    }
+  }
+  for (std::size_t i = 0; i < people.size(); ++i) {
+    SCOPED_TRACE(ways[i].name);
+    const eng::Animator& a = *people[i]->get_component<eng::Animator>();
+    EXPECT_GT(a.get_float("y"), 1.0f) << "ahead";
+    EXPECT_NEAR(a.get_float("x"), 0.0f, 0.3f) << "not aside";
+    EXPECT_GT(hi[i] - lo[i], 0.15f) << "the leg swings forward and back";
+  }
 }
 
 TEST_F(Walkers, NavmeshWalksToItsDestinationAtItsSpeed) {

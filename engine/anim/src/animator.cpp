@@ -693,10 +693,13 @@ void AnimationSystem::remove(Animator& a) {
     holes_ = true;
     return;
   }
+  // The last one moves into the gap (unless it is the one leaving, whose
+  // index must stay cleared, or it would never be added again).
   Animator* last = animators_.back();
+  animators_.pop_back();
+  if (last == &a) return;
   animators_[i] = last;
   if (last) last->system_index_ = i;
-  animators_.pop_back();
 }
 
 void AnimationSystem::after_routines() {

@@ -65,15 +65,17 @@ void ThirdPersonMove::update() {
   const Vec3 horizontal = dir * speed * dt;
   cc_->move(horizontal + Vec3(0.0f, fall_speed_ * dt, 0.0f));
   speed_ = speed;
-  if (animator_) {
-    // The figure faces where it goes: all of the stick is ahead of it.
-    if (forward_id_) animator_->set_float(forward_id_, unit > 0.0f ? amount : 0.0f);
-    if (side_id_) animator_->set_float(side_id_, 0.0f);
-    if (run_id_) animator_->set_bool(run_id_, unit > 0.0f && (sprint || amount >= runThreshold));
-  }
   if (speed > 0.0f) {
     Quat want = math::look_rotation(dir);
     transform().set_rotation(math::rotate_towards(transform().rotation(), want, turnSpeed * dt));
+  }
+  if (animator_) {
+    // The stick as the figure sees it: ahead of it once it has turned its
+    // way, partly aside or behind while it is still turning.
+    const Vec3 own = unit > 0.0f ? transform().inverse_transform_direction(dir * amount) : Vec3(0.0f);
+    if (forward_id_) animator_->set_float(forward_id_, own.z);
+    if (side_id_) animator_->set_float(side_id_, own.x);
+    if (run_id_) animator_->set_bool(run_id_, unit > 0.0f && (sprint || amount >= runThreshold));
   }
 }
 
