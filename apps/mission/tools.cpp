@@ -1,6 +1,7 @@
 #include "apps/mission/tools.hpp"
 
 #include "apps/mission/runner.hpp"
+#include "engine/anim/curve_targets.hpp"
 #include "engine/reflect/names.hpp"
 #include "engine/reflect/reflect.hpp"
 #include "engine/scene/check.hpp"
@@ -23,6 +24,7 @@ int run_check(const std::vector<std::string>& paths) {
   if (list.empty()) list.emplace_back("scenes");
   game::register_level_checks();
   game::register_nav_checks();  // walkers, goals and routes on the navigation meshes
+  eng::register_anim_checks();  // every clip's curves find their transforms
   eng::CheckResult r = eng::check_scene_paths(list);
   for (const eng::SceneFault& f : r.report.faults) fmt::print("{}\n", f.to_string());
   std::size_t n = r.report.faults.size();
