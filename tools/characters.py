@@ -370,13 +370,21 @@ def trig(name):
 
 
 def door_controller(name, opens, closes, open_clip, close_clip, still_clip, ints=()):
+    """A trigger in `opens` opens the door from shut; one in `closes` shuts it. An integer of `ints` at 1
+    opens it into a state of its own, which that integer back at 0 shuts (so a door opened by a trigger
+    does not shut because some integer stands at 0)."""
     params = [trig(t) for t in sorted(set(opens + closes))] + [{'name': i, 'type': 'Int'} for i in ints]
-    tr = [{'from': 'Any', 'to': 'Open', 'conditions': [{'parameter': t, 'mode': 'If'}]} for t in opens]
-    tr += [{'from': 'Any', 'to': 'Open', 'conditions': [{'parameter': i, 'mode': 'Equals', 'threshold': 1}]} for i in ints]
-    tr += [{'from': 'Open', 'to': 'Shut', 'conditions': [{'parameter': t, 'mode': 'If'}]} for t in closes]
-    tr += [{'from': 'Open', 'to': 'Shut', 'conditions': [{'parameter': i, 'mode': 'Equals', 'threshold': 0}]} for i in ints]
     states = [{'name': 'Closed', 'clip': still_clip}, {'name': 'Open', 'clip': open_clip}]
     states.append({'name': 'Shut', 'clip': close_clip})
+    held = [f'Open{i}' for i in ints]
+    states += [{'name': h, 'clip': open_clip} for h in held]
+    tr = [{'from': f, 'to': 'Open', 'conditions': [{'parameter': t, 'mode': 'If'}]} for t in opens
+          for f in ('Closed', 'Shut')]
+    tr += [{'from': f, 'to': h, 'conditions': [{'parameter': i, 'mode': 'Equals', 'threshold': 1}]}
+           for i, h in zip(ints, held) for f in ('Closed', 'Shut')]
+    tr += [{'from': f, 'to': 'Shut', 'conditions': [{'parameter': t, 'mode': 'If'}]} for t in closes for f in ['Open'] + held]
+    tr += [{'from': h, 'to': 'Shut', 'conditions': [{'parameter': i, 'mode': 'Equals', 'threshold': 0}]}
+           for i, h in zip(ints, held)]
     return {'type': 'AnimatorController', 'name': name, 'fields': {
         'parameters': params,
         'layers': [{'name': 'Base Layer', 'blending': 'Additive', 'defaultState': 'Closed',

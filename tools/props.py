@@ -367,6 +367,11 @@ def machine_assets():
                               {'from': 'Pumping', 'to': 'Finished', 'duration': 0.1, 'fixedDuration': True,
                                'conditions': [cond('petrolfinish'), cond('petrolstart', 'IfNot')]},
                               after('Finished', 'Idle', 0.1)], default='Idle', blending='Additive'))
+    # The car's headlights flash three times when they come on (a legacy clip: absolute values, for
+    # the headlight strip of the family car).
+    base = (1.4, 0.15, 0.1)
+    big = (1.5, 0.24, 0.12)
+    assets.append(clip('HeadlightsFlash', 1.2, {'': {'scale': [(i * 0.2, big if i % 2 else base) for i in range(7)]}}))
     # The gym's lights: switched on they light up one after another, then swing on their cords.
     # The glows stand at scale 0 in the level (off); the clips add their size.
     names = ('LampA', 'LampB', 'LampC')
@@ -427,8 +432,9 @@ def door_assets():
         p, q = hinge_keys(w, 90, True, 1)
         assets.append(clip(f'RightDoorClose{w}', 1.0, {'': {'position': p, 'rotation': q}}))
         params = [trig(t) for t in ('carin', 'close', 'free', 'khulja', 'open')] + [{'name': 'door', 'type': 'Int'}]
-        tr = [on(t, 'Open', duration=0) for t in ('open', 'khulja', 'free', 'carin')]
-        tr.append({'from': 'Any', 'to': 'Open', 'conditions': [{'parameter': 'door', 'mode': 'Equals', 'threshold': 1}]})
+        tr = [on(t, 'Open', f, duration=0) for t in ('open', 'khulja', 'free', 'carin') for f in ('Closed', 'Shut')]
+        tr += [{'from': f, 'to': 'Open', 'conditions': [{'parameter': 'door', 'mode': 'Equals', 'threshold': 1}]}
+               for f in ('Closed', 'Shut')]
         tr.append(on('close', 'Shut', 'Open', 0))
         assets.append(controller(f'RightDoor{w}', params, [{'name': 'Closed', 'clip': 'PropStill'},
                                                            {'name': 'Open', 'clip': f'RightDoorOpen{w}'},
@@ -452,8 +458,8 @@ def door_assets():
     assets.append(controller('CarDoorLeft', [trig('carin'), trig('open'), trig('close')],
                              [{'name': 'Closed', 'clip': 'PropStill'}, {'name': 'Open', 'clip': 'CarDoorOpen'},
                               {'name': 'Shut', 'clip': 'CarDoorClose'}],
-                             [on('carin', 'Open', duration=0), on('open', 'Open', duration=0),
-                              on('close', 'Shut', 'Open', 0)], default='Closed', blending='Additive'))
+                             [on(t, 'Open', f, 0) for t in ('carin', 'open') for f in ('Closed', 'Shut')] +
+                             [on('close', 'Shut', 'Open', 0)], default='Closed', blending='Additive'))
     # A roller door rolls up into its top edge ("door" 1 or "open"), and down again ("door" 0 or "close").
     roll = {'': {'position': [(0, (0, 0, 0)), (1.5, (0, 1.8, 0))], 'scale': [(0, (0, 0, 0)), (1.5, (0, -3.6, 0))]}}
     unroll = {'': {'position': [(0, (0, 1.8, 0)), (1.5, (0, 0, 0))], 'scale': [(0, (0, -3.6, 0)), (1.5, (0, 0, 0))]}}

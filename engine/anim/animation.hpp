@@ -1,11 +1,15 @@
 // The legacy animation component: a list of clips, a default clip, play by
-// name, is playing. Clips run on the world's scaled clock.
+// name, is playing. Clips run on the world's scaled clock; the playing clip's
+// curves set the transforms they key (absolute values, as the clip holds
+// them), wrapped by its wrap mode. The transforms are found when a clip
+// starts playing.
 #pragma once
 
 #include "engine/anim/controller.hpp"
 #include "engine/core/world.hpp"
 #include "engine/reflect/reflect.hpp"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -37,10 +41,19 @@ class Animation final : public Behaviour {
 
   void on_enable() override;
   void on_disable() override;
+  void update() override;
   static void reflect(Reflector<Animation>& r);
 
  private:
+  void bind(AnimationClip& c);
+  struct Target {
+    Handle handle{};
+    Transform* transform = nullptr;  // null: not found (or destroyed since)
+  };
   Ref<AnimationClip> playing_;
+  std::shared_ptr<const AnimationClip::Sampled> sampled_;  // the playing clip's curves
+  std::vector<Target> targets_;                            // per curve
+  bool finished_ = false;                                  // a Once clip past its end, its last pose set
   double started_ = 0.0;
   bool active_ = false;
 };

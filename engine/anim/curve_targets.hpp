@@ -9,6 +9,7 @@
 
 namespace eng {
 
+class Animation;
 class Animator;
 
 struct MissingCurveTarget {
@@ -20,9 +21,12 @@ struct MissingCurveTarget {
 // object provides, each once, in the controller's order (empty without a
 // controller). Inactive objects count: a level shows them later.
 std::vector<MissingCurveTarget> missing_curve_targets(const Animator& animator);
+// Likewise for the clips of a legacy animation component (its default clip and its list).
+std::vector<MissingCurveTarget> missing_curve_targets(const Animation& animation);
 
 // Adds the scene check that faults every animator with a missing curve
-// target, at its "controller" field (once; calling again changes nothing).
+// target, at its "controller" field, and every legacy animation component at
+// its "clip" field (once; calling again changes nothing).
 void register_anim_checks();
 
 }  // namespace eng

@@ -58,4 +58,42 @@ TEST_F(AnimationTest, TimeScaleHoldsLegacyClips) {
   EXPECT_TRUE(an->is_playing());
 }
 
+TEST_F(AnimationTest, TheClipsCurvesMoveTheTransformsTheyKeyByItsWrapMode) {
+  auto* o = make("gnome");
+  auto* head = make("Head");
+  head->transform().set_parent(&o->transform(), false);
+  auto* an = o->add_component<eng::Animation>();
+  an->playAutomatically = false;
+  eng::AnimationClip* nod = clip("Nod", 1.0f);
+  nod->curves.push_back({"Head", "rotation", {{0.0f, {0, 0, 0}}, {0.5f, {30, 0, 0}}, {1.0f, {10, 0, 0}}}});
+  nod->curves.push_back({"", "position", {{0.0f, {0, 0, 0}}, {1.0f, {0, 2, 0}}}});
+  nod->curves.push_back({"Nobody", "scale", {{0.0f, {2, 2, 2}}}});  // not there: left out
+  eng::AnimationClip* bob = clip("Bob", 1.0f, eng::WrapMode::Loop);
+  bob->curves.push_back({"", "position", {{0.0f, {0, 0, 0}}, {1.0f, {0, 1, 0}}}});
+  an->add_clip(bob);
+  an->clip = nod;
+  auto pitch = [&] { return glm::degrees(glm::eulerAngles(head->transform().local_rotation()).x); };
+
+  ASSERT_TRUE(an->play());
+  seconds(0.5f);
+  EXPECT_NEAR(pitch(), 30.0f, 1.0f);
+  EXPECT_NEAR(o->transform().local_position().y, 1.0f, 0.05f);
+  // A clip played once stands at its end.
+  seconds(1.0f);
+  EXPECT_NEAR(pitch(), 10.0f, 0.5f);
+  EXPECT_FLOAT_EQ(o->transform().local_position().y, 2.0f);
+  head->transform().set_local_rotation(eng::Quat(1, 0, 0, 0));
+  seconds(0.1f);
+  EXPECT_NEAR(pitch(), 0.0f, 0.01f) << "a finished clip lets its transforms be";
+
+  // A looping clip wraps.
+  ASSERT_TRUE(an->play("Bob"));
+  seconds(1.25f);
+  EXPECT_NEAR(o->transform().local_position().y, 0.25f, 0.05f);
+  an->stop();
+  const float y = o->transform().local_position().y;
+  seconds(0.3f);
+  EXPECT_FLOAT_EQ(o->transform().local_position().y, y) << "a stopped clip moves nothing";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // game sets) on the real level's object and watches the part its clips key.
 // And every scene's clips find the transforms they key, or the check says
 // where they do not.
+#include "engine/anim/animation.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/curve_targets.hpp"
 #include "engine/scene/check.hpp"
@@ -18,7 +19,7 @@
 
 namespace {
 
-enum class Drive { Nothing, Trigger, Bool, Int, Play, Enable, Activate };
+enum class Drive { Nothing, Trigger, Bool, Int, Play, Enable, Activate, Legacy };
 
 struct Move {
   int level;
@@ -26,6 +27,7 @@ struct Move {
   Drive drive;
   const char* name;   // the trigger, bool, integer or state; unused otherwise
   const char* part;   // the transform the clips move ("" the object itself)
+  bool holds = false;  // it stays where the move took it (a door stays open, the cannon on its heading)
 };
 
 const Move kMoves[] = {
@@ -33,11 +35,14 @@ const Move kMoves[] = {
     {1, "GymLights", Drive::Enable, "", "LampAGlow"},
     {1, "GymLights", Drive::Enable, "", "LampC"},
     {1, "KeeperBroom", Drive::Nothing, "", ""},
-    // Level 2: the car door opens for the player, the garage door rolls up, the school gates open.
-    {2, "CarDoor", Drive::Trigger, "carin", ""},
-    {2, "GarageDoor", Drive::Int, "door", ""},
-    {2, "SchoolGateLeft", Drive::Trigger, "khulja", ""},
-    {2, "SchoolGateRight", Drive::Trigger, "khulja", ""},
+    // Level 2: the headlights flash as they come on (a legacy clip); the car door opens for the player, the garage door rolls up, the school gates open.
+    {2, "Headlights", Drive::Legacy, "", ""},
+    {2, "CarDoor", Drive::Trigger, "carin", "", true},
+    {2, "GarageDoor", Drive::Int, "door", "", true},
+    {2, "SchoolGateLeft", Drive::Trigger, "khulja", "", true},
+    {2, "SchoolGateRight", Drive::Trigger, "khulja", "", true},
+    // Level 3: the garden gnome nods (a legacy clip).
+    {3, "GardenGnome", Drive::Legacy, "", ""},
     // Level 8: the pets' nine actions, the ATM, the fuel pump, the bedroom door.
     {8, "Dog1", Drive::Play, "Idle", "Tail"},
     {8, "Dog1", Drive::Play, "Walk", "LegFL"},
@@ -50,12 +55,12 @@ const Move kMoves[] = {
     {8, "Dog4", Drive::Play, "Jump", "Torso"},
     {8, "AtmMachine", Drive::Trigger, "money", "AtmCash"},
     {8, "FuelPump", Drive::Bool, "petrolstart", "PumpDrum"},
-    {8, "BedroomDoor", Drive::Trigger, "close", ""},
+    {8, "BedroomDoor", Drive::Trigger, "close", "", true},
     // Level 9: the cell door opens.
-    {9, "CellDoor", Drive::Trigger, "free", ""},
+    {9, "CellDoor", Drive::Trigger, "free", "", true},
     // Level 11: the cannon turns each way, the jet shoots out when it is switched on.
-    {11, "Cannon", Drive::Trigger, "left", ""},
-    {11, "Cannon", Drive::Trigger, "right", ""},
+    {11, "Cannon", Drive::Trigger, "left", "", true},
+    {11, "Cannon", Drive::Trigger, "right", "", true},
     {11, "Jet", Drive::Activate, "", ""},
     // Level 12: the items hover where they lie (the later ones once the chain shows them); the
     // cat takes fright.
@@ -111,12 +116,18 @@ class PropMoves : public test::LevelSceneFixture {
     eng::GameObject* o = obj(m.object);
     ASSERT_NE(o, nullptr) << what;
     eng::Animator* a = o->get_component<eng::Animator>();
-    ASSERT_NE(a, nullptr) << what;
-    ASSERT_TRUE(a->has_controller()) << what;
-    EXPECT_TRUE(eng::missing_curve_targets(*a).empty()) << what;
+    eng::Animation* legacy = o->get_component<eng::Animation>();
+    if (m.drive == Drive::Legacy) {
+      ASSERT_NE(legacy, nullptr) << what;
+      EXPECT_TRUE(eng::missing_curve_targets(*legacy).empty()) << what;
+    } else {
+      ASSERT_NE(a, nullptr) << what;
+      ASSERT_TRUE(a->has_controller()) << what;
+      EXPECT_TRUE(eng::missing_curve_targets(*a).empty()) << what;
+    }
     eng::Transform* part = *m.part ? named_below(o->transform(), m.part) : &o->transform();
     ASSERT_NE(part, nullptr) << what << ": no part " << m.part;
-    if (m.drive == Drive::Activate) o->set_active(true);
+    if (m.drive == Drive::Activate || m.drive == Drive::Legacy) o->set_active(true);
     if (m.drive == Drive::Enable) a->set_enabled(true);
     frames(1);
     const Pose start = pose_of(*part);
@@ -125,6 +136,7 @@ class PropMoves : public test::LevelSceneFixture {
       case Drive::Bool: a->set_bool(m.name, true); break;
       case Drive::Int: a->set_integer(m.name, 1); break;
       case Drive::Play: a->play(m.name, -1, 3.0f); break;  // as the pet panel plays them
+      case Drive::Legacy: legacy->play(); break;
       default: break;
     }
     float most = 0.0f;
@@ -133,7 +145,12 @@ class PropMoves : public test::LevelSceneFixture {
       most = std::max(most, apart(start, pose_of(*part)));
     }
     EXPECT_GT(most, 0.02f) << what << ": " << (*m.part ? m.part : m.object) << " stood still";
-    EXPECT_GT(a->bound_channel_count(), 0) << what;
+    if (m.holds) {
+      EXPECT_GT(apart(start, pose_of(*part)), 0.02f) << what << ": went back to where it stood";
+    }
+    if (a) {
+      EXPECT_GT(a->bound_channel_count(), 0) << what;
+    }
   }
 };
 

@@ -144,7 +144,7 @@ TEST_F(PlacedInLevels, AtHomeTheMailIsReadOneAfterTheOtherTheRoomIsDecoratedAndT
   EXPECT_FALSE(controls_shown());
   press("ShutBedroomDoor");
   frames(1);
-  EXPECT_TRUE(animator("BedroomDoor").get_bool("close"));
+  EXPECT_TRUE(animator("BedroomDoor").current_state().is_name("Shut")) << "the trigger swings the door shut";
   EXPECT_TRUE(obj("BedroomDoor")->get_component<eng::AudioSource>()->is_playing());
   EXPECT_FALSE(active("BedroomDoorZone"));
   EXPECT_FALSE(active("ShutBedroomDoor"));
@@ -224,8 +224,9 @@ TEST_F(PlacedInLevels, OnTheSchoolRunTheClutterGoesThePointerFindsTheSchoolAndTh
   seconds(0.6f);
   EXPECT_FALSE(active("GarageClutter"));
   enter("SchoolGateZone", &car);
-  EXPECT_TRUE(animator("SchoolGateLeft").get_bool("khulja"));
-  EXPECT_TRUE(animator("SchoolGateRight").get_bool("khulja"));
+  frames(1);
+  EXPECT_TRUE(animator("SchoolGateLeft").current_state().is_name("Open")) << "the trigger opens the gates";
+  EXPECT_TRUE(animator("SchoolGateRight").current_state().is_name("Open"));
 }
 
 TEST_F(PlacedInLevels, TheBogHoldsThePlayerFastAndItsBankLetsThemGo) {

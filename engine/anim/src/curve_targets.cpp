@@ -1,5 +1,6 @@
 #include "engine/anim/curve_targets.hpp"
 
+#include "engine/anim/animation.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/anim/rig.hpp"
 #include "engine/scene/check.hpp"
@@ -74,6 +75,17 @@ std::vector<MissingCurveTarget> missing_curve_targets(const Animator& animator) 
   return out;
 }
 
+std::vector<MissingCurveTarget> missing_curve_targets(const Animation& animation) {
+  std::vector<MissingCurveTarget> out;
+  const GameObject& owner = animation.game_object();
+  std::unordered_set<std::string> figure;
+  figure_names(owner, figure);
+  std::unordered_set<std::string> seen;
+  note(out, seen, owner.transform(), figure, animation.clip.get());
+  for (const Ref<AnimationClip>& c : animation.clips) note(out, seen, owner.transform(), figure, c.get());
+  return out;
+}
+
 namespace {
 
 void check_animators(BuiltScene& scene) {
@@ -84,6 +96,12 @@ void check_animators(BuiltScene& scene) {
       scene.fault(*a, "controller",
                   fmt::format("curve target \"{}\" (clip \"{}\" of controller \"{}\") is not below \"{}\"", m.path,
                               m.clip, a->controller.get()->name, a->game_object().name));
+  std::vector<Animation*> legacy;
+  for (GameObject* root : scene.roots()) root->get_components_in_children(legacy, /*include_inactive=*/true);
+  for (const Animation* a : legacy)
+    for (const MissingCurveTarget& m : missing_curve_targets(*a))
+      scene.fault(*a, "clip",
+                  fmt::format("curve target \"{}\" (clip \"{}\") is not below \"{}\"", m.path, m.clip, a->game_object().name));
 }
 
 }  // namespace
