@@ -68,7 +68,11 @@ std::string window_unavailable_reason() {
 
 std::unique_ptr<eng::AudioBackend> make_window_audio() {
 #if MISSION_HAVE_WINDOW
-  return std::make_unique<eng::SdlAudio>("assets", MISSION_CLIP_DIR);
+  try {
+    return std::make_unique<eng::SdlAudio>("assets", MISSION_CLIP_DIR);
+  } catch (const eng::WindowError&) {
+    return nullptr;  // the window module cannot be loaded: opening the window says so
+  }
 #else
   return nullptr;
 #endif

@@ -1,12 +1,12 @@
 #include "apps/mission/view.hpp"
 
+#include "apps/mission/frames.hpp"
 #include "apps/mission/runner.hpp"
 
 #include "engine/core/log.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/prefs/prefs.hpp"
 #if MISSION_HAVE_WINDOW
-#include "engine/window/sdl_audio.hpp"
 #include "engine/window/window.hpp"
 #endif
 
@@ -47,7 +47,7 @@ int run_view(const ViewOptions& o) {
   const std::filesystem::path build_list = resolve_build_list({});
   if (!is_file) setup.build_list = build_list;
 #if MISSION_HAVE_WINDOW
-  if (use_window) setup.audio = std::make_unique<eng::SdlAudio>("assets", MISSION_CLIP_DIR);
+  if (use_window) setup.audio = make_window_audio();
 #endif
   eng::Engine& engine = eng::install_engine(world, std::move(setup));
   for (const std::string& p : o.prefs) {  // checked KEY=INT by the command line

@@ -9,14 +9,16 @@
 
 #include "engine/audio/audio.hpp"
 
-#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace eng {
+
+namespace window_module {
+class Mixer;
+}
 
 // Whether a sound output may answer: a sound driver asked for by name
 // (SDL_AUDIODRIVER), a sound server's socket (PulseAudio, PipeWire) or sound
@@ -31,7 +33,8 @@ class SdlAudio final : public AudioBackend {
 
   // Opens the default output device when `open_device` and a sound output is
   // present; without one (said in one warning line) or when it cannot be
-  // opened, the mixer still runs, for tests, through mix().
+  // opened, the mixer still runs, for tests, through mix(). Loads the window
+  // module (SDL); throws WindowError when it cannot be loaded.
   SdlAudio(std::filesystem::path assets_dir, std::filesystem::path clip_dir, bool open_device = true);
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
@@ -46,33 +49,14 @@ class SdlAudio final : public AudioBackend {
 
   // Adds `frames` stereo frames of the playing voices to `out` (interleaved).
   void mix(float* out, int frames);
-  bool has_device() const { return device_ != 0; }
+  bool has_device() const;
   // Voices with sound still playing.
   std::size_t playing() const;
   // Stereo samples of a clip at kRate, or null when it has no sound file.
   const std::vector<float>* samples(const AudioClip& clip);
 
  private:
-  struct Voice {
-    VoiceId id = 0;
-    const std::vector<float>* data = nullptr;
-    double position = 0.0;  // in frames
-    float volume = 1.0f;
-    float pitch = 1.0f;
-    bool loop = false;
-    bool paused = false;
-  };
-  Voice* find(VoiceId id);
-  void lock();
-  void unlock();
-  static void callback(void* self, unsigned char* stream, int bytes);
-
-  std::filesystem::path assets_dir_;
-  std::filesystem::path clip_dir_;
-  std::unordered_map<std::string, std::unique_ptr<std::vector<float>>> clips_;  // by file path
-  std::array<Voice, kVoices> voices_{};
-  VoiceId next_ = 1;
-  std::uint32_t device_ = 0;
+  std::unique_ptr<window_module::Mixer> mixer_;
 };
 
 }  // namespace eng

@@ -27,6 +27,9 @@
 namespace eng {
 
 class LiveInputSource;
+namespace window_module {
+class Window;
+}
 
 struct WindowError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -62,7 +65,9 @@ struct RunLimits {
   long max_frames = -1;
 };
 
-// Whether a window can be opened here (a display answers).
+// Whether a window can be opened here (a display answers). With a desktop's
+// address set but the window module missing or broken this says yes, so that
+// opening the window tells why it cannot.
 bool display_available();
 
 // The engine key for an SDL scancode, or Key::None.
@@ -70,7 +75,9 @@ Key key_from_scancode(int sdl_scancode);
 
 class WindowFrontEnd {
  public:
-  // Opens the window over `world` (which has its engine services installed).
+  // Opens the window over `world` (which has its engine services installed);
+  // throws WindowError without a display or when the window module (beside
+  // the executable) cannot be loaded.
   WindowFrontEnd(World& world, WindowSettings settings = {});
   ~WindowFrontEnd();
   WindowFrontEnd(const WindowFrontEnd&) = delete;
@@ -111,7 +118,7 @@ class WindowFrontEnd {
   struct Impl;
 
  private:
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<window_module::Window> impl_;
 };
 
 }  // namespace eng

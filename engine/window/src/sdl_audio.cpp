@@ -1,28 +1,68 @@
 #include "engine/window/sdl_audio.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/window/src/module.hpp"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace eng {
 
-bool sound_output_present(const std::filesystem::path& dev_snd) {
-  std::error_code ec;
-  if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return true;
-  if (const char* p = std::getenv("PULSE_SERVER"); p && *p) return true;
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
-    for (const char* socket : {"pulse/native", "pipewire-0"})
-      if (std::filesystem::exists(std::filesystem::path(run) / socket, ec)) return true;
-  }
-  return std::filesystem::is_directory(dev_snd, ec) && !std::filesystem::is_empty(dev_snd, ec);
-}
+namespace {
 
-SdlAudio::SdlAudio(std::filesystem::path assets_dir, std::filesystem::path clip_dir, bool open_device)
+// The mixer: voices in a fixed table over the clips' samples, played by
+// SDL's audio thread (the callback) under the device's lock.
+class SdlMixer final : public window_module::Mixer {
+ public:
+  static constexpr int kRate = SdlAudio::kRate;
+  static constexpr std::size_t kVoices = SdlAudio::kVoices;
+
+  SdlMixer(std::filesystem::path assets_dir, std::filesystem::path clip_dir, bool open_device);
+  ~SdlMixer() override;
+
+  VoiceId start(const VoiceDesc& voice) override;
+  void stop(VoiceId voice) override;
+  void pause(VoiceId voice) override;
+  void resume(VoiceId voice) override;
+  void set_volume(VoiceId voice, float volume) override;
+  void set_pitch(VoiceId voice, float pitch) override;
+  void mix(float* out, int frames) override;
+  bool has_device() const override { return device_ != 0; }
+  std::size_t playing() const override;
+  const std::vector<float>* samples(const AudioClip& clip) override;
+
+ private:
+  struct Voice {
+    VoiceId id = 0;
+    const std::vector<float>* data = nullptr;
+    double position = 0.0;  // in frames
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    bool paused = false;
+  };
+  Voice* find(VoiceId id);
+  void lock();
+  void unlock();
+  static void callback(void* self, unsigned char* stream, int bytes);
+
+  std::filesystem::path assets_dir_;
+  std::filesystem::path clip_dir_;
+  std::unordered_map<std::string, std::unique_ptr<std::vector<float>>> clips_;  // by file path
+  std::array<Voice, kVoices> voices_{};
+  VoiceId next_ = 1;
+  std::uint32_t device_ = 0;
+};
+
+}  // namespace
+
+SdlMixer::SdlMixer(std::filesystem::path assets_dir, std::filesystem::path clip_dir, bool open_device)
     : assets_dir_(std::move(assets_dir)), clip_dir_(std::move(clip_dir)) {
   if (!open_device) return;
   if (!sound_output_present()) {
@@ -38,7 +78,7 @@ SdlAudio::SdlAudio(std::filesystem::path assets_dir, std::filesystem::path clip_
   want.format = AUDIO_F32SYS;
   want.channels = 2;
   want.samples = 1024;
-  want.callback = &SdlAudio::callback;
+  want.callback = &SdlMixer::callback;
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
@@ -49,21 +89,21 @@ SdlAudio::SdlAudio(std::filesystem::path assets_dir, std::filesystem::path clip_
   SDL_PauseAudioDevice(device_, 0);
 }
 
-SdlAudio::~SdlAudio() {
+SdlMixer::~SdlMixer() {
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 }
 
-void SdlAudio::lock() {
+void SdlMixer::lock() {
   if (device_ != 0) SDL_LockAudioDevice(device_);
 }
-void SdlAudio::unlock() {
+void SdlMixer::unlock() {
   if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
-const std::vector<float>* SdlAudio::samples(const AudioClip& clip) {
+const std::vector<float>* SdlMixer::samples(const AudioClip& clip) {
   std::filesystem::path file = clip.file.empty() ? clip_dir_ / (clip.name + ".wav") : assets_dir_ / clip.file;
   const std::string key = file.string();
   if (auto it = clips_.find(key); it != clips_.end()) return it->second.get();
@@ -95,14 +135,14 @@ const std::vector<float>* SdlAudio::samples(const AudioClip& clip) {
   return raw;
 }
 
-SdlAudio::Voice* SdlAudio::find(VoiceId id) {
+SdlMixer::Voice* SdlMixer::find(VoiceId id) {
   if (id == 0) return nullptr;
   for (Voice& v : voices_)
     if (v.id == id) return &v;
   return nullptr;
 }
 
-VoiceId SdlAudio::start(const VoiceDesc& desc) {
+VoiceId SdlMixer::start(const VoiceDesc& desc) {
   const VoiceId id = next_++;
   if (next_ == 0) next_ = 1;
   const std::vector<float>* data = desc.clip ? samples(*desc.clip) : nullptr;
@@ -127,40 +167,40 @@ VoiceId SdlAudio::start(const VoiceDesc& desc) {
   return id;
 }
 
-void SdlAudio::stop(VoiceId id) {
+void SdlMixer::stop(VoiceId id) {
   lock();
   if (Voice* v = find(id)) *v = Voice{};
   unlock();
 }
-void SdlAudio::pause(VoiceId id) {
+void SdlMixer::pause(VoiceId id) {
   lock();
   if (Voice* v = find(id)) v->paused = true;
   unlock();
 }
-void SdlAudio::resume(VoiceId id) {
+void SdlMixer::resume(VoiceId id) {
   lock();
   if (Voice* v = find(id)) v->paused = false;
   unlock();
 }
-void SdlAudio::set_volume(VoiceId id, float volume) {
+void SdlMixer::set_volume(VoiceId id, float volume) {
   lock();
   if (Voice* v = find(id)) v->volume = volume;
   unlock();
 }
-void SdlAudio::set_pitch(VoiceId id, float pitch) {
+void SdlMixer::set_pitch(VoiceId id, float pitch) {
   lock();
   if (Voice* v = find(id)) v->pitch = pitch;
   unlock();
 }
 
-std::size_t SdlAudio::playing() const {
+std::size_t SdlMixer::playing() const {
   std::size_t n = 0;
   for (const Voice& v : voices_)
     if (v.id != 0 && !v.paused) ++n;
   return n;
 }
 
-void SdlAudio::mix(float* out, int frames) {
+void SdlMixer::mix(float* out, int frames) {
   for (Voice& v : voices_) {
     if (v.id == 0 || v.paused || !v.data) continue;
     const std::vector<float>& d = *v.data;
@@ -181,9 +221,14 @@ void SdlAudio::mix(float* out, int frames) {
   for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
-void SdlAudio::callback(void* self, unsigned char* stream, int bytes) {
+void SdlMixer::callback(void* self, unsigned char* stream, int bytes) {
   std::memset(stream, 0, static_cast<std::size_t>(bytes));
-  static_cast<SdlAudio*>(self)->mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+  static_cast<SdlMixer*>(self)->mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+}
+
+std::unique_ptr<window_module::Mixer> window_module::open_sdl_audio(std::filesystem::path assets_dir,
+                                                                  std::filesystem::path clip_dir, bool open_device) {
+  return std::make_unique<SdlMixer>(std::move(assets_dir), std::move(clip_dir), open_device);
 }
 
 }  // namespace eng

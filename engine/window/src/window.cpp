@@ -13,6 +13,7 @@
 #include "engine/ui/ui.hpp"
 #include "engine/window/sdl_audio.hpp"
 #include "engine/window/src/gl_scene.hpp"
+#include "engine/window/src/module.hpp"
 
 #include <SDL.h>
 #define GL_GLEXT_PROTOTYPES 1
@@ -30,11 +31,11 @@
 
 namespace eng {
 
-bool display_available() {
-  // Nothing to ask without a desktop's address (and asking prints errors of
-  // the drivers SDL tries).
+namespace {
+
+bool display_answers() {
+  // The front end asks only with a desktop's address set (display_available).
   const bool asked = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Without a desktop SDL may still start on the console (KMS/DRM) or an
   // off-screen driver; that counts as a display only when asked for by name.
@@ -45,65 +46,9 @@ bool display_available() {
   return desktop || asked;
 }
 
-Key key_from_scancode(int sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<Key>(key_index(Key::A) + (sc - SDL_SCANCODE_A));
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return static_cast<Key>(key_index(Key::Alpha1) + (sc - SDL_SCANCODE_1));
-  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12) return static_cast<Key>(key_index(Key::F1) + (sc - SDL_SCANCODE_F1));
-  if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return static_cast<Key>(key_index(Key::Keypad1) + (sc - SDL_SCANCODE_KP_1));
-  switch (sc) {
-    case SDL_SCANCODE_0: return Key::Alpha0;
-    case SDL_SCANCODE_KP_0: return Key::Keypad0;
-    case SDL_SCANCODE_KP_PERIOD: return Key::KeypadPeriod;
-    case SDL_SCANCODE_KP_DIVIDE: return Key::KeypadDivide;
-    case SDL_SCANCODE_KP_MULTIPLY: return Key::KeypadMultiply;
-    case SDL_SCANCODE_KP_MINUS: return Key::KeypadMinus;
-    case SDL_SCANCODE_KP_PLUS: return Key::KeypadPlus;
-    case SDL_SCANCODE_KP_ENTER: return Key::KeypadEnter;
-    case SDL_SCANCODE_UP: return Key::Up;
-    case SDL_SCANCODE_DOWN: return Key::Down;
-    case SDL_SCANCODE_LEFT: return Key::Left;
-    case SDL_SCANCODE_RIGHT: return Key::Right;
-    case SDL_SCANCODE_INSERT: return Key::Insert;
-    case SDL_SCANCODE_DELETE: return Key::Delete;
-    case SDL_SCANCODE_HOME: return Key::Home;
-    case SDL_SCANCODE_END: return Key::End;
-    case SDL_SCANCODE_PAGEUP: return Key::PageUp;
-    case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_RETURN: return Key::Return;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_PAUSE: return Key::Pause;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_LCTRL: return Key::LeftCtrl;
-    case SDL_SCANCODE_RCTRL: return Key::RightCtrl;
-    case SDL_SCANCODE_LALT: return Key::LeftAlt;
-    case SDL_SCANCODE_RALT: return Key::RightAlt;
-    case SDL_SCANCODE_LGUI: return Key::LeftCmd;
-    case SDL_SCANCODE_RGUI: return Key::RightCmd;
-    case SDL_SCANCODE_CAPSLOCK: return Key::CapsLock;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return Key::NumLock;
-    case SDL_SCANCODE_SCROLLLOCK: return Key::ScrollLock;
-    case SDL_SCANCODE_PRINTSCREEN: return Key::PrintScreen;
-    case SDL_SCANCODE_MENU: return Key::Menu;
-    case SDL_SCANCODE_APOSTROPHE: return Key::Quote;
-    case SDL_SCANCODE_COMMA: return Key::Comma;
-    case SDL_SCANCODE_MINUS: return Key::Minus;
-    case SDL_SCANCODE_PERIOD: return Key::Period;
-    case SDL_SCANCODE_SLASH: return Key::Slash;
-    case SDL_SCANCODE_SEMICOLON: return Key::Semicolon;
-    case SDL_SCANCODE_EQUALS: return Key::Equals;
-    case SDL_SCANCODE_LEFTBRACKET: return Key::LeftBracket;
-    case SDL_SCANCODE_BACKSLASH: return Key::Backslash;
-    case SDL_SCANCODE_RIGHTBRACKET: return Key::RightBracket;
-    case SDL_SCANCODE_GRAVE: return Key::BackQuote;
-    default: return Key::None;
-  }
-}
+}  // namespace
 
-struct WindowFrontEnd::Impl {
+struct WindowFrontEnd::Impl final : window_module::Window {
   World& world;
   // The HUD minimap: the level from above around the player, with the player
   // and the active checkpoint ("CP") marked; drawn into its image's rect.
@@ -154,7 +99,6 @@ struct WindowFrontEnd::Impl {
 
   Impl(World& w_, WindowSettings s) : world(w_), settings(std::move(s)) {}
   void open();
-  void close();
   void pump();
   void pointer(float x, float y, int kind);
   // The advertisement placeholder's close button, in window pixels from the
@@ -179,6 +123,24 @@ struct WindowFrontEnd::Impl {
   // Draws `s` laid out in the rect [min, max] (window pixels) at `scale`
   // pixels per unit of the style.
   void draw_text(ImDrawList* dl, std::string_view s, ImVec2 min, ImVec2 max, float scale, const ui::TextStyle& style, ImU32 col);
+
+  // What WindowFrontEnd asks of it.
+  void close() override;
+  bool frame() override;
+  int run(const RunLimits& limits) override;
+  bool save_screenshot(const std::filesystem::path& file) override;
+  void show_notice(std::string text, double seconds) override;
+  void set_flat_look(bool on) override;
+  WindowFrameStats frame_stats() const override;
+  void reset_frame_stats() override;
+  void set_debug_overlay(bool on) override;
+  bool debug_overlay() const override;
+  void toggle_full_screen() override;
+  LiveInputSource& live_input() override;
+  int drawable_width() const override;
+  int drawable_height() const override;
+  double mean_frame_ms() const override;
+  long frames() const override;
 };
 
 void WindowFrontEnd::Impl::load_fonts() {
@@ -690,18 +652,17 @@ void WindowFrontEnd::Impl::present(bool capture) {
   SDL_GL_SwapWindow(window);
 }
 
-WindowFrontEnd::WindowFrontEnd(World& world, WindowSettings settings)
-    : impl_(std::make_unique<Impl>(world, std::move(settings))) {
-  impl_->open();
+std::unique_ptr<window_module::Window> open_window(World& world, WindowSettings settings) {
+  auto window = std::make_unique<WindowFrontEnd::Impl>(world, std::move(settings));
+  window->open();
   // Where the placeholder is drawn, the game under it is held as on a phone.
-  if (impl_->engine)
-    if (LocalAds* local = impl_->engine->ads.local()) local->settings().hold_game = true;
+  if (window->engine)
+    if (LocalAds* local = window->engine->ads.local()) local->settings().hold_game = true;
+  return window;
 }
 
-WindowFrontEnd::~WindowFrontEnd() { impl_->close(); }
-
-bool WindowFrontEnd::frame() {
-  Impl& m = *impl_;
+bool WindowFrontEnd::Impl::frame() {
+  Impl& m = *this;
   const auto start = std::chrono::steady_clock::now();
   m.pump();
   if (m.closed) return false;
@@ -734,8 +695,8 @@ bool WindowFrontEnd::frame() {
   return !m.world.quit_requested();
 }
 
-int WindowFrontEnd::run(const RunLimits& limits) {
-  Impl& m = *impl_;
+int WindowFrontEnd::Impl::run(const RunLimits& limits) {
+  Impl& m = *this;
   while (true) {
     if (limits.max_frames >= 0 && m.frame_count >= limits.max_frames) break;
     if (m.world.time().time >= limits.until_time) break;
@@ -745,8 +706,8 @@ int WindowFrontEnd::run(const RunLimits& limits) {
   return 0;
 }
 
-bool WindowFrontEnd::save_screenshot(const std::filesystem::path& file) {
-  Impl& m = *impl_;
+bool WindowFrontEnd::Impl::save_screenshot(const std::filesystem::path& file) {
+  Impl& m = *this;
   m.present(true);  // the world as it is now (drawn again, not stepped)
   const int stride = m.w * 4;
   // GL rows run bottom-up; PNG rows top-down.
@@ -758,15 +719,15 @@ bool WindowFrontEnd::save_screenshot(const std::filesystem::path& file) {
   return true;
 }
 
-void WindowFrontEnd::show_notice(std::string text, double seconds) {
-  impl_->notice = std::move(text);
-  impl_->notice_until = std::chrono::steady_clock::now() +
+void WindowFrontEnd::Impl::show_notice(std::string text, double seconds) {
+  notice = std::move(text);
+  notice_until = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-void WindowFrontEnd::set_flat_look(bool on) { impl_->scene->set_flat(on); }
-WindowFrameStats WindowFrontEnd::frame_stats() const {
-  WindowFrameStats m = impl_->sums;
+void WindowFrontEnd::Impl::set_flat_look(bool on) { scene->set_flat(on); }
+WindowFrameStats WindowFrontEnd::Impl::frame_stats() const {
+  WindowFrameStats m = sums;
   if (m.frames > 0) {
     const double n = static_cast<double>(m.frames);
     m.work_ms /= n;
@@ -777,20 +738,26 @@ WindowFrameStats WindowFrontEnd::frame_stats() const {
   }
   return m;
 }
-void WindowFrontEnd::reset_frame_stats() { impl_->sums = WindowFrameStats{}; }
+void WindowFrontEnd::Impl::reset_frame_stats() { sums = WindowFrameStats{}; }
 
-void WindowFrontEnd::set_debug_overlay(bool on) { impl_->debug = on; }
-bool WindowFrontEnd::debug_overlay() const { return impl_->debug; }
-void WindowFrontEnd::toggle_full_screen() {
-  impl_->full_screen = !impl_->full_screen;
-  SDL_SetWindowFullscreen(impl_->window, impl_->full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+void WindowFrontEnd::Impl::set_debug_overlay(bool on) { debug = on; }
+bool WindowFrontEnd::Impl::debug_overlay() const { return debug; }
+void WindowFrontEnd::Impl::toggle_full_screen() {
+  full_screen = !full_screen;
+  SDL_SetWindowFullscreen(window, full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
-LiveInputSource& WindowFrontEnd::live_input() { return *impl_->live; }
-int WindowFrontEnd::drawable_width() const { return impl_->w; }
-int WindowFrontEnd::drawable_height() const { return impl_->h; }
-double WindowFrontEnd::mean_frame_ms() const {
-  return impl_->frame_count ? impl_->work_seconds * 1000.0 / static_cast<double>(impl_->frame_count) : 0.0;
+LiveInputSource& WindowFrontEnd::Impl::live_input() { return *live; }
+int WindowFrontEnd::Impl::drawable_width() const { return w; }
+int WindowFrontEnd::Impl::drawable_height() const { return h; }
+double WindowFrontEnd::Impl::mean_frame_ms() const {
+  return frame_count ? work_seconds * 1000.0 / static_cast<double>(frame_count) : 0.0;
 }
-long WindowFrontEnd::frames() const { return impl_->frame_count; }
+long WindowFrontEnd::Impl::frames() const { return frame_count; }
 
 }  // namespace eng
+
+extern "C" __attribute__((visibility("default"))) const eng::window_module::Entry* mission_window_module() {
+  static const eng::window_module::Entry entry{sizeof(eng::window_module::Entry), 1, &eng::display_answers,
+                                               &eng::open_window, &eng::window_module::open_sdl_audio};
+  return &entry;
+}
