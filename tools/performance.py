@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BENCHES = ["core_bench", "physics_bench", "scene_bench", "runner_bench", "prefs_bench", "nav_bench"]
+BENCHES = ["core_bench", "physics_bench", "scene_bench", "runner_bench", "prefs_bench", "nav_bench", "start_bench"]
 
 
 def run_bench(build, name, cpu, reps, min_time):
@@ -284,26 +284,30 @@ def campaign_section(f):
     return out
 
 
-def start_section(build):
-    """Process start: `mission --help`, and the shared libraries the executable loads."""
+def start_section(build, f):
+    """Process start: `mission --help` and `mission check` beside a bare C++ hello (`start_bench`),
+    and the shared libraries the executable loads."""
     exe = os.path.join(build, "apps", "mission", "mission")
     if not os.path.exists(exe):
         return []
-    import time
-    times = []
-    for _ in range(31):
-        t0 = time.perf_counter()
-        subprocess.run([exe, "--help"], check=True, capture_output=True)
-        times.append(time.perf_counter() - t0)
-    times.sort()
     libs = "?"
     if shutil.which("ldd"):
         libs = len([l for l in subprocess.run(["ldd", exe], capture_output=True, text=True).stdout.splitlines() if l.strip()])
-    return ["## Process start", "",
-            f"`mission --help`: {times[len(times) // 2] * 1e3:.1f} ms (median of {len(times)} runs, wall clock); "
-            f"the executable loads {libs} shared libraries (`ldd`). The engine's modules and the game are static "
-            "libraries linked into it; what remains are Debian's libraries, most of them pulled in by the window "
-            "library's own dependencies.", ""]
+    out = ["## Process start", "",
+           "`start_bench`: each iteration starts a bare C++ hello (built like the game) and then the game, so a "
+           "busy machine slows both alike. The window, sound and desktop libraries are a module of their own "
+           f"(`libmission_window.so`), loaded only when a window opens or sound plays: the executable loads {libs} "
+           "shared objects (`ldd`: SQLite, Bullet, Recast/Detour, fmt, stb, the C++ runtime).", ""]
+    rows = []
+    for name, what in [("BM_StartHelp", "`mission --help`"), ("BM_StartCheck", "`mission check` (every shipped scene file)")]:
+        b = f.get(name + "/real_time") or f.get(name)
+        if b and not b.get("error_occurred"):
+            rows.append([f"`{name}`", what, f"{b['mission_ms']:.2f} ms", f"{b['hello_ms']:.2f} ms",
+                         f"{b['above_hello_ms']:.2f} ms ({b['ratio']:.1f} ×)"])
+    if rows:
+        out.append(table(["benchmark", "what", "time", "hello", "above the hello"], rows))
+        out.append("")
+    return out
 
 
 def prefs_section(f):
@@ -385,10 +389,9 @@ def notes_section():
             "the crowd update of its walking agents (corridor moves, corners, the neighbour grid), the fixed step "
             "and transforms. Its allocations per frame are the sweeper's dust: the broom's animation event "
             "instantiates a particle object on every sweep, made and destroyed by the level's content.",
-            "- **Process start**: the engine's modules are already static; the shared libraries left are the "
-            "system's, most of them the window library's own dependencies, and the dynamic loader and the kernel's "
-            "mapping of them are most of `mission --help`. Loading the window library only when a window opens "
-            "would remove them from headless runs.",
+            "- **Process start**: what `mission --help` spends above the hello is the loading and relocation of "
+            "the headless game's own libraries (Bullet, Recast/Detour, SQLite, fmt, stb) and of a larger "
+            "executable; the window's libraries are left to the window module.",
             ""]
 
 
@@ -427,7 +430,7 @@ def main():
     page += runner_section(figures["runner_bench"])
     page += prefs_section(figures["prefs_bench"])
     page += nav_section(figures["nav_bench"])
-    page += start_section(args.build)
+    page += start_section(args.build, figures["start_bench"])
     page += notes_section()
     page += ["## Window", "",
              "Not regenerated here (it needs a display): `mission view SCENE --seconds 5 --frame-time` and "
