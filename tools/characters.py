@@ -509,6 +509,89 @@ def fighter_controller():
         {'name': 'Base Layer', 'weight': 1, 'defaultState': 'Guard', 'states': base, 'transitions': tr}]}}
 
 
+# --- Story moves ------------------------------------------------------------------------------
+# The one-off moves the levels' story moments start on people (and the player): a blast, a fright,
+# a selfie, pushing a cell door, a slip on a banana, pushing a ball, opening a gift. Each is a
+# trigger (or the bool "pushball") on PersonMoves and PlayerMoves.
+
+STORY_CLIPS = [
+    ('Blasted', 1.6, {
+        'Spine': [(0, (0, 0, 0)), (0.15, (-30, 0, 0)), (0.8, (-22, 0, 0)), (1.6, (0, 0, 0))],
+        'Neck': [(0, (0, 0, 0)), (0.15, (-25, 0, 0)), (1.6, (0, 0, 0))],
+        'ShoulderL': [(0, (0, 0, -5)), (0.15, (-40, 0, -110)), (0.9, (-30, 0, -90)), (1.6, (0, 0, -5))],
+        'ShoulderR': [(0, (0, 0, 5)), (0.15, (-40, 0, 110)), (0.9, (-30, 0, 90)), (1.6, (0, 0, 5))],
+        'ElbowL': [(0, (-10, 0, 0)), (0.15, (-60, 0, 0)), (1.6, (-10, 0, 0))],
+        'ElbowR': [(0, (-10, 0, 0)), (0.15, (-60, 0, 0)), (1.6, (-10, 0, 0))],
+        'HipL': [(0, (0, 0, 0)), (0.15, (-25, 0, 0)), (1.6, (0, 0, 0))],
+        'KneeL': [(0, (0, 0, 0)), (0.15, (40, 0, 0)), (1.6, (0, 0, 0))],
+        'Hips@': [(0, HIP_Y), (0.15, HIP_Y + 0.12), (0.4, HIP_Y - 0.08), (1.6, HIP_Y)]}, False),
+    ('Scared', 1.2, {
+        'Spine': [(0, (0, 0, 0)), (0.15, (-18, 0, 0)), (1.2, (0, 0, 0))],
+        'Neck': [(0, (0, 0, 0)), (0.15, (-15, 12, 0)), (1.2, (0, 0, 0))],
+        'ShoulderL': [(0, (0, 0, -5)), (0.15, (-130, 0, -20)), (0.9, (-125, 0, -20)), (1.2, (0, 0, -5))],
+        'ShoulderR': [(0, (0, 0, 5)), (0.15, (-130, 0, 20)), (0.9, (-125, 0, 20)), (1.2, (0, 0, 5))],
+        'ElbowL': [(0, (-10, 0, 0)), (0.15, (-110, 0, 0)), (1.2, (-10, 0, 0))],
+        'ElbowR': [(0, (-10, 0, 0)), (0.15, (-110, 0, 0)), (1.2, (-10, 0, 0))],
+        'KneeL': [(0, (0, 0, 0)), (0.15, (25, 0, 0)), (1.2, (0, 0, 0))],
+        'KneeR': [(0, (0, 0, 0)), (0.15, (25, 0, 0)), (1.2, (0, 0, 0))],
+        'Hips@': [(0, HIP_Y), (0.1, HIP_Y + 0.1), (0.3, HIP_Y - 0.05), (1.2, HIP_Y)]}, False),
+    ('Selfie', 2.0, {
+        'ShoulderR': [(0, (-150, 0, 15)), (1.0, (-145, 0, 20)), (2.0, (-150, 0, 15))],
+        'ElbowR': [(0, (-25, 0, 0))],
+        'ShoulderL': [(0, (-40, 0, -30))], 'ElbowL': [(0, (-120, 0, 0))],
+        'Neck': [(0, (-10, 0, 12)), (1.0, (-12, 0, 16)), (2.0, (-10, 0, 12))],
+        'Hips': [(0, (0, 0, 4))], 'Spine': [(0, (-4, 0, -3))]}, True),
+    ('PushOpen', 1.4, {
+        'Spine': [(0, (0, 0, 0)), (0.5, (20, 0, 0)), (1.4, (0, 0, 0))],
+        'ShoulderL': [(0, (0, 0, -5)), (0.3, (-85, 0, -5)), (1.0, (-85, 0, -5)), (1.4, (0, 0, -5))],
+        'ShoulderR': [(0, (0, 0, 5)), (0.3, (-85, 0, 5)), (1.0, (-85, 0, 5)), (1.4, (0, 0, 5))],
+        'ElbowL': [(0, (-10, 0, 0)), (0.3, (-70, 0, 0)), (0.7, (-5, 0, 0)), (1.4, (-10, 0, 0))],
+        'ElbowR': [(0, (-10, 0, 0)), (0.3, (-70, 0, 0)), (0.7, (-5, 0, 0)), (1.4, (-10, 0, 0))],
+        'HipR': [(0, (0, 0, 0)), (0.5, (25, 0, 0)), (1.4, (0, 0, 0))],
+        'HipL': [(0, (0, 0, 0)), (0.5, (-30, 0, 0)), (1.4, (0, 0, 0))],
+        'KneeL': [(0, (0, 0, 0)), (0.5, (30, 0, 0)), (1.4, (0, 0, 0))]}, False),
+    ('Slip', 2.4, {
+        'HipL': [(0, (0, 0, 0)), (0.25, (-80, 0, 0)), (1.6, (-70, 0, 0)), (2.4, (0, 0, 0))],
+        'HipR': [(0, (0, 0, 0)), (0.25, (-65, 0, 0)), (1.6, (-60, 0, 0)), (2.4, (0, 0, 0))],
+        'Hips': [(0, (0, 0, 0)), (0.35, (-55, 0, 0)), (1.6, (-55, 0, 0)), (2.4, (0, 0, 0))],
+        'Spine': [(0, (0, 0, 0)), (0.35, (-20, 0, 0)), (1.6, (-10, 0, 0)), (2.4, (0, 0, 0))],
+        'ShoulderL': [(0, (0, 0, -5)), (0.2, (-60, 0, -120)), (0.6, (-20, 0, -60)), (2.4, (0, 0, -5))],
+        'ShoulderR': [(0, (0, 0, 5)), (0.2, (-60, 0, 120)), (0.6, (-20, 0, 60)), (2.4, (0, 0, 5))],
+        'Hips@': [(0, HIP_Y), (0.1, HIP_Y + 0.08), (0.4, 0.3), (1.6, 0.3), (2.4, HIP_Y)]}, False),
+    ('PushBall', 1.0, dict(walk(1.0, 22, 40, 0, -15, 0.02, 22), **{
+        'ShoulderL': [(0, (-70, 0, -8))], 'ShoulderR': [(0, (-70, 0, 8))],
+        'ElbowL': [(0, (-25, 0, 0))], 'ElbowR': [(0, (-25, 0, 0))]}), True),
+    ('OpenGift', 1.6, pose({'Spine': (30, 0, 0), 'Neck': (-10, 0, 0), 'ShoulderL': (-120, 0, -15),
+                            'ShoulderR': (-120, 0, 15), 'ElbowL': (-30, 0, 0), 'ElbowR': (-30, 0, 0),
+                            'KneeL': (15, 0, 0), 'KneeR': (15, 0, 0)}, 0.8, 1.6), False),
+]
+MOVES += STORY_CLIPS
+
+# trigger, state, clip, loops (as PERSON_MOVES)
+PERSON_MOVES += [
+    ('blast', 'Blasted', 'Blasted', False), ('scare', 'Scared', 'Scared', False),
+    ('texton', 'Selfie', 'Selfie', True), ('textoff', 'Idle', None, False),
+    ('openjail', 'PushOpen', 'PushOpen', False), ('bana', 'Slip', 'Slip', False),
+    ('open', 'OpenGift', 'OpenGift', False),
+]
+
+
+def with_story_moves(c):
+    """The pushing of a ball while the bool "pushball" holds, and the state "HumanoidIdle" (a walker
+    that stops stands)."""
+    f = c['fields']
+    f['parameters'].append({'name': 'pushball', 'type': 'Bool'})
+    base = f['layers'][0]
+    back = base['defaultState']
+    base['states'].append({'name': 'PushBall', 'clip': 'PushBall', 'loop': True})
+    base['states'].append({'name': 'HumanoidIdle', 'clip': 'Idle', 'loop': True})
+    base['transitions'].append({'from': 'Any', 'to': 'PushBall', 'duration': 0.2, 'fixedDuration': True,
+                                'conditions': [{'parameter': 'pushball', 'mode': 'If'}]})
+    base['transitions'].append({'from': 'PushBall', 'to': back, 'duration': 0.2, 'fixedDuration': True,
+                                'conditions': [{'parameter': 'pushball', 'mode': 'IfNot'}]})
+    return c
+
+
 # --- Materials --------------------------------------------------------------------------------
 
 def mat(name, rgb):
@@ -540,8 +623,8 @@ def main():
     for name, length, move, loop in MOVES:
         assets.append(clip(name, length, move, loop))
     assets += PART_CLIPS
-    assets.append(player_controller())
-    assets.append(npc_controller())
+    assets.append(with_story_moves(player_controller()))
+    assets.append(with_story_moves(npc_controller()))
     for w in DOOR_WIDTHS:
         # "Door": opened by open, khulja, free or door/MainDoor 1; shut by close or door 0.
         assets.append(door_controller(f'Door{w}', ['open', 'khulja', 'free', 'carin'], ['close'], f'DoorOpen{w}',

@@ -41,8 +41,13 @@ const Move kMoves[] = {
     {2, "GarageDoor", Drive::Int, "door", "", true},
     {2, "SchoolGateLeft", Drive::Trigger, "khulja", "", true},
     {2, "SchoolGateRight", Drive::Trigger, "khulja", "", true},
-    // Level 3: the garden gnome nods (a legacy clip).
+    // Level 3: the garden gnome nods (a legacy clip); the grandson pushes the ball while he is at it.
     {3, "GardenGnome", Drive::Legacy, "", ""},
+    {3, "Grandson", Drive::Bool, "pushball", "ShoulderL"},
+    // Level 7: the birthday prank's blast, the gift opened, the selfie.
+    {7, "BirthdayGirl", Drive::Trigger, "blast", "Spine"},
+    {7, "GiftHost", Drive::Trigger, "open", "ShoulderL"},
+    {7, "SelfieFriend", Drive::Trigger, "texton", "ShoulderR", true},
     // Level 8: the pets' nine actions, the ATM, the fuel pump, the bedroom door.
     {8, "Dog1", Drive::Play, "Idle", "Tail"},
     {8, "Dog1", Drive::Play, "Walk", "LegFL"},
@@ -56,8 +61,9 @@ const Move kMoves[] = {
     {8, "AtmMachine", Drive::Trigger, "money", "AtmCash"},
     {8, "FuelPump", Drive::Bool, "petrolstart", "PumpDrum"},
     {8, "BedroomDoor", Drive::Trigger, "close", "", true},
-    // Level 9: the cell door opens.
+    // Level 9: the cell door opens, the prisoner pushes it.
     {9, "CellDoor", Drive::Trigger, "free", "", true},
+    {9, "Prisoner", Drive::Trigger, "openjail", "ElbowL"},
     // Level 11: the cannon turns each way, the jet shoots out when it is switched on.
     {11, "Cannon", Drive::Trigger, "left", "", true},
     {11, "Cannon", Drive::Trigger, "right", "", true},
