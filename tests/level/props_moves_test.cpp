@@ -41,8 +41,9 @@ const Move kMoves[] = {
     {2, "GarageDoor", Drive::Int, "door", "", true},
     {2, "SchoolGateLeft", Drive::Trigger, "khulja", "", true},
     {2, "SchoolGateRight", Drive::Trigger, "khulja", "", true},
-    // Level 3: the garden gnome nods (a legacy clip); the grandson pushes the ball while he is at it.
+    // Level 3: the garden gnome nods (a legacy clip), the wave's banner drops in; the grandson pushes the ball while he is at it.
     {3, "GardenGnome", Drive::Legacy, "", ""},
+    {3, "WaveBanner", Drive::Enable, "", "", true},
     {3, "Grandson", Drive::Bool, "pushball", "ShoulderL"},
     // Level 7: the birthday prank's blast, the gift opened, the selfie.
     {7, "BirthdayGirl", Drive::Trigger, "blast", "Spine"},
