@@ -17,8 +17,13 @@ class StationMoves : public test::MapFixture {
   StationMoves()
       : test::MapFixture(std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "select_map.scene.json") {}
 
-  void play_station(const std::string& station) {
+  // Starts a station from the map, `page` pages on (from the first).
+  void play_station(const std::string& station, int page = 0) {
     open_map();
+    for (int i = 0; i < page; ++i) {
+      tap("NextPage");
+      frames(1);
+    }
     tap(station);
     frames(3);
   }
@@ -32,7 +37,7 @@ class StationMoves : public test::MapFixture {
 };
 
 TEST_F(StationMoves, TheFlagRunsUpItsPoleWhenTheCeremonyStartsAndThenFlies) {
-  play_station("FlagCeremonyStation");
+  play_station("FlagCeremonyStation", 1);
   eng::GameObject* flag = below("FlagCeremony", "Flag");
   ASSERT_NE(flag, nullptr);
   const eng::Animator& a = *flag->get_component<eng::Animator>();
