@@ -100,11 +100,31 @@ class Dispatcher final : public btCollisionDispatcher {
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
 };
 
+// A broad-phase pair with a trigger in it. The library never sees these (its
+// dispatch, islands and clean-up walk only contact pairs); the service tests
+// them itself, and a pair of two objects that never move is tested again only
+// when one of them does.
+struct TriggerPair {
+  static constexpr std::uint32_t kNotQueued = ~std::uint32_t{0};
+  btBroadphaseProxy* proxy[2] = {nullptr, nullptr};
+  btCollisionAlgorithm* algorithm = nullptr;
+  std::uint32_t tested = 0;  // epoch of the last test (0: none yet)
+  std::uint32_t queued = kNotQueued;  // its place in the test queue (pairs of fixed objects)
+  bool touched = false;      // what the last test found
+};
+
 // The library's pair cache, knowing each object's partners: taking an object
 // out visits its own pairs instead of every pair in the world. Objects are
 // known by their user index 2 (from acquire); others fall back to the walk.
+// Pairs with a trigger are kept apart, densely: those of two objects outside
+// the library's world (static colliders and triggers, which move only when
+// the service places them) and those with a side in it.
 class PairCache final : public btHashedOverlappingPairCache {
  public:
+  // A reference to a trigger pair: its index, bit 31 set for a moving pair.
+  static constexpr std::uint32_t kMoving = 1u << 31;
+  static constexpr std::uint32_t kGone = ~std::uint32_t{0};
+
   int acquire();
   void release(int id);
   btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override;
@@ -112,14 +132,43 @@ class PairCache final : public btHashedOverlappingPairCache {
   void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
   void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
 
+  // Trigger pairs.
+  std::vector<TriggerPair>& fixed_pairs() { return fixed_; }
+  std::vector<TriggerPair>& moving_pairs() { return moving_; }
+  // Fixed pairs to test at the next step (kGone: removed since), in order.
+  std::vector<std::uint32_t>& queue() { return queue_; }
+  // Queues the fixed pairs of an object placed anew.
+  void queue_pairs_of(const btCollisionObject& o);
+  void remove_trigger_pair(std::uint32_t ref, btDispatcher* dispatcher);
+  // Whether a pair that touched at its last test went since the last call.
+  bool take_touching_removed() {
+    const bool r = touching_removed_;
+    touching_removed_ = false;
+    return r;
+  }
+  std::size_t trigger_pair_count() const { return fixed_.size() + moving_.size(); }
+
  private:
   static int id_of(const btBroadphaseProxy* p) {
     return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex2();
   }
+  static bool has_trigger(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
+    return !static_cast<const btCollisionObject*>(a->m_clientObject)->hasContactResponse() ||
+           !static_cast<const btCollisionObject*>(b->m_clientObject)->hasContactResponse();
+  }
+  TriggerPair& at(std::uint32_t ref) { return ref & kMoving ? moving_[ref & ~kMoving] : fixed_[ref]; }
+  std::uint32_t find_trigger_pair(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const;
+  void queue_pair(std::uint32_t index);
   void forget(btBroadphaseProxy* of, btBroadphaseProxy* other);
   std::vector<std::vector<btBroadphaseProxy*>> partners_;
+  std::vector<std::vector<std::uint32_t>> trigger_refs_;  // per object id
+  std::vector<TriggerPair> fixed_;
+  std::vector<TriggerPair> moving_;
+  std::vector<std::uint32_t> queue_;
+  bool touching_removed_ = false;
   std::vector<int> free_;
   std::vector<btBroadphaseProxy*> scratch_;
+  std::vector<std::uint32_t> ref_scratch_;
 };
 
 enum class EventType : std::uint8_t { Enter, Stay, Exit };
@@ -202,10 +251,14 @@ struct Impl {
   // Pairs overlapping (triggers) or touching (collisions) now, each sorted by key.
   std::vector<PairRec> trigger_pairs;
   std::vector<PairRec> collision_pairs;
-  // Found by this step: trigger pair keys in the order the pair cache holds
-  // them, the same for the last step, and collision contacts.
+  // Trigger pair keys touching now (scratch, when they changed), those of
+  // pairs with a several-part body (tested each step) this step and the last,
+  // and whether a test found something else than before.
   std::vector<std::uint64_t> trigger_keys;
-  std::vector<std::uint64_t> last_trigger_keys;
+  std::vector<std::uint64_t> several_keys;
+  std::vector<std::uint64_t> last_several_keys;
+  bool trigger_flips = false;
+  btPersistentManifold trigger_manifold;  // lent to the trigger tests' algorithms: they keep no contacts
   std::vector<PairRec> current;         // collision contacts found by this step
   std::vector<PairRec> found_triggers;  // trigger pairs of this step, sorted (when they changed)
   std::vector<PairRec> merged;          // scratch of merge_and_deliver
@@ -261,7 +314,9 @@ struct Impl {
   void sync_pose(std::uint32_t slot);
   void step();
   void find_pairs();
-  void test_trigger_pair(btBroadphasePair& pair);
+  // Tests a trigger pair unless neither side moved since its last test;
+  // false when the pair's boxes no longer meet (the caller removes it).
+  bool test_trigger_pair(TriggerPair& pair);
   void deliver_step_events();
   // Turns what this step found into enter, stay and exit events against `live`.
   void merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& found);

@@ -27,15 +27,68 @@ int PairCache::acquire() {
     return id;
   }
   partners_.emplace_back();
+  trigger_refs_.emplace_back();
   return static_cast<int>(partners_.size() - 1);
 }
 
 void PairCache::release(int id) {
   partners_[static_cast<std::size_t>(id)].clear();
+  trigger_refs_[static_cast<std::size_t>(id)].clear();
   free_.push_back(id);
 }
 
+std::uint32_t PairCache::find_trigger_pair(const btBroadphaseProxy* a, const btBroadphaseProxy* b) const {
+  // Through the shorter of the two objects' lists (the ground meets many).
+  const std::vector<std::uint32_t>& la = trigger_refs_[static_cast<std::size_t>(id_of(a))];
+  const std::vector<std::uint32_t>& lb = trigger_refs_[static_cast<std::size_t>(id_of(b))];
+  const std::vector<std::uint32_t>& list = la.size() <= lb.size() ? la : lb;
+  const btBroadphaseProxy* other = la.size() <= lb.size() ? b : a;
+  for (std::uint32_t ref : list) {
+    const TriggerPair& p = ref & kMoving ? moving_[ref & ~kMoving] : fixed_[ref];
+    if (p.proxy[0] == other || p.proxy[1] == other) return ref;
+  }
+  return kGone;
+}
+
+void PairCache::queue_pair(std::uint32_t index) {
+  TriggerPair& p = fixed_[index];
+  if (p.queued != TriggerPair::kNotQueued) return;
+  p.queued = static_cast<std::uint32_t>(queue_.size());
+  queue_.push_back(index);
+}
+
+void PairCache::queue_pairs_of(const btCollisionObject& o) {
+  const int id = o.getUserIndex2();
+  if (id < 0) return;
+  for (std::uint32_t ref : trigger_refs_[static_cast<std::size_t>(id)]) {
+    if (ref & kMoving) continue;
+    fixed_[ref].tested = 0;  // tested again whatever the epochs say
+    queue_pair(ref);
+  }
+}
+
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) {
+  if (has_trigger(a, b) && id_of(a) >= 0 && id_of(b) >= 0) {
+    if (!needsBroadphaseCollision(a, b) || find_trigger_pair(a, b) != kGone) return nullptr;
+    auto fixed = [](const btBroadphaseProxy* p) {
+      return static_cast<const btCollisionObject*>(p->m_clientObject)->getWorldArrayIndex() < 0;
+    };
+    std::uint32_t ref;
+    TriggerPair pair;
+    pair.proxy[0] = a;
+    pair.proxy[1] = b;
+    if (fixed(a) && fixed(b)) {
+      ref = static_cast<std::uint32_t>(fixed_.size());
+      fixed_.push_back(pair);
+      queue_pair(ref);  // its first test
+    } else {
+      ref = static_cast<std::uint32_t>(moving_.size()) | kMoving;
+      moving_.push_back(pair);
+    }
+    trigger_refs_[static_cast<std::size_t>(id_of(a))].push_back(ref);
+    trigger_refs_[static_cast<std::size_t>(id_of(b))].push_back(ref);
+    return nullptr;
+  }
   const int before = getNumOverlappingPairs();
   btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
   if (pair && getNumOverlappingPairs() != before) {
@@ -43,6 +96,41 @@ btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* a, btBroadpha
     if (const int ib = id_of(b); ib >= 0) partners_[static_cast<std::size_t>(ib)].push_back(a);
   }
   return pair;
+}
+
+void PairCache::remove_trigger_pair(std::uint32_t ref, btDispatcher* dispatcher) {
+  const bool moving = (ref & kMoving) != 0;
+  std::vector<TriggerPair>& list = moving ? moving_ : fixed_;
+  const std::uint32_t index = ref & ~kMoving;
+  TriggerPair& p = list[index];
+  if (p.touched) touching_removed_ = true;
+  if (p.algorithm) {
+    p.algorithm->~btCollisionAlgorithm();
+    dispatcher->freeCollisionAlgorithm(p.algorithm);
+  }
+  if (p.queued != TriggerPair::kNotQueued) queue_[p.queued] = kGone;
+  auto replace = [&](const btBroadphaseProxy* of, std::uint32_t from, std::uint32_t to) {
+    std::vector<std::uint32_t>& refs = trigger_refs_[static_cast<std::size_t>(id_of(of))];
+    auto it = std::find(refs.begin(), refs.end(), from);
+    if (to == kGone) {
+      *it = refs.back();
+      refs.pop_back();
+    } else {
+      *it = to;
+    }
+  };
+  replace(p.proxy[0], ref, kGone);
+  replace(p.proxy[1], ref, kGone);
+  const std::uint32_t last = static_cast<std::uint32_t>(list.size() - 1);
+  if (index != last) {
+    // The last pair takes its place.
+    const std::uint32_t last_ref = last | (moving ? kMoving : 0u);
+    p = list[last];
+    replace(p.proxy[0], last_ref, ref);
+    replace(p.proxy[1], last_ref, ref);
+    if (p.queued != TriggerPair::kNotQueued) queue_[p.queued] = index;
+  }
+  list.pop_back();
 }
 
 void PairCache::forget(btBroadphaseProxy* of, btBroadphaseProxy* other) {
@@ -56,6 +144,10 @@ void PairCache::forget(btBroadphaseProxy* of, btBroadphaseProxy* other) {
 }
 
 void* PairCache::removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* dispatcher) {
+  if (has_trigger(a, b) && id_of(a) >= 0 && id_of(b) >= 0) {
+    if (const std::uint32_t ref = find_trigger_pair(a, b); ref != kGone) remove_trigger_pair(ref, dispatcher);
+    return nullptr;
+  }
   forget(a, b);
   forget(b, a);
   return btHashedOverlappingPairCache::removeOverlappingPair(a, b, dispatcher);
@@ -67,6 +159,8 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
     btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
     return;
   }
+  std::vector<std::uint32_t>& refs = trigger_refs_[static_cast<std::size_t>(id)];
+  while (!refs.empty()) remove_trigger_pair(refs.back(), dispatcher);
   scratch_.assign(partners_[static_cast<std::size_t>(id)].begin(), partners_[static_cast<std::size_t>(id)].end());
   for (btBroadphaseProxy* other : scratch_) removeOverlappingPair(proxy, other, dispatcher);
 }
@@ -76,6 +170,15 @@ void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* disp
   if (id < 0) {
     btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
     return;
+  }
+  for (std::uint32_t ref : trigger_refs_[static_cast<std::size_t>(id)]) {
+    TriggerPair& p = at(ref);
+    if (p.algorithm) {
+      p.algorithm->~btCollisionAlgorithm();
+      dispatcher->freeCollisionAlgorithm(p.algorithm);
+      p.algorithm = nullptr;
+    }
+    p.tested = 0;
   }
   for (btBroadphaseProxy* other : partners_[static_cast<std::size_t>(id)])
     if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, dispatcher);
@@ -132,7 +235,8 @@ Impl::Impl(PhysicsWorld& o) : owner(o), world(o.world()) {
   trigger_pairs.reserve(64);
   collision_pairs.reserve(64);
   trigger_keys.reserve(64);
-  last_trigger_keys.reserve(64);
+  several_keys.reserve(64);
+  last_several_keys.reserve(64);
   current.reserve(64);
   found_triggers.reserve(64);
   merged.reserve(64);
@@ -296,7 +400,11 @@ void Impl::place_own(std::uint32_t slot) {
   }
   r.own->setWorldTransform(tr);
   r.own->setInterpolationWorldTransform(tr);
-  if (r.own->getBroadphaseHandle()) dynamics.updateSingleAabb(r.own.get());
+  if (!r.own->getBroadphaseHandle()) return;
+  dynamics.updateSingleAabb(r.own.get());
+  // Pairs of two objects outside the library's world are tested only when
+  // one of them is placed anew.
+  if (r.kind == Kind::Static || r.kind == Kind::Trigger) pair_cache.queue_pairs_of(*r.own);
 }
 
 void Impl::make_own(std::uint32_t slot) {
@@ -799,59 +907,83 @@ void Impl::keep_tree_balanced(bool at_step) {
   }
 }
 
-void Impl::test_trigger_pair(btBroadphasePair& pair) {
-  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+bool Impl::test_trigger_pair(TriggerPair& pair) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.proxy[0]->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.proxy[1]->m_clientObject);
   auto single = [](const btCollisionObject* o) {
     return o->getUserIndex() >= 0 || static_cast<const BodyRec*>(o->getUserPointer())->children.size() <= 1;
   };
+  auto found = [&](bool touched) {
+    if (touched != pair.touched) trigger_flips = true;
+    pair.touched = touched;
+  };
   std::uint32_t s0 = slot_of(o0, -1), s1 = slot_of(o1, -1);
-  if (s0 == kNoSlot || s1 == kNoSlot) return;
-  if (recs[s0].attached && recs[s0].attached == recs[s1].attached) return;  // parts of one body
-  const bool cacheable = single(o0) && single(o1);
-  const auto packed = static_cast<std::uint32_t>(pair.m_internalTmpValue);
-  const std::uint32_t tested = packed >> 1;
-  auto push = [&](std::uint32_t a, std::uint32_t b) { trigger_keys.push_back(pair_key(a, b)); };
-  if (cacheable && tested != 0 && moved_of(o0) < tested && moved_of(o1) < tested) {
-    if (packed & 1u) push(s0, s1);
-    return;
+  if (s0 == kNoSlot || s1 == kNoSlot || (recs[s0].attached && recs[s0].attached == recs[s1].attached)) {
+    // A body without colliders, or parts of one body.
+    found(false);
+    pair.tested = 0;
+    return true;
   }
+  const bool cacheable = single(o0) && single(o1);
+  if (cacheable && pair.tested != 0 && moved_of(o0) < pair.tested && moved_of(o1) < pair.tested) return true;
+  // The same test the broad phase makes before it drops a pair.
+  if (!Intersect(static_cast<btDbvtProxy*>(pair.proxy[0])->leaf->volume,
+                 static_cast<btDbvtProxy*>(pair.proxy[1])->leaf->volume))
+    return false;
   ++trigger_tests;
   btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
   btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
   TriggerProbe probe(&w0, &w1);
-  // The pair keeps its algorithm (the pair cache frees it with the pair); the
-  // library's own pass skips trigger pairs, so only this test runs it.
+  // The pair keeps its algorithm (freed with the pair). The lent manifold
+  // gets the reach the library would give a manifold of its own for these two.
+  trigger_manifold.setBodies(o0, o1);
+  trigger_manifold.setContactBreakingThreshold(
+      std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+               o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)));
+  trigger_manifold.setContactProcessingThreshold(
+      std::min(o0->getContactProcessingThreshold(), o1->getContactProcessingThreshold()));
   dispatcher.mode = Dispatcher::kTriggerTest;
-  if (!pair.m_algorithm) pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-  if (pair.m_algorithm) pair.m_algorithm->processCollision(&w0, &w1, dynamics.getDispatchInfo(), &probe);
+  if (!pair.algorithm)
+    pair.algorithm = dispatcher.findAlgorithm(&w0, &w1, &trigger_manifold, BT_CONTACT_POINT_ALGORITHMS);
+  if (pair.algorithm) pair.algorithm->processCollision(&w0, &w1, dynamics.getDispatchInfo(), &probe);
   dispatcher.mode = Dispatcher::kNormal;
-  pair.m_internalTmpValue = static_cast<int>(((epoch & 0x7fffffffu) << 1) | (probe.touched ? 1u : 0u));
-  if (!probe.touched) return;
-  if (cacheable) {
-    push(s0, s1);
-    return;
+  pair.tested = epoch;
+  found(probe.touched);
+  if (probe.touched && !cacheable) {
+    for (int i = 0; i < probe.count; ++i) {
+      std::uint32_t a = slot_of(o0, probe.hits[i][0]), b = slot_of(o1, probe.hits[i][1]);
+      if (a != kNoSlot && b != kNoSlot) several_keys.push_back(pair_key(a, b));
+    }
   }
-  for (int i = 0; i < probe.count; ++i) {
-    std::uint32_t a = slot_of(o0, probe.hits[i][0]), b = slot_of(o1, probe.hits[i][1]);
-    if (a != kNoSlot && b != kNoSlot) push(a, b);
-  }
+  return true;
 }
 
 void Impl::find_pairs() {
   current.clear();
-  trigger_keys.clear();
   trigger_tests = 0;
   ++epoch;  // tests of this step are newer than every move before them
-  btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
-  const int n = cache->getNumOverlappingPairs();
-  btBroadphasePair* all = cache->getOverlappingPairArrayPtr();
-  for (int i = 0; i < n; ++i) {
-    btBroadphasePair& pair = all[i];
-    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if (o0->hasContactResponse() && o1->hasContactResponse()) continue;  // no trigger in it
-    test_trigger_pair(pair);
+  // Pairs of fixed objects: only those queued (new, or a side was placed anew).
+  std::vector<std::uint32_t>& queue = pair_cache.queue();
+  std::vector<TriggerPair>& fixed = pair_cache.fixed_pairs();
+  for (std::size_t k = 0; k < queue.size(); ++k) {
+    const std::uint32_t index = queue[k];
+    if (index == PairCache::kGone) continue;
+    fixed[index].queued = TriggerPair::kNotQueued;
+    if (!test_trigger_pair(fixed[index])) pair_cache.remove_trigger_pair(index, &dispatcher);
+  }
+  queue.clear();
+  // Pairs with a side in the library's world: every step, each reusing its
+  // result while neither side moved.
+  std::vector<TriggerPair>& moving = pair_cache.moving_pairs();
+  several_keys.clear();
+  for (std::size_t i = 0; i < moving.size();) {
+    if (test_trigger_pair(moving[i])) ++i;
+    else pair_cache.remove_trigger_pair(static_cast<std::uint32_t>(i) | PairCache::kMoving, &dispatcher);
+  }
+  if (pair_cache.take_touching_removed()) trigger_flips = true;
+  if (several_keys != last_several_keys) {
+    trigger_flips = true;
+    last_several_keys.swap(several_keys);
   }
   ++epoch;  // and every move from here on is newer than them
 
@@ -890,11 +1022,12 @@ void Impl::find_pairs() {
 
 void Impl::deliver_step_events() {
   ++dispatch_depth;
-  const bool same = !triggers_changed && trigger_keys.size() == last_trigger_keys.size() &&
-                    std::equal(trigger_keys.begin(), trigger_keys.end(), last_trigger_keys.begin());
+  // The touching trigger pairs are those of the last step unless a test
+  // found otherwise or a pair went: then every one stays.
+  const bool same = !triggers_changed && !trigger_flips;
   triggers_changed = false;
+  trigger_flips = false;
   if (same) {
-    // The same pairs as last step, in the same order: every one stays.
     for (std::size_t k = 0; k < trigger_pairs.size(); ++k) {
       PairRec& p = trigger_pairs[k];
       if (p.dead) continue;
@@ -906,7 +1039,22 @@ void Impl::deliver_step_events() {
       }
     }
   } else {
-    last_trigger_keys.assign(trigger_keys.begin(), trigger_keys.end());
+    trigger_keys.clear();
+    auto touching = [&](const std::vector<TriggerPair>& list) {
+      for (const TriggerPair& p : list) {
+        if (!p.touched) continue;
+        auto* o0 = static_cast<const btCollisionObject*>(p.proxy[0]->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p.proxy[1]->m_clientObject);
+        auto several = [](const btCollisionObject* o) {
+          return o->getUserIndex() < 0 && static_cast<const BodyRec*>(o->getUserPointer())->children.size() > 1;
+        };
+        if (several(o0) || several(o1)) continue;  // their keys are in last_several_keys
+        trigger_keys.push_back(pair_key(slot_of(o0, -1), slot_of(o1, -1)));
+      }
+    };
+    touching(pair_cache.fixed_pairs());
+    touching(pair_cache.moving_pairs());
+    trigger_keys.insert(trigger_keys.end(), last_several_keys.begin(), last_several_keys.end());
     std::sort(trigger_keys.begin(), trigger_keys.end());
     trigger_keys.erase(std::unique(trigger_keys.begin(), trigger_keys.end()), trigger_keys.end());
     found_triggers.clear();
