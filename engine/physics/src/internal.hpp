@@ -98,6 +98,12 @@ class Dispatcher final : public btCollisionDispatcher {
   using btCollisionDispatcher::btCollisionDispatcher;
   Mode mode = kNormal;
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  // Trigger tests keep no contacts: their algorithms all share one manifold
+  // that is not among the library's (its islands and our contact pass never
+  // see them).
+  btPersistentManifold* getNewManifold(const btCollisionObject* a, const btCollisionObject* b) override;
+  void releaseManifold(btPersistentManifold* manifold) override;
+  btPersistentManifold trigger_manifold;
 };
 
 // A broad-phase pair with a trigger in it. The library never sees these (its
@@ -258,7 +264,6 @@ struct Impl {
   std::vector<std::uint64_t> several_keys;
   std::vector<std::uint64_t> last_several_keys;
   bool trigger_flips = false;
-  btPersistentManifold trigger_manifold;  // lent to the trigger tests' algorithms: they keep no contacts
   std::vector<PairRec> current;         // collision contacts found by this step
   std::vector<PairRec> found_triggers;  // trigger pairs of this step, sorted (when they changed)
   std::vector<PairRec> merged;          // scratch of merge_and_deliver

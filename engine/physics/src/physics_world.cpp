@@ -20,6 +20,16 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
   return btCollisionDispatcher::needsCollision(a, b);
 }
 
+btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* a, const btCollisionObject* b) {
+  if (mode == kTriggerTest) return &trigger_manifold;
+  return btCollisionDispatcher::getNewManifold(a, b);
+}
+
+void Dispatcher::releaseManifold(btPersistentManifold* manifold) {
+  if (manifold == &trigger_manifold) return;
+  btCollisionDispatcher::releaseManifold(manifold);
+}
+
 int PairCache::acquire() {
   if (!free_.empty()) {
     const int id = free_.back();
@@ -934,17 +944,18 @@ bool Impl::test_trigger_pair(TriggerPair& pair) {
   btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
   btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
   TriggerProbe probe(&w0, &w1);
-  // The pair keeps its algorithm (freed with the pair). The lent manifold
-  // gets the reach the library would give a manifold of its own for these two.
-  trigger_manifold.setBodies(o0, o1);
-  trigger_manifold.setContactBreakingThreshold(
+  // The pair keeps its algorithm (freed with the pair). The shared manifold
+  // gets the reach the library would give a manifold of these two.
+  btPersistentManifold& lent = dispatcher.trigger_manifold;
+  lent.setBodies(o0, o1);
+  lent.setContactBreakingThreshold(
       std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
                o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)));
-  trigger_manifold.setContactProcessingThreshold(
+  lent.setContactProcessingThreshold(
       std::min(o0->getContactProcessingThreshold(), o1->getContactProcessingThreshold()));
   dispatcher.mode = Dispatcher::kTriggerTest;
   if (!pair.algorithm)
-    pair.algorithm = dispatcher.findAlgorithm(&w0, &w1, &trigger_manifold, BT_CONTACT_POINT_ALGORITHMS);
+    pair.algorithm = dispatcher.findAlgorithm(&w0, &w1, &lent, BT_CONTACT_POINT_ALGORITHMS);
   if (pair.algorithm) pair.algorithm->processCollision(&w0, &w1, dynamics.getDispatchInfo(), &probe);
   dispatcher.mode = Dispatcher::kNormal;
   pair.tested = epoch;
