@@ -194,23 +194,30 @@ struct PairRec {
 // Who hears a trigger pair: per side (a's object, the body object it rides
 // on, then b's two), its behaviours that take trigger events, in component
 // order, with their component index. Built when the pair is first delivered
-// and again for a side whose object's components came or went. A side is one
-// cache line: a step's delivery reads one line per side.
-struct alignas(64) PairSide {
-  static constexpr int kListeners = 4;  // more: that side walks its components
-  std::uint64_t epoch = 0;              // Impl::component_epoch when built
-  GameObject* target = nullptr;
-  std::uint32_t components = 0;  // the target's component count then
+// and again for a side whose object's components came or went.
+struct PairSide {
+  static constexpr int kListeners = 2;  // more: that side walks its components
+  std::uint32_t epoch = 0;              // Impl::component_epoch when built (0: never)
+  std::uint32_t components = 0;         // the target's component count then
   std::uint8_t count = 0;
   bool overflow = false;
   std::uint16_t index[kListeners] = {};
   Behaviour* behaviour[kListeners] = {};
 };
-static_assert(sizeof(PairSide) == 64);
+static_assert(sizeof(PairSide) == 32);
 
-struct PairListeners {
-  PairSide side[4];
+// A trigger pair's listeners, with the pair's colliders and the four targets
+// read from the collider records (again whenever an attachment changed): a
+// step's delivery to the two objects reads these two lines and the objects.
+struct alignas(64) PairListeners {
+  static constexpr int kStorage[4] = {0, 2, 1, 3};  // side -> its place: both objects in the second line
+  std::uint64_t attached = 0;  // Impl::attach_epoch when read (0: never)
+  GameObject* target[4] = {};  // by side; null: no body object on that side
+  Collider* collider[2] = {};  // a's and b's
+  std::uint64_t spare = 0;
+  PairSide side[4];  // by place
 };
+static_assert(sizeof(PairListeners) == 192);
 
 struct Event {
   EventType type;
@@ -252,7 +259,8 @@ struct Impl {
   std::vector<PairListeners> listener_sets;
   std::vector<std::uint32_t> free_listener_sets;
   std::vector<std::uint32_t> pending_listener_sets;  // freed once delivery ends
-  std::uint64_t component_epoch = 1;  // bumped by every component destroyed in the world
+  std::uint32_t component_epoch = 1;  // bumped by every component destroyed in the world (never 0)
+  std::uint64_t attach_epoch = 1;     // bumped whenever colliders come, go or change what they ride on
 
   // Pairs overlapping (triggers) or touching (collisions) now, each sorted by key.
   std::vector<PairRec> trigger_pairs;

@@ -336,6 +336,7 @@ void Impl::unride(std::uint32_t slot) {
 }
 
 void Impl::refresh_attachment(std::uint32_t slot) {
+  ++attach_epoch;  // pairs read their targets again
   unride(slot);
   ColliderRec& r = recs[slot];
   if (r.compound) {
@@ -499,6 +500,7 @@ void Impl::remove_own_object(btCollisionObject& o) {
 
 void Impl::add_collider(Collider& c) {
   if (c.slot_ != kNoSlot) return;
+  ++attach_epoch;
   std::uint32_t slot;
   if (!free_slots.empty()) {
     slot = free_slots.back();
@@ -543,6 +545,7 @@ void Impl::remove_collider(Collider& c) {
   std::uint32_t slot = c.slot_;
   if (slot == kNoSlot) return;
   ColliderRec& r = recs[slot];
+  ++attach_epoch;
   r.live = false;
   c.slot_ = kNoSlot;
   --live_colliders;
@@ -901,6 +904,10 @@ void Impl::keep_tree_balanced(bool at_step) {
   // own inserts stay cheap), and at a step when an eighth of it came since
   // the last rebuild: O(log n) per leaf, and shallow trees for the steps.
   constexpr int kSmall = 64;  // below this a walk is short whatever the shape
+  // Split down to groups this small, then paired bottom-up. The library's
+  // default of 128 pairs each group in cubic time (some 5,000 box merges
+  // per leaf); small groups cost a few dozen and make as good a tree.
+  constexpr int kBottomUp = 8;
   for (int i = 0; i < 2; ++i) {
     btDbvt& tree = broadphase.m_sets[i];
     const int leaves = tree.m_leaves;
@@ -911,7 +918,7 @@ void Impl::keep_tree_balanced(bool at_step) {
     const int added = i == 0 ? tree_inserts : leaves - balanced_leaves[i];
     const bool rebuild = at_step ? added * 8 >= leaves : leaves >= 2 * balanced_leaves[i];
     if (!rebuild) continue;
-    tree.optimizeTopDown();
+    tree.optimizeTopDown(kBottomUp);
     balanced_leaves[i] = leaves;
     if (i == 0) tree_inserts = 0;
   }
@@ -1189,7 +1196,16 @@ void Impl::release_listeners(std::uint32_t& set) {
 }
 
 void Impl::deliver(EventType type, PairRec& p) {
-  if (p.trigger && p.listeners == kNoSlot) {
+  if (!p.trigger) {
+    // The body objects are read before each side's delivery: a callback of
+    // the first side may have taken a body away.
+    send_to(type, recs[p.a].object, p.a, p.b, p, true, 0);
+    if (GameObject* o = recs[p.a].body_object) send_to(type, o, p.a, p.b, p, true, 1);
+    send_to(type, recs[p.b].object, p.b, p.a, p, false, 2);
+    if (GameObject* o = recs[p.b].body_object) send_to(type, o, p.b, p.a, p, false, 3);
+    return;
+  }
+  if (p.listeners == kNoSlot) {
     if (!free_listener_sets.empty()) {
       p.listeners = free_listener_sets.back();
       free_listener_sets.pop_back();
@@ -1197,22 +1213,37 @@ void Impl::deliver(EventType type, PairRec& p) {
       p.listeners = static_cast<std::uint32_t>(listener_sets.size());
       listener_sets.emplace_back();
     }
-    for (PairSide& side : listener_sets[p.listeners].side) side.epoch = 0;
+    listener_sets[p.listeners] = PairListeners{};
   }
-  // The body objects are read before each side's delivery: a callback of the
+  // The targets are checked before each side's delivery: a callback of the
   // first side may have taken a body away.
-  send_to(type, recs[p.a].object, p.a, p.b, p, true, 0);
-  if (GameObject* o = recs[p.a].body_object) send_to(type, o, p.a, p.b, p, true, 1);
-  send_to(type, recs[p.b].object, p.b, p.a, p, false, 2);
-  if (GameObject* o = recs[p.b].body_object) send_to(type, o, p.b, p.a, p, false, 3);
+  for (int side = 0; side < 4; ++side) {
+    PairListeners& l = listener_sets[p.listeners];
+    if (l.attached != attach_epoch) {
+      const ColliderRec& a = recs[p.a];
+      const ColliderRec& b = recs[p.b];
+      GameObject* const now[4] = {a.object, a.body_object, b.object, b.body_object};
+      for (int s = 0; s < 4; ++s) {
+        if (l.target[s] == now[s]) continue;
+        l.target[s] = now[s];
+        l.side[PairListeners::kStorage[s]].epoch = 0;
+      }
+      l.collider[0] = a.collider;
+      l.collider[1] = b.collider;
+      l.attached = attach_epoch;
+    }
+    if (GameObject* target = l.target[side])
+      send_to(type, target, side < 2 ? p.a : p.b, side < 2 ? p.b : p.a, p, side < 2, side);
+  }
 }
 
 void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, std::uint32_t other_slot,
                    const PairRec& p, bool self_is_a, int side) {
-  // Read afresh: an earlier callback may have added colliders (the table
-  // grows) or taken something out.
-  Collider* const self = recs[self_slot].collider;
-  Collider* const other = recs[other_slot].collider;
+  // Trigger pairs name their colliders in their listeners (the records are
+  // read only when something left); read afresh otherwise: an earlier
+  // callback may have added colliders (the table grows) or taken something out.
+  Collider* const self = p.trigger ? listener_sets[p.listeners].collider[self_is_a ? 0 : 1] : recs[self_slot].collider;
+  Collider* const other = p.trigger ? listener_sets[p.listeners].collider[self_is_a ? 1 : 0] : recs[other_slot].collider;
   const std::uint64_t seen = removals;
   if (seen != delivered_removals) {
     // Something left since the last check: make sure both sides still exist
@@ -1222,12 +1253,11 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
   }
   if (!target->active_in_hierarchy()) return;
   const Handle target_handle = target->handle();
-  const Handle other_handle = recs[other_slot].handle;
   const std::vector<Component*>& comps = target->components();
   // Whether the callback left the target and the other side in place.
   auto still_there = [&] {
     if (removals == delivered_removals) return true;
-    if (HandleTable::get(target_handle) != target || HandleTable::get(other_handle) != other) return false;
+    if (HandleTable::get(target_handle) != target || HandleTable::get(recs[other_slot].handle) != other) return false;
     delivered_removals = removals;
     return true;
   };
@@ -1238,10 +1268,10 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
     const EventHook hook = type == EventType::Enter ? kTriggerEnter
                            : type == EventType::Stay ? kTriggerStay
                                                      : kTriggerExit;
-    PairSide& l = listener_sets[p.listeners].side[side];
-    if (l.epoch != component_epoch || l.target != target || l.components != comps.size()) {
+    const int place = PairListeners::kStorage[side];
+    PairSide& l = listener_sets[p.listeners].side[place];
+    if (l.epoch != component_epoch || l.components != comps.size()) {
       l.epoch = component_epoch;
-      l.target = target;
       l.components = static_cast<std::uint32_t>(comps.size());
       l.count = 0;
       l.overflow = false;
@@ -1259,9 +1289,9 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
       }
     }
     if (!l.overflow) {
-      for (int k = 0; k < listener_sets[p.listeners].side[side].count; ++k) {
+      for (int k = 0; k < listener_sets[p.listeners].side[place].count; ++k) {
         // Read through the index: a callback may have grown the table.
-        Behaviour* b = listener_sets[p.listeners].side[side].behaviour[k];
+        Behaviour* b = listener_sets[p.listeners].side[place].behaviour[k];
         if (!b->handles(hook) || !b->is_active_and_enabled()) continue;
         switch (type) {
           case EventType::Enter: world.guarded(b, "on_trigger_enter", [&] { b->on_trigger_enter(*other); }); break;
@@ -1269,7 +1299,7 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
           case EventType::Exit: world.guarded(b, "on_trigger_exit", [&] { b->on_trigger_exit(*other); }); break;
         }
         if (!still_there()) return;
-        PairSide& after = listener_sets[p.listeners].side[side];
+        PairSide& after = listener_sets[p.listeners].side[place];
         if (comps.size() != after.components) {
           // The callback added a component: it is called too, past this one.
           walk_from = after.index[k] + 1u;
@@ -1344,7 +1374,7 @@ void PhysicsWorld::fixed_step() { impl_->step(); }
 void PhysicsWorld::sync_transforms() { impl_->sync(false); }
 
 void PhysicsWorld::on_component_destroyed(Component& c) {
-  ++impl_->component_epoch;  // the pairs' lists of listeners may name it
+  if (++impl_->component_epoch == 0) impl_->component_epoch = 1;  // the pairs' lists of listeners may name it
   if (auto* col = dynamic_cast<Collider*>(&c)) {
     if (col->physics_ == this) impl_->remove_collider(*col);
   } else if (auto* rb = dynamic_cast<Rigidbody*>(&c)) {
