@@ -396,6 +396,125 @@ TEST_F(PhysicsTest, AMissingReferenceEndsOnlyThatCallback) {
   EXPECT_TRUE(log.contains("on_trigger_enter"));
 }
 
+// --- Many fixed pairs ---------------------------------------------------------------------
+
+// A row of volumes, each with a post standing in it, none of them ever moved
+// unless a test says so. Stays of one step are written to a shared log.
+struct PostRow {
+  std::vector<Recorder*> volumes;
+  std::vector<eng::GameObject*> posts;
+  std::vector<std::pair<int, std::string>> stays;  // (step, volume)
+};
+
+class FixedPairs : public PhysicsTest {
+ protected:
+  PostRow row(int n) {
+    PostRow r;
+    for (int i = 0; i < n; ++i) {
+      const float x = static_cast<float>(i % 20) * 5.0f, z = static_cast<float>(i / 20) * 5.0f;
+      r.volumes.push_back(make_volume("v" + std::to_string(i), {x, 0, z}, {2, 2, 2}));
+      eng::GameObject* post = make("p" + std::to_string(i));
+      post->transform().set_position({x + 0.5f, 0, z});
+      post->add_component<eng::BoxCollider>()->size = {0.5f, 3, 0.5f};
+      r.posts.push_back(post);
+    }
+    return r;
+  }
+  void log_stays(PostRow& r) {
+    for (Recorder* v : r.volumes)
+      v->on_event = [&r, v](const std::string& what, eng::Collider&) {
+        if (what == "stay") r.stays.emplace_back(g_step, v->game_object().name);
+      };
+  }
+  std::vector<std::string> stays_at(const PostRow& r, int step) const {
+    std::vector<std::string> out;
+    for (const auto& [s, name] : r.stays)
+      if (s == step) out.push_back(name);
+    return out;
+  }
+};
+
+TEST_F(FixedPairs, AddedInOneLoadTheyAllEnterAtTheFirstStepAndStayInTheSameOrderEachStep) {
+  // Enough of them that the broad phase's trees are rebuilt while they come.
+  PostRow r = row(300);
+  log_stays(r);
+  frames(4);
+  for (Recorder* v : r.volumes) {
+    SCOPED_TRACE(v->game_object().name);
+    EXPECT_EQ(v->sequence(), "enter");
+    EXPECT_EQ(v->first("enter"), 1);
+    EXPECT_EQ(v->count("stay"), 3);
+  }
+  EXPECT_EQ(stays_at(r, 2).size(), 300u);
+  EXPECT_EQ(stays_at(r, 3), stays_at(r, 2));
+  EXPECT_EQ(stays_at(r, 4), stays_at(r, 2));
+  EXPECT_EQ(physics.stats().trigger_pairs, 300u);
+  EXPECT_EQ(physics.stats().trigger_tests, 0u);  // nothing moved since their first test
+}
+
+TEST_F(FixedPairs, ASidePutElsewhereByCodeIsTestedAgainAndLeavesAndComesBack) {
+  for (const bool move_volume : {false, true}) {
+    SCOPED_TRACE(move_volume ? "volume moved" : "post moved");
+    PostRow r = row(3);
+    frames(2);
+    eng::Transform& moved = move_volume ? r.volumes[1]->transform() : r.posts[1]->transform();
+    const Vec3 home = moved.position();
+    moved.set_position(home + Vec3(0, 0, 2.5f));  // clear of its partner, and of the others
+    frames(1);
+    EXPECT_EQ(physics.stats().trigger_pairs, 2u);
+    frames(2);
+    EXPECT_EQ(physics.stats().trigger_tests, 0u);
+    moved.set_position(home);
+    frames(1);
+    EXPECT_EQ(physics.stats().trigger_tests, 1u);  // the pair found again, and only it
+    frames(1);
+    EXPECT_EQ(r.volumes[1]->sequence(), "enter exit enter");
+    for (int i : {0, 2}) EXPECT_EQ(r.volumes[i]->sequence(), "enter");
+    EXPECT_EQ(physics.stats().trigger_pairs, 3u);
+    for (eng::GameObject* p : r.posts) world.destroy(p);
+    for (Recorder* v : r.volumes) world.destroy(&v->game_object());
+    frames(1);
+  }
+}
+
+TEST_F(FixedPairs, TakenOutMidOverlapTheyEndWithAnExitAndTheRestStay) {
+  // At step 3, in the first volume's stay: the third post's collider is
+  // switched off (its pair comes later in the same delivery) and the first
+  // post's own collider too (the pair being delivered). Between frames the
+  // fourth post's object is destroyed.
+  PostRow r = row(5);
+  log_stays(r);
+  r.volumes[0]->on_event = [&](const std::string& what, eng::Collider&) {
+    if (what != "stay" || g_step != 3) return;
+    r.posts[2]->get_component<eng::Collider>()->set_enabled(false);
+    r.posts[0]->get_component<eng::Collider>()->set_enabled(false);
+  };
+  frames(3);
+  world.destroy(r.posts[3]);
+  frames(3);
+  EXPECT_EQ(r.volumes[0]->sequence(), "enter exit");
+  EXPECT_EQ(r.volumes[0]->last("stay"), 3);
+  EXPECT_EQ(r.volumes[0]->first("exit"), 3);
+  EXPECT_EQ(r.volumes[2]->sequence(), "enter exit");
+  EXPECT_EQ(r.volumes[2]->last("stay"), 2);  // ended before its turn came at step 3
+  EXPECT_EQ(r.volumes[2]->first("exit"), 3);
+  EXPECT_EQ(r.volumes[3]->sequence(), "enter exit");
+  EXPECT_LE(r.volumes[3]->last("stay"), 4);
+  for (int i : {1, 4}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.volumes[i]->sequence(), "enter");
+    EXPECT_EQ(r.volumes[i]->count("stay"), 5);
+  }
+  EXPECT_EQ(physics.stats().trigger_pairs, 2u);
+  EXPECT_EQ(world.errors_reported(), 0u);
+  // Switched on again, the posts enter again.
+  for (int i : {0, 2}) r.posts[i]->get_component<eng::Collider>()->set_enabled(true);
+  frames(1);
+  EXPECT_EQ(r.volumes[0]->sequence(), "enter exit enter");
+  EXPECT_EQ(r.volumes[2]->sequence(), "enter exit enter");
+  EXPECT_EQ(physics.stats().trigger_pairs, 4u);
+}
+
 // --- Collisions -----------------------------------------------------------------------
 
 TEST_F(PhysicsTest, FallingBoxHitsTheGroundOnBothSidesWithContactData) {
