@@ -54,21 +54,21 @@ shot player-selection.png view PlayerSelection --pref Set=3 --pref Coins=900 --a
 while read -r level file at; do
   shot "$file" play "$level" --at "$at"
 done <<'LEVELS'
-1  level-1-gym.png          14
-2  level-2-school-run.png   14
-3  level-3-shed.png         20
-4  level-4-school.png       14
-5  level-5-drill.png        14
-6  level-6-airport.png      14
-7  level-7-dance.png        14
-8  level-8-errands.png      14
-9  level-9-chase.png        8
-10 level-10-beach.png       14
-11 level-11-fire.png        14
-12 level-12-morgue.png      14
+1  level-1-gym.png          26
+2  level-2-school-run.png   21
+3  level-3-shed.png         29
+4  level-4-school.png       26
+5  level-5-drill.png        24
+6  level-6-airport.png      23
+7  level-7-dance.png        24
+8  level-8-errands.png      23
+9  level-9-chase.png        17
+10 level-10-beach.png       23
+11 level-11-fire.png        22
+12 level-12-morgue.png      24
 LEVELS
 # A dialogue line (Grandpa's, level 3) and the success popup (level 1 won at
-# about 36 s; the popup stops the game's clock, the shot waits on unscaled time).
-shot dialogue.png play 3 --at 12
-shot popup-level-won.png play 1 --at 45
+# about 48 s; the popup stops the game's clock, the shot waits on unscaled time).
+shot dialogue.png play 3 --at 21
+shot popup-level-won.png play 1 --at 57
 exit $failed

@@ -1,6 +1,7 @@
 #include "apps/mission/runner.hpp"
 
 #include "apps/mission/autoplay.hpp"
+#include "apps/mission/script_screen.hpp"
 #include "apps/mission/station_run.hpp"
 
 #include "engine/input/script.hpp"
@@ -470,8 +471,10 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   if (!options.record.empty()) recorder.emplace(engine.input);
   std::optional<Journey> journey;
   std::optional<Autoplay> autoplay;
+  // What the script's lines that wait on a control look at.
+  ScriptScreenControls script_screen;
   if (script) {
-    engine.input.add_source<eng::ScriptedInputSource>(std::move(*script));
+    engine.input.add_source<eng::ScriptedInputSource>(std::move(*script)).set_screen(&script_screen);
   } else if (!person) {
     // `run` taps through the front end, then the autoplay plays the level.
     if (!level_mode) journey.emplace(engine.input);
@@ -523,6 +526,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   // The autoplay looks the scene up once per load (a reload too) and plays
   // nothing but the level scene (in a station run, the map).
   if (autoplay) autoplay->scene_loaded(world);
+  script_screen.scene_loaded(world);
   bool on_map = scene->name == kMapScene;
   if (station && on_map) station->scene_loaded(world);
 
@@ -552,6 +556,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
       timeline.add(world.time().time, Kind::Scene, fmt::format("scene: {}", scene->name));
       watch.scene_loaded();
       if (autoplay) autoplay->scene_loaded(world);
+      script_screen.scene_loaded(world);
       on_map = scene->name == kMapScene;
       if (station && on_map) station->scene_loaded(world);
       if (campaign) {

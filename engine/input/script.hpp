@@ -30,10 +30,11 @@
 namespace eng {
 
 struct ScriptTrigger {
-  enum class Kind : std::uint8_t { Frame, Time };
+  enum class Kind : std::uint8_t { Frame, Time, Shown };
   Kind kind = Kind::Frame;
   std::uint64_t frame = 0;  // Frame: the world's frame count (the first frame is 0)
-  double time = 0.0;        // Time: real seconds since the run started
+  double time = 0.0;        // Time: real seconds since the run started; Shown: seconds after it was shown
+  std::string target;       // Shown: the control on the screen waited for, by name
   bool operator==(const ScriptTrigger&) const = default;
 };
 
@@ -57,6 +58,7 @@ struct ScriptEvent {
   float x = 0.0f;
   float y = 0.0f;
   float value = 0.0f;
+  bool on_target = false;  // Tap: at the middle of the trigger's control, where it is drawn
   bool operator==(const ScriptEvent&) const = default;
 };
 
@@ -65,6 +67,9 @@ class InputScript {
   // Where the following events go (the default is frame 0).
   InputScript& frame(std::uint64_t n);
   InputScript& at(double seconds);
+  // `seconds` after the control named `target` was first shown and could be
+  // pressed (the screen the script is given tells; see ScriptScreen).
+  InputScript& after_shown(std::string_view target, double seconds = 0.0);
 
   InputScript& key_down(Key k) { return key(ScriptEvent::Action::KeyDown, k); }
   InputScript& key_up(Key k) { return key(ScriptEvent::Action::KeyUp, k); }
@@ -81,6 +86,8 @@ class InputScript {
   InputScript& pointer_up(float x, float y, int button = 0) { return point(ScriptEvent::Action::PointerUp, button, x, y); }
   InputScript& pointer_move(float x, float y) { return point(ScriptEvent::Action::PointerMove, 0, x, y); }
   InputScript& tap(float x, float y) { return point(ScriptEvent::Action::Tap, 0, x, y); }
+  // A tap in the middle of the control the trigger waits for (after_shown only).
+  InputScript& tap_target();
   InputScript& scroll(float dx, float dy) { return point(ScriptEvent::Action::Scroll, 0, dx, dy); }
   InputScript& touch_begin(int finger, float x, float y) { return point(ScriptEvent::Action::TouchBegin, finger, x, y); }
   InputScript& touch_move(int finger, float x, float y) { return point(ScriptEvent::Action::TouchMove, finger, x, y); }
@@ -139,17 +146,38 @@ void save_input_script(const InputScript& script, const std::filesystem::path& p
 // One event as it appears on its line, without the newline.
 std::string write_input_event(const ScriptEvent& event);
 
+// What a script can wait on: controls on the screen, by name. The input layer
+// knows no screen; whoever draws one (the runner) gives the script this view.
+class ScriptScreen {
+ public:
+  virtual ~ScriptScreen() = default;
+  // A handle for the control named `name`; asked once per name when the
+  // script is given the screen.
+  virtual std::size_t watch(std::string_view name) = 0;
+  // Whether the control is shown and a finger can press it now; if so, its
+  // middle in screen pixels.
+  virtual bool shown(std::size_t handle, float& x, float& y) = 0;
+};
+
 // Plays a script. Events fire in the first frame that reaches their frame
 // number or time; events due in the same frame fire in script order. Taps
 // deliver the press and the release together, and Input turns them into a
 // press in this frame and a release in the next.
+//
+// Events waiting on a control (`when shown NAME`, `after NAME +S`) count
+// from the first frame at whose start the control is shown: the screen as
+// the frame before left it. Without a screen they never fire.
 class ScriptedInputSource final : public InputSource {
  public:
   explicit ScriptedInputSource(InputScript script);
   void attach(Input& input) override;
   void poll(const InputFrame& frame, InputSink& out) override;
+  // The screen that events waiting on a control look at (null: none).
+  void set_screen(ScriptScreen* screen);
   // Every event delivered.
-  bool finished() const { return next_frame_ == by_frame_.size() && next_time_ == by_time_.size(); }
+  bool finished() const {
+    return next_frame_ == by_frame_.size() && next_time_ == by_time_.size() && shown_left_ == 0;
+  }
   const InputScript& script() const { return script_; }
 
   // A frame reaches a time when its time is at least that time less this
@@ -164,13 +192,30 @@ class ScriptedInputSource final : public InputSource {
     InputEvent first;
     InputEvent second;
     bool has_second = false;
+    std::uint32_t target = 0;  // waiting on a control: its index in targets_
+    bool on_target = false;    // a tap at the control's middle
+    bool done = false;
   };
+  // A control that events wait on, and when it was first seen shown.
+  struct Target {
+    std::string name;
+    std::size_t handle = 0;
+    bool seen = false;
+    double since = 0.0;
+    float x = 0.0f, y = 0.0f;  // its middle when last seen
+  };
+  void fire_shown(const InputFrame& frame);
+
   InputScript script_;
   std::vector<Item> by_frame_;
   std::vector<Item> by_time_;
+  std::vector<Item> by_shown_;  // by offset
+  std::vector<Target> targets_;
+  ScriptScreen* screen_ = nullptr;
   std::size_t next_frame_ = 0;
   std::size_t next_time_ = 0;
-  std::vector<const Item*> due_;
+  std::size_t shown_left_ = 0;
+  std::vector<Item*> due_;
 };
 
 // Records what the sources delivered, frame by frame, as a script with frame

@@ -7,6 +7,8 @@ eng::Ref<AudioManager> AudioManager::instance;
 void AudioManager::PlaySound(const eng::Ref<AudioClip>& ac) {
   AudioClip* clip = ac.get();
   if (!clip) return;
+  win_plays_ += clip == Win.get();
+  lose_plays_ += clip == Lose.get();
   SoundManagerGameObject->play_one_shot(clip);
 }
 

@@ -23,9 +23,17 @@ class AudioManager : public eng::Behaviour {
   // Plays `ac` once on the sound source, over anything playing; an unset clip
   // plays nothing.
   void PlaySound(const eng::Ref<AudioClip>& ac);
+  // How many times `Win` and `Lose` were played (the feedback plays an
+  // outcome's clip where the way to the outcome did not).
+  int win_plays() const { return win_plays_; }
+  int lose_plays() const { return lose_plays_; }
 
   void start() override;
   static void reflect(eng::Reflector<AudioManager>& r);
+
+ private:
+  int win_plays_ = 0;
+  int lose_plays_ = 0;
 };
 
 }  // namespace game

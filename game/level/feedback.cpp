@@ -10,6 +10,10 @@ namespace game {
 void LevelFeedback::start() {
   if (LevelManager* lm = LevelManager::instance.get()) objectives_ = lm->ObjectiveCompleted;
   if (GameManager* gm = GameManager::Instance.get()) coins_ = gm->coin_gains();
+  if (AudioManager* am = AudioManager::instance.get()) {
+    wins_heard_ = am->win_plays();
+    losses_heard_ = am->lose_plays();
+  }
 }
 
 void LevelFeedback::update() {
@@ -25,11 +29,23 @@ void LevelFeedback::update() {
     coins_ = gm->coin_gains();
   }
   if (HUD_PopupManager* hud = HUD_PopupManager::Instance.get()) {
-    const eng::GameObject* up = hud->LevelUpPopup.get();
-    const eng::GameObject* fail = hud->LevelFailPopup.get();
-    const bool won = up && up->active_in_hierarchy(), lost = fail && fail->active_in_hierarchy();
-    if (won && !won_) burst(winBurst.get());
-    if (lost && !lost_) burst(loseBurst.get());
+    auto up = [](const eng::Ref<eng::GameObject>& popup) {
+      const eng::GameObject* o = popup.get();
+      return o && o->active_in_hierarchy();
+    };
+    const bool won = up(hud->LevelUpPopup), lost = up(hud->LevelFailPopup) || up(hud->LevelBarrelFail);
+    AudioManager* am = AudioManager::instance.get();
+    if (won && !won_) {
+      burst(winBurst.get());
+      // Won without the Win clip since the last outcome (an activity that ends the level itself).
+      if (am && am->win_plays() == wins_heard_) am->PlaySound(am->Win);
+      if (am) wins_heard_ = am->win_plays();
+    }
+    if (lost && !lost_) {
+      burst(loseBurst.get());
+      if (am && am->lose_plays() == losses_heard_) am->PlaySound(am->Lose);
+      if (am) losses_heard_ = am->lose_plays();
+    }
     won_ = won;
     lost_ = lost;
   }

@@ -1,8 +1,11 @@
 // What the player sees and hears when something goes their way or not: a
 // particle burst at the player for an objective done, a coin taken, a win and
-// a loss, and the coin's sound (the level flow already plays the objective's,
-// the win's and the loss's). It watches the level flow rather than being
-// called by it: the objective count, the coins added and the outcome popups.
+// a loss, and the coin's sound. The level flow plays the objective's, and the
+// win's and the loss's on its usual ways there; where a level is won or lost
+// another way (the clock, an activity ending it, the barrel popup, a popup
+// shown directly) this plays `Win` or `Lose`. It watches the level flow
+// rather than being called by it: the objective count, the coins added and
+// the outcome popups (the success popup, either fail popup).
 #pragma once
 
 #include "engine/reflect/reflect.hpp"
@@ -30,6 +33,7 @@ class LevelFeedback : public eng::Behaviour {
   int objectives_ = 0;
   int coins_ = 0;
   bool won_ = false, lost_ = false;
+  int wins_heard_ = 0, losses_heard_ = 0;  // the sound player's Win and Lose plays at the last outcome
   int played_ = 0;
 };
 

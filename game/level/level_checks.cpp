@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -181,6 +182,7 @@ class LevelChecks {
       }
     check_chains();
     check_unreported();
+    check_reading_time();
   }
 
  private:
@@ -421,6 +423,23 @@ class LevelChecks {
                                    "level cannot get past it (only the last objective may be left to an activity "
                                    "that ends the level)",
                                    level.label, level.names[i]));
+    }
+  }
+
+  // The description panel stays up until its text is typed out.
+  void check_reading_time() {
+    for (const Level& level : levels_) {
+      const LevelManager& lm = *level.manager;
+      if (lm.LevelDescription.empty()) continue;  // nothing to read
+      const float typing = LevelManager::typing_seconds(lm.LevelDescription);
+      // Whole seconds against a sum of float steps: a hair over a whole second is that second.
+      const int needed = static_cast<int>(std::ceil(typing - 1e-4f));
+      if (lm.LDTime >= needed) continue;
+      scene_.fault(lm, "LDTime",
+                   fmt::format("the description panel closes after {} s, before its text is typed out ({:g} s: {:g} s, "
+                               "then {:g} s a character for {} characters); LDTime needs at least {}",
+                               lm.LDTime, typing, LevelManager::kTypingDelay, LevelManager::kTypingStep,
+                               LevelManager::characters(lm.LevelDescription), needed));
     }
   }
 

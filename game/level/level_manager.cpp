@@ -32,6 +32,8 @@ std::size_t utf8_length(const std::string& s) {
 }
 }  // namespace
 
+std::size_t LevelManager::characters(const std::string& text) { return utf8_length(text); }
+
 void LevelManager::start() {
   instance = this;
   Instance = this;
@@ -225,12 +227,12 @@ eng::Routine LevelManager::StartLevel() {
 }
 
 eng::Routine LevelManager::ShowText() {
-  co_await eng::wait_seconds(1.5f);
+  co_await eng::wait_seconds(kTypingDelay);
   const std::size_t length = utf8_length(LevelDescription);
   for (std::size_t i = 0; i <= length; ++i) {
     currentText.assign(LevelDescription, 0, utf8_prefix(LevelDescription, i));
     hudPopupManager->LevelDescptionT->text = currentText;
-    co_await eng::wait_seconds(0.05f);
+    co_await eng::wait_seconds(kTypingStep);
   }
 }
 

@@ -76,6 +76,15 @@ class LevelManager : public eng::Behaviour {
   int getLevelNumber() const { return LevelNumber; }
   // Ends the intro cutscene (also the skip button's action).
   void EndCutscene();
+  // The description is typed out a character every kTypingStep seconds,
+  // kTypingDelay seconds after its panel opens.
+  static constexpr float kTypingDelay = 1.5f;
+  static constexpr float kTypingStep = 0.05f;
+  static std::size_t characters(const std::string& text);  // UTF-8 characters
+  // Seconds from the panel opening to the whole text shown.
+  static float typing_seconds(const std::string& text) {
+    return kTypingDelay + kTypingStep * static_cast<float>(characters(text));
+  }
   // False for managers that run no objective list of their own (the free-play
   // map's); the level checks leave those alone.
   virtual bool runsObjectives() const { return true; }

@@ -67,6 +67,83 @@ TEST_F(ScriptedInput, TimedEventsFireInTheFirstFrameThatReachesTheirTime) {
   EXPECT_TRUE(src.finished());
 }
 
+// A screen of named controls that a test switches on and off.
+struct FakeScreen : eng::ScriptScreen {
+  struct Control {
+    std::string name;
+    bool on = false;
+    float x = 0, y = 0;
+  };
+  std::vector<Control> controls;
+  std::size_t watch(std::string_view name) override {
+    controls.push_back({std::string(name)});
+    return controls.size() - 1;
+  }
+  bool shown(std::size_t h, float& x, float& y) override {
+    if (!controls[h].on) return false;
+    x = controls[h].x;
+    y = controls[h].y;
+    return true;
+  }
+  Control& operator[](std::string_view name) {
+    for (Control& c : controls)
+      if (c.name == name) return c;
+    throw std::out_of_range(std::string(name));
+  }
+};
+
+TEST_F(ScriptedInput, EventsWaitingOnAControlCountFromTheFrameItIsFirstSeenShown) {
+  InputScript s = eng::parse_input_script(
+      "when shown Start tap\n"
+      "after Start +0.5 pointer down 170 170\n"
+      "after Start +0.5 key down w\n"  // same frame, script order
+      "after Start +1 pointer up 170 270\n"
+      "after Never +0 key down a\n"
+      "at 0.1 key down q\n");
+  FakeScreen screen;
+  auto& src = play(s);
+  src.set_screen(&screen);
+  ASSERT_EQ(screen.controls.size(), 2u) << "each name watched once";
+  std::vector<std::uint64_t> down, up, w, a;
+  std::vector<eng::Vec2> at;
+  for (int i = 0; i < 200; ++i) {
+    const std::uint64_t f = world.time().frame_count;
+    // Shown after frame 60; the screen is read at the start of frame 61.
+    if (f == 61) screen["Start"] = {"Start", true, 640, 190};
+    // Gone once tapped: it is not waited for again.
+    if (f == 63) screen["Start"].on = false;
+    if (f == 100) screen["Start"] = {"Start", true, 10, 10};
+    frame();
+    if (input.pointer_button_down(0)) {
+      down.push_back(f);
+      at.push_back(input.pointer_position());
+    }
+    if (input.pointer_button_up(0)) up.push_back(f);
+    if (input.key_down(Key::W)) w.push_back(f);
+    if (input.key_down(Key::A)) a.push_back(f);
+  }
+  using V = std::vector<std::uint64_t>;
+  // Frame 61 ends at 62/60 s: +0.5 s is frame 91, +1 s frame 121.
+  EXPECT_EQ(down, (V{61, 91}));
+  EXPECT_EQ(up, (V{62, 121}));
+  EXPECT_EQ(w, V{91});
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_EQ(at[0], eng::Vec2(640, 190)) << "the tap lands in the control's middle";
+  EXPECT_TRUE(a.empty()) << "a control never shown holds its events back";
+  EXPECT_FALSE(src.finished());
+}
+
+TEST_F(ScriptedInput, WithoutAScreenEventsWaitingOnAControlNeverFire) {
+  InputScript s;
+  s.after_shown("Start").tap_target().at(0.1).key_down(Key::Q);
+  auto& src = play(s);
+  auto down = frames_where(30, [&] { return input.pointer_button_down(0); });
+  EXPECT_TRUE(down.empty());
+  EXPECT_TRUE(input.key(Key::Q));
+  EXPECT_FALSE(src.finished());
+  EXPECT_THROW(InputScript().at(1).tap_target(), std::invalid_argument);
+}
+
 TEST_F(ScriptedInput, TapIsDownInOneFrameAndUpInTheNext) {
   InputScript s;
   s.frame(2).tap(100, 200).key_tap(Key::Return).tap_button("Jump");
@@ -217,7 +294,14 @@ TEST(InputScriptText, FaultsNameTheFileTheLineAndWhatIsWrong) {
     const char* fault;
   };
   const Case cases[] = {
-      {"key down a", "expected 'frame N' or 'at SECONDS' at the start of the line, got 'key'"},
+      {"key down a",
+       "expected 'frame N', 'at SECONDS', 'when shown NAME' or 'after NAME +SECONDS' at the start of the line, got 'key'"},
+      {"when StartOK tap", "expected 'shown' after 'when', got 'StartOK'"},
+      {"when shown", "missing the name of the control waited for"},
+      {"after StartOK 2 tap", "expected +SECONDS after the control's name, got '2'"},
+      {"after StartOK +-2 tap", "the time '+-2' is negative"},
+      {"after StartOK", "missing the seconds after the control was shown (+S)"},
+      {"frame 1 tap", "missing the x position (a tap without a position is for 'when shown' and 'after' lines)"},
       {"frame x key down a", "expected a whole number for frame number, got 'x'"},
       {"frame -2 key down a", "expected a whole number for frame number, got '-2'"},
       {"frame 99999999999999999999 key down a", "frame number '99999999999999999999' is too large"},
@@ -394,7 +478,10 @@ TEST(InputScriptRoundTrip, EveryEventAndAwkwardValuesAndNames) {
       .touch_begin(2147483647, 1.5f, 2.25f)
       .touch_move(0, 1e10f, -1e-10f)
       .touch_end(5)
-      .touch_cancel(6);
+      .touch_cancel(6)
+      .after_shown("StartOKButton").tap_target()
+      .after_shown("Two words", 2.5).pointer_down(170, 170)
+      .after_shown("quote\"d", 1e-9).tap(1, 2);
   expect_round_trip(s);
 }
 

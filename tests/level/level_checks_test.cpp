@@ -102,6 +102,11 @@ TEST_F(LevelChecksTest, EachMistakeIsFoundAtItsPlace) {
       {"checkpoint_after_the_win.scene.json",
        "checkpoint_after_the_win.scene.json:11:3: objects[9] (object 18 \"Extra\"): comes after 'Rack', which reports "
        "the last objective \"Deliver\" and wins the level: the chain cannot go on past it\n"},
+      // The description panel closes before its text is typed out.
+      {"short_description.scene.json",
+       "short_description.scene.json:2:209: objects[0].components[0].fields.LDTime (object 1 \"LevelManager\"): the "
+       "description panel closes after 3 s, before its text is typed out (4.05 s: 1.5 s, then 0.05 s a character for "
+       "51 characters); LDTime needs at least 5\n"},
       // Each level of a scene reports to its own list.
       {"two_levels.scene.json",
        "two_levels.scene.json:14:241: objects[12].components[1].fields.ObjectiveName (object 211 \"Door\"): reports "

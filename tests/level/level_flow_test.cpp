@@ -6,12 +6,34 @@
 #include "game/level/feedback.hpp"
 #include "game/level/level_cameras.hpp"
 
+#include <functional>
+
 namespace {
 
 using test::LevelFlowFixture;
 using game::PlayerState;
 
-class LevelFlowTest : public LevelFlowFixture {};
+class LevelFlowTest : public LevelFlowFixture {
+ protected:
+  // The level's feedback with its four bursts: objective, coin, win, loss.
+  game::LevelFeedback* add_feedback(eng::ParticleSystem* (&bursts)[4]) {
+    eng::GameObject* root = world.create_object("Feedback");
+    auto* fb = root->add_component<game::LevelFeedback>();
+    for (auto*& b : bursts) {
+      b = world.create_object("Burst", &root->transform())->add_component<eng::ParticleSystem>();
+      b->playOnAwake = false;
+      b->loop = false;
+      b->duration = 0.25f;
+      b->startLifetime = 0.5f;
+      b->stop_and_clear();  // it played on being added, before its fields were set
+    }
+    fb->objectiveBurst = bursts[0];
+    fb->coinBurst = bursts[1];
+    fb->winBurst = bursts[2];
+    fb->loseBurst = bursts[3];
+    return fb;
+  }
+};
 
 TEST_F(LevelFlowTest, StartUpReadsTheLevelFillsTheObjectiveListAndPlacesThePlayer) {
   load_level();
@@ -163,21 +185,8 @@ TEST_F(LevelFlowTest, FeedbackBurstsAtThePlayerForObjectivesCoinsAndTheOutcome) 
     SCOPED_TRACE(win ? "won" : "lost");
     start_level();
     ASSERT_FALSE(HasFatalFailure());
-    eng::GameObject* root = world.create_object("Feedback");
-    auto* fb = root->add_component<game::LevelFeedback>();
     eng::ParticleSystem* bursts[4];
-    for (auto*& b : bursts) {
-      b = world.create_object("Burst", &root->transform())->add_component<eng::ParticleSystem>();
-      b->playOnAwake = false;
-      b->loop = false;
-      b->duration = 0.25f;
-      b->startLifetime = 0.5f;
-      b->stop_and_clear();  // it played on being added, before its fields were set
-    }
-    fb->objectiveBurst = bursts[0];
-    fb->coinBurst = bursts[1];
-    fb->winBurst = bursts[2];
-    fb->loseBurst = bursts[3];
+    game::LevelFeedback* fb = add_feedback(bursts);
     frames(2);
     EXPECT_EQ(fb->played(), 0) << "nothing at the start";
     lm->TaskCompleted("ReachGym");
@@ -208,6 +217,71 @@ TEST_F(LevelFlowTest, FeedbackBurstsAtThePlayerForObjectivesCoinsAndTheOutcome) 
     EXPECT_EQ(bursts[3]->is_alive(), !win);
     frames(30);
     EXPECT_EQ(fb->played(), expected) << "once each";
+  }
+}
+
+// Every way a level is lost ends in the loss's burst and one Lose clip:
+// played by the way there (Failed, a barrel that plays it) or else by the
+// feedback. Every way it is won ends in the win's burst and one Win clip.
+TEST_F(LevelFlowTest, EveryWayToAnOutcomeGivesItsBurstAndItsClipOnce) {
+  struct Flow {
+    game::LevelManager& lm;
+    game::GameManager& gm;
+    game::HUD_PopupManager& hud;
+  };
+  struct Case {
+    const char* way;
+    std::function<void(const Flow&)> end;
+    bool win;
+  };
+  const Case cases[] = {
+      {"the clock runs out", [](const Flow& f) { f.lm.ObjectiveTimer = 0.01f; }, false},
+      {"Failed()", [](const Flow& f) { f.lm.Failed(); }, false},
+      {"an activity's onFail", [](const Flow& f) { f.gm.onFail(); }, false},
+      {"the barrel popup", [](const Flow& f) { f.gm.onbarrelFail(); }, false},
+      {"a barrel that plays Lose itself",
+       [](const Flow& f) {
+         game::AudioManager& am = *game::AudioManager::instance;
+         am.PlaySound(am.Lose);
+         f.gm.onbarrelFail();
+       },
+       false},
+      {"the fail popup shown directly",
+       [](const Flow& f) {
+         f.hud.onHideHUD();
+         f.hud.LevelFailPopup->set_active(true);
+         f.hud.PopCanvas->set_enabled(true);
+       },
+       false},
+      {"the last objective",
+       [](const Flow& f) {
+         for (const char* name : {"ReachGym", "LiftWeights", "GoHome"}) f.lm.TaskCompleted(name);
+       },
+       true},
+      {"an activity's onSuccess", [](const Flow& f) { f.gm.onSuccess(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    start_level();
+    ASSERT_FALSE(HasFatalFailure());
+    eng::ParticleSystem* bursts[4];
+    game::LevelFeedback* fb = add_feedback(bursts);
+    frames(2);
+    const int lose = played("Lose"), win = played("Win");
+    const int before = fb->played();
+    c.end(Flow{*lm, *gm, *hud});
+    const bool last_objective = lm->ObjectiveCompleted > 0;  // its own burst first
+    play_until([&] { return active("LevelUpPopup") || active("LevelFailPopup") || active("LevelBarrelFail"); });
+    frames(2);
+    EXPECT_EQ(active("LevelUpPopup"), c.win);
+    EXPECT_EQ(fb->played() - before, last_objective ? 2 : 1);
+    EXPECT_EQ(bursts[2]->is_alive(), c.win);
+    EXPECT_EQ(bursts[3]->is_alive(), !c.win);
+    EXPECT_EQ(played("Lose") - lose, c.win ? 0 : 1);
+    EXPECT_EQ(played("Win") - win, c.win ? 1 : 0);
+    frames(30);
+    EXPECT_EQ(fb->played() - before, last_objective ? 2 : 1) << "once";
+    EXPECT_EQ(played("Lose") - lose, c.win ? 0 : 1);
   }
 }
 

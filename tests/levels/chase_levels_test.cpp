@@ -65,7 +65,7 @@ TEST_F(ChaseLevels, TheChaseIsLostKnockedOutOrOnTheClockAndTheFireOnTheClock) {
   const std::vector<Case> cases = {
       // Up the lane into the thug's sight, then standing there: some fifteen
       // blows knock the player out long before the 40 s to reach the car run out.
-      {9, "knocked out", std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 15 pointer up 170 270\n",
+      {9, "knocked out", std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 270\nafter StartOKButton +9 pointer up 170 270\n",
        "level 9 starts (2 objectives)", 20.0, 45.0, true},
       // Staying at the start, out of the thug's sight: 40 s to reach the car.
       {9, "the clock", kPressStart, "level 9 starts (2 objectives)", 45.0, 55.0, false},

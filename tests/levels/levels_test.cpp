@@ -68,7 +68,7 @@ TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
   };
   const std::vector<Case> cases = {
       // The gym: walking back onto the road behind the start.
-      {1, "the road", std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 70\n",
+      {1, "the road", std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 70\n",
        "level 1 starts (4 objectives)", 14.0, 25.0},
       // The school run: 25 s to reach the car, after a start at 6 to 12 s.
       {2, "the clock", kPressStart, "level 2 starts (3 objectives)", 30.0, 40.0},
@@ -76,14 +76,14 @@ TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
       {3, "the clock", kPressStart, "level 3 starts (4 objectives)", 45.0, 55.0},
       // The training camp: up the path to the bench, then the weight dropped with the clock running.
       {5, "the dropped weight",
-       std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 17 pointer up 170 270\n"
-                                  "at 18 tap 900 100\nat 19 tap 900 100\n",
+       std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 270\nafter StartOKButton +11 pointer up 170 270\n"
+                                  "after StartOKButton +12 tap 900 100\nafter StartOKButton +13 tap 900 100\n",
        "level 5 starts (3 objectives)", 17.0, 20.0},
       // The morgue: the bag opened (the watchman sets out) and closed with the
       // torch, then off to the right and up the ward into his arms.
       {12, "the watchman",
-       std::string(kPressStart) + "at 14 tap 60 340\nat 15 tap 265 380\nat 16 pointer down 170 170\n"
-                                  "at 16.1 pointer move 270 170\nat 21 pointer move 170 270\n",
+       std::string(kPressStart) + "after StartOKButton +8 tap 60 340\nafter StartOKButton +9 tap 265 380\nafter StartOKButton +10 pointer down 170 170\n"
+                                  "after StartOKButton +10.1 pointer move 270 170\nafter StartOKButton +15 pointer move 170 270\n",
        "level 12 starts (11 objectives)", 20.0, 35.0},
   };
   for (const Case& c : cases) {
@@ -142,7 +142,7 @@ TEST_F(ShippedLevels, TheDanceOffIsLostByThreeMissedTurnsAndTheWorkoutByAnEmptyB
   {
     SCOPED_TRACE("level 7");
     mission::RunResult r = mission::run_game(
-        level(7, std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 15 pointer up 170 270\n"),
+        level(7, std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 270\nafter StartOKButton +9 pointer up 170 270\n"),
         nullptr);
     EXPECT_EQ(r.status, mission::kExitLost) << r.timeline.to_string() << r.error;
     EXPECT_EQ(texts_of(r.timeline, TimelineEntry::Kind::Objective), (std::vector<std::string>{"objective done: JoinParty"}));

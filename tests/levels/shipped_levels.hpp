@@ -12,13 +12,10 @@
 
 namespace runner_test {
 
-// The start button of the description panel, pressed a few times while the
-// panel comes up (a press before it is shown hits nothing).
-inline constexpr const char* kPressStart =
-    "at 6 tap 640 190\n"
-    "at 8 tap 640 190\n"
-    "at 10 tap 640 190\n"
-    "at 12 tap 640 190\n";
+// The start button of the description panel, tapped as soon as it shows
+// (once the description is typed out). Lines that follow it wait on it too:
+// "after StartOKButton +7 pointer down 170 170" is 7 s after it showed.
+inline constexpr const char* kPressStart = "when shown StartOKButton tap\n";
 
 class ShippedLevelRun : public ::testing::Test {
  protected:

@@ -66,20 +66,20 @@ TEST_F(StationLevels, EachLevelIsLostByAScriptedWrongAnswer) {
     double lost_after, lost_before;
   };
   std::string scan;  // eight taps of Scan, the passenger scanner's panel up
-  for (int i = 0; i < 8; ++i) scan += "at " + std::to_string(19 + 0.5 * i) + " tap 640 340\n";
+  for (int i = 0; i < 8; ++i) scan += "after StartOKButton +" + std::to_string(13 + 0.5 * i) + " tap 640 340\n";
   std::string wrong_code;  // "1111#": the keypad in the middle of the screen
-  for (int i = 0; i < 4; ++i) wrong_code += "at " + std::to_string(45 + 0.5 * i) + " tap 540 430\n";
+  for (int i = 0; i < 4; ++i) wrong_code += "after StartOKButton +" + std::to_string(39 + 0.5 * i) + " tap 540 430\n";
   const std::vector<Case> cases = {
       // Up the hall into the scanner, the bar filled, then Reject for a passenger in order.
       {6, "rejecting the passenger",
-       std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 18 pointer up 170 270\n" + scan +
-           "at 23.5 tap 760 340\n",
+       std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 270\nafter StartOKButton +12 pointer up 170 270\n" + scan +
+           "after StartOKButton +17.5 tap 760 340\n",
        {"ReachSecurity"}, "asdasd", 23.0, 25.0},
       // Up the street past Mum's call to the front door, then a wrong code.
       {8, "a wrong door code",
-       std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 170 270\nat 15 pointer up 170 270\n" +
-           "at 27 pointer down 170 170\nat 27.1 pointer move 170 270\nat 44 pointer up 170 270\n" + wrong_code +
-           "at 47 tap 740 175\n",
+       std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 270\nafter StartOKButton +9 pointer up 170 270\n" +
+           "after StartOKButton +21 pointer down 170 170\nafter StartOKButton +21.1 pointer move 170 270\nafter StartOKButton +38 pointer up 170 270\n" + wrong_code +
+           "after StartOKButton +41 tap 740 175\n",
        {}, "wrong", 46.5, 48.5},
   };
   for (const Case& c : cases) {

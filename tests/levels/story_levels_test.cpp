@@ -26,13 +26,13 @@ TEST_F(StoryLevels, StoryMomentsOffTheWayEndTheirLevelsWhenWalkedInto) {
       // Left to x -14, up into the birthday corner (its prompt freezes the
       // stick there), then Surprise!: the blast 1 s later, the win 2 s after.
       {7, "the birthday prank",
-       std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 70 170\n"
-                                  "at 16.6 pointer move 170 270\nat 18.5 pointer up 170 270\nat 20 tap 1130 360\n",
+       std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 70 170\n"
+                                  "after StartOKButton +10.6 pointer move 170 270\nafter StartOKButton +12.5 pointer up 170 270\nafter StartOKButton +14 tap 1130 360\n",
        "outcome: won (LevelUpPopup)", 23.0, 25.0},
       // Right to x 12, up into the restricted zone at z 18.
       {6, "the restricted zone",
-       std::string(kPressStart) + "at 13 pointer down 170 170\nat 13.1 pointer move 270 170\n"
-                                  "at 16 pointer move 170 270\nat 22 pointer up 170 270\n",
+       std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 270 170\n"
+                                  "after StartOKButton +10 pointer move 170 270\nafter StartOKButton +16 pointer up 170 270\n",
        "outcome: lost (LevelFailPopup)", 19.0, 22.0},
   };
   for (const Case& c : cases) {

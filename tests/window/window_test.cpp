@@ -366,7 +366,7 @@ TEST_F(WindowScreens, ALevelDrawsItsWorldThroughThePlayerCameraUnderItsStartButt
   eng::ScopedPrefs prefs;
   prefs.prefs().set_int("key", 2);
   load("Main_Scene");
-  shoot(6.0);
+  shoot(12.0);
   eng::Camera* cam = eng::Camera::current(world);
   ASSERT_NE(cam, nullptr);
   EXPECT_EQ(cam->game_object().name, "Camera") << "the player's camera";
@@ -404,7 +404,7 @@ TEST_F(WindowScreens, ThePlayerCastsTheSunsShadowOnTheGround) {
   ASSERT_NE(sun, nullptr);
   eng::GameObject* player = world.find("Player");
   ASSERT_NE(player, nullptr);
-  shoot(6.0);
+  shoot(12.0);
   const std::vector<unsigned char> with_shadows = pixels;
   eng::Camera* cam = eng::Camera::current(world);
   ASSERT_NE(cam, nullptr);

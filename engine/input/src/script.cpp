@@ -18,12 +18,25 @@ using Action = ScriptEvent::Action;
 // Builder.
 
 InputScript& InputScript::frame(std::uint64_t n) {
-  cursor_ = ScriptTrigger{ScriptTrigger::Kind::Frame, n, 0.0};
+  cursor_ = ScriptTrigger{ScriptTrigger::Kind::Frame, n, 0.0, {}};
   return *this;
 }
 
 InputScript& InputScript::at(double seconds) {
-  cursor_ = ScriptTrigger{ScriptTrigger::Kind::Time, 0, seconds};
+  cursor_ = ScriptTrigger{ScriptTrigger::Kind::Time, 0, seconds, {}};
+  return *this;
+}
+
+InputScript& InputScript::after_shown(std::string_view target, double seconds) {
+  cursor_ = ScriptTrigger{ScriptTrigger::Kind::Shown, 0, seconds, std::string(target)};
+  return *this;
+}
+
+InputScript& InputScript::tap_target() {
+  if (cursor_.kind != ScriptTrigger::Kind::Shown)
+    throw std::invalid_argument("a tap without a position needs a control to wait on (after_shown)");
+  point(Action::Tap, 0, 0.0f, 0.0f);
+  events_.back().on_target = true;
   return *this;
 }
 
@@ -185,6 +198,13 @@ class Lexer {
     return {std::string(name), tail};
   }
 
+  // One name: a word, or a quoted name.
+  std::string name(const char* what) {
+    skip();
+    if (pos_ < text_.size() && text_[pos_] == '"') return quoted();
+    return std::string(word(what));
+  }
+
   void expect_end() {
     std::string_view extra = word();
     if (!extra.empty()) throw LineFault{fmt::format("unexpected {} after the event", shown(extra))};
@@ -269,8 +289,23 @@ ScriptEvent parse_event(Lexer& lx) {
     e.when.kind = ScriptTrigger::Kind::Time;
     e.when.time = to_float<double>(lx.word("the time in seconds"), "the time");
     if (e.when.time < 0.0) throw LineFault{fmt::format("the time {} is negative", e.when.time)};
+  } else if (trig == "when") {
+    std::string_view verb = lx.word("'shown' after 'when'");
+    if (verb != "shown") throw LineFault{fmt::format("expected 'shown' after 'when', got {}", shown(verb))};
+    e.when.kind = ScriptTrigger::Kind::Shown;
+    e.when.target = lx.name("the name of the control waited for");
+  } else if (trig == "after") {
+    e.when.kind = ScriptTrigger::Kind::Shown;
+    e.when.target = lx.name("the name of the control waited for");
+    std::string_view w = lx.word("the seconds after the control was shown (+S)");
+    if (w.front() != '+')
+      throw LineFault{fmt::format("expected +SECONDS after the control's name, got {}", shown(w))};
+    e.when.time = to_float<double>(w, "the seconds after the control was shown");
+    if (e.when.time < 0.0) throw LineFault{fmt::format("the time {} is negative", shown(w))};
   } else {
-    throw LineFault{fmt::format("expected 'frame N' or 'at SECONDS' at the start of the line, got {}", shown(trig))};
+    throw LineFault{fmt::format(
+        "expected 'frame N', 'at SECONDS', 'when shown NAME' or 'after NAME +SECONDS' at the start of the line, got {}",
+        shown(trig))};
   }
 
   std::string_view kind = lx.word("the event (key, button, axis, pointer, tap, scroll, touch or screen)");
@@ -317,6 +352,12 @@ ScriptEvent parse_event(Lexer& lx) {
   }
   if (kind == "tap") {
     e.action = Action::Tap;
+    if (lx.at_end()) {
+      if (e.when.kind != ScriptTrigger::Kind::Shown)
+        throw LineFault{"missing the x position (a tap without a position is for 'when shown' and 'after' lines)"};
+      e.on_target = true;
+      return e;
+    }
     e.x = coordinate(lx, "the x position");
     e.y = coordinate(lx, "the y position");
     lx.expect_end();
@@ -440,8 +481,22 @@ std::string num(double v) { return fmt::format("{}", v); }
 
 std::string write_input_event(const ScriptEvent& e) {
   std::string out;
-  if (e.when.kind == ScriptTrigger::Kind::Frame) out = fmt::format("frame {} ", e.when.frame);
-  else out = fmt::format("at {} ", num(e.when.time));
+  if (e.when.kind == ScriptTrigger::Kind::Frame) {
+    out = fmt::format("frame {} ", e.when.frame);
+  } else if (e.when.kind == ScriptTrigger::Kind::Time) {
+    out = fmt::format("at {} ", num(e.when.time));
+  } else {
+    out = e.when.time == 0.0 ? "when shown " : "after ";
+    // A control's name is one word on the line: one with a blank is quoted.
+    if (e.when.target.find(' ') != std::string::npos && bare_name_ok(e.when.target)) {
+      out += '"';
+      out += e.when.target;
+      out += '"';
+    } else {
+      write_name(out, e.when.target);
+    }
+    out += e.when.time == 0.0 ? " " : fmt::format(" +{} ", num(e.when.time));
+  }
   auto point = [&](const char* head) { out += fmt::format("{}{} {}", head, num(e.x), num(e.y)); };
   switch (e.action) {
     case Action::KeyDown: out += "key down "; out += key_name(e.key); break;
@@ -462,7 +517,10 @@ std::string write_input_event(const ScriptEvent& e) {
       if (e.index != 0) out += fmt::format(" {}", e.index);
       break;
     case Action::PointerMove: point("pointer move "); break;
-    case Action::Tap: point("tap "); break;
+    case Action::Tap:
+      if (e.on_target) out += "tap";
+      else point("tap ");
+      break;
     case Action::Scroll: point("scroll "); break;
     case Action::TouchBegin: out += fmt::format("touch begin {} {} {}", e.index, num(e.x), num(e.y)); break;
     case Action::TouchMove: out += fmt::format("touch move {} {} {}", e.index, num(e.x), num(e.y)); break;

@@ -12,6 +12,8 @@ void ScriptedInputSource::attach(Input& input) {
   TouchControls& controls = input.controls();
   by_frame_.clear();
   by_time_.clear();
+  by_shown_.clear();
+  targets_.clear();
   std::uint32_t order = 0;
   for (const ScriptEvent& e : script_.events()) {
     Item item;
@@ -48,13 +50,58 @@ void ScriptedInputSource::attach(Input& input) {
         item.first = InputEvent::screen_size(static_cast<int>(e.x), static_cast<int>(e.y));
         break;
     }
-    (e.when.kind == ScriptTrigger::Kind::Frame ? by_frame_ : by_time_).push_back(item);
+    if (e.when.kind == ScriptTrigger::Kind::Shown) {
+      std::size_t t = 0;
+      while (t < targets_.size() && targets_[t].name != e.when.target) ++t;
+      if (t == targets_.size()) targets_.push_back(Target{e.when.target});
+      item.target = static_cast<std::uint32_t>(t);
+      item.on_target = e.action == Action::Tap && e.on_target;
+      by_shown_.push_back(item);
+    } else {
+      (e.when.kind == ScriptTrigger::Kind::Frame ? by_frame_ : by_time_).push_back(item);
+    }
   }
   std::stable_sort(by_frame_.begin(), by_frame_.end(), [](const Item& a, const Item& b) { return a.frame < b.frame; });
   std::stable_sort(by_time_.begin(), by_time_.end(), [](const Item& a, const Item& b) { return a.time < b.time; });
+  std::stable_sort(by_shown_.begin(), by_shown_.end(), [](const Item& a, const Item& b) { return a.time < b.time; });
   next_frame_ = next_time_ = 0;
+  shown_left_ = by_shown_.size();
   due_.clear();
-  due_.reserve(by_frame_.size() + by_time_.size());
+  due_.reserve(by_frame_.size() + by_time_.size() + by_shown_.size());
+  if (screen_) set_screen(screen_);
+}
+
+void ScriptedInputSource::set_screen(ScriptScreen* screen) {
+  screen_ = screen;
+  if (screen_)
+    for (Target& t : targets_) t.handle = screen_->watch(t.name);
+}
+
+void ScriptedInputSource::fire_shown(const InputFrame& frame) {
+  if (shown_left_ == 0 || !screen_) return;
+  for (Target& t : targets_)
+    if (!t.seen && screen_->shown(t.handle, t.x, t.y)) {
+      t.seen = true;
+      t.since = frame.time;
+    }
+  for (Item& item : by_shown_) {
+    if (item.done) continue;
+    Target& t = targets_[item.target];
+    if (!t.seen || t.since + item.time > frame.time + kTimeTolerance) continue;
+    if (item.on_target) {
+      // Where the control is now; gone meanwhile, where it was last seen.
+      float x = t.x, y = t.y;
+      if (screen_->shown(t.handle, x, y)) {
+        t.x = x;
+        t.y = y;
+      }
+      item.first.x = item.second.x = t.x;
+      item.first.y = item.second.y = t.y;
+    }
+    item.done = true;
+    --shown_left_;
+    due_.push_back(&item);
+  }
 }
 
 void ScriptedInputSource::poll(const InputFrame& frame, InputSink& out) {
@@ -63,6 +110,7 @@ void ScriptedInputSource::poll(const InputFrame& frame, InputSink& out) {
     due_.push_back(&by_frame_[next_frame_++]);
   while (next_time_ < by_time_.size() && by_time_[next_time_].time <= frame.time + kTimeTolerance)
     due_.push_back(&by_time_[next_time_++]);
+  fire_shown(frame);
   if (due_.empty()) return;
   std::sort(due_.begin(), due_.end(), [](const Item* a, const Item* b) { return a->order < b->order; });
   for (const Item* item : due_) {
@@ -80,7 +128,7 @@ InputRecorder::~InputRecorder() { input_.set_observer(nullptr); }
 void InputRecorder::on_input(const InputFrame& frame, const InputEvent& in) {
   using T = InputEvent::Type;
   ScriptEvent e;
-  e.when = ScriptTrigger{ScriptTrigger::Kind::Frame, frame.frame, 0.0};
+  e.when = ScriptTrigger{ScriptTrigger::Kind::Frame, frame.frame, 0.0, {}};
   auto point = [&](Action a, int index, float x, float y) {
     e.action = a;
     e.index = index;
