@@ -100,6 +100,9 @@ void GameManager::OnPause() {
   hud.PausePopup->set_active(true);
   game::AudioManager& am = *AudioManager;
   am.PlaySound(am.popUpSound);
+  // A clock that a checkpoint started in a level that is not a time trial
+  // runs again on resume, as a time trial's does: a pause never stops it.
+  timer_before_pause_ = levelManager->UseTimer;
   levelManager->UseTimer = false;
   set_time_scale(0.0f);
 }
@@ -113,7 +116,7 @@ void GameManager::OnResume() {
   hud.onShowHUD();
   hud.PausePopup->set_active(false);
   LevelManager& lm = *levelManager;
-  if (lm.isTimeTrial) lm.UseTimer = true;
+  if (lm.isTimeTrial || timer_before_pause_) lm.UseTimer = true;
 }
 
 void GameManager::onSuccess() {

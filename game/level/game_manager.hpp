@@ -62,6 +62,7 @@ class GameManager : public eng::Behaviour {
   int rewarded_shown_id_ = 0;
   int skip_id_ = 0;  // the skip handler, while one is registered
   int coin_gains_ = 0;
+  bool timer_before_pause_ = false;  // the clock ran when the pause popup came up
 };
 
 }  // namespace game

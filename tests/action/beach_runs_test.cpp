@@ -57,8 +57,8 @@ TEST_F(BeachRuns, ScriptsLoseOnABarrelAndWithARingMissed) {
     const char* outcome;
     double after, before;  // game seconds
   };
-  for (const Case& c : {Case{"beach-barrel.txt", "outcome: lost (LevelBarrelFail)", 15.0, 25.0},
-                        Case{"beach-missed-ring.txt", "outcome: lost (LevelFailPopup)", 30.0, 40.0}}) {
+  for (const Case& c : {Case{"beach-barrel.txt", "outcome: lost (LevelBarrelFail)", 23.5, 33.5},
+                        Case{"beach-missed-ring.txt", "outcome: lost (LevelFailPopup)", 38.5, 48.5}}) {
     SCOPED_TRACE(c.script);
     fs::remove(dir / "prefs.sqlite3");
     RunOptions o = level10();

@@ -27,7 +27,7 @@ class Beach : public LevelSceneFixture {
     ASSERT_TRUE(surfer && board);
     rider = surfer->get_component<game::followpath>();
     rings = obj("Rings")->get_component<game::checkpointsScript>();
-    for (int i = 0; i < 900 && !active("StartOKButton"); ++i) world.step();
+    for (int i = 0; i < 1800 && !active("StartOKButton"); ++i) world.step();
     ASSERT_TRUE(active("StartOKButton"));
     EXPECT_NEAR(surfer->transform().position().z, 0.0f, 1e-3f) << "the slider starts at 0: the surfer waits";
     press("StartOKButton");

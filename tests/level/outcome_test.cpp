@@ -44,6 +44,27 @@ TEST_F(OutcomeTest, PauseStopsTimeAndTheTimerAndResumeGoesOnFromWhereItStopped) 
   EXPECT_NEAR(lm->ObjectiveTimer, left - 1.0f, 1.5f / 60);
 }
 
+// In a level that is not a time trial the clock runs only once something
+// switched it on (a dialogue's end); a pause stops it, and resuming lets it
+// run on from there: it neither stays off for good nor starts by itself.
+TEST_F(OutcomeTest, ResumeInALevelThatIsNoTimeTrialRunsTheClockOnlyIfItRanBefore) {
+  for (bool running : {false, true}) {
+    SCOPED_TRACE(running ? "the clock switched on" : "no clock");
+    start_level([&] { lm->isTimeTrial = false; });
+    EXPECT_FALSE(lm->UseTimer);
+    lm->UseTimer = running;
+    seconds(1.0f);
+    press("PauseButton");
+    EXPECT_FALSE(lm->UseTimer);
+    const float left = lm->ObjectiveTimer;
+    seconds(2.0f);
+    press("ResumeButton");
+    EXPECT_EQ(lm->UseTimer, running);
+    seconds(1.0f);
+    EXPECT_NEAR(lm->ObjectiveTimer, running ? left - 1.0f : left, 1.5f / 60);
+  }
+}
+
 TEST_F(OutcomeTest, SuccessUnlocksTheNextLevelThenShowsThePopupAfterOneSecondAndStopsTime) {
   start_level();
   frames(2);

@@ -66,11 +66,11 @@ TEST_F(ChaseLevels, TheChaseIsLostKnockedOutOrOnTheClockAndTheFireOnTheClock) {
       // Up the lane into the thug's sight, then standing there: some fifteen
       // blows knock the player out long before the 40 s to reach the car run out.
       {9, "knocked out", std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 270\nafter StartOKButton +9 pointer up 170 270\n",
-       "level 9 starts (2 objectives)", 20.0, 45.0, true},
+       "level 9 starts (2 objectives)", 27.0, 52.0, true},
       // Staying at the start, out of the thug's sight: 40 s to reach the car.
-      {9, "the clock", kPressStart, "level 9 starts (2 objectives)", 45.0, 55.0, false},
+      {9, "the clock", kPressStart, "level 9 starts (2 objectives)", 52.0, 55.0, false},
       // The fire: 30 s to reach the fire engine.
-      {11, "the clock", kPressStart, "level 11 starts (3 objectives)", 35.0, 45.0, false},
+      {11, "the clock", kPressStart, "level 11 starts (3 objectives)", 41.0, 44.0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + ": " + c.what);

@@ -10,6 +10,9 @@
 #include "game/frontend/level_content.hpp"
 #include "game/frontend/progress.hpp"
 #include "game/level/game_manager.hpp"
+#include "game/level/level_manager.hpp"
+#include "engine/ui/events.hpp"
+#include "tests/support/physics_helpers.hpp"
 #include "game/registry.hpp"
 
 #include <cmath>
@@ -65,26 +68,34 @@ TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
     const char* starts;
     double lost_after;  // game seconds, at least
     double lost_before;
+    std::vector<std::string> objectives = {};  // done before the loss
   };
+  // Up the path into the opening dialogue, then standing there.
+  const std::string into_the_dialogue = std::string(kPressStart) +
+                                        "after StartOKButton +0.5 pointer down 170 170\n"
+                                        "after StartOKButton +0.6 pointer move 170 270\n"
+                                        "after StartOKButton +1.6 pointer up 170 270\n";
   const std::vector<Case> cases = {
       // The gym: walking back onto the road behind the start.
       {1, "the road", std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 70\n",
-       "level 1 starts (4 objectives)", 14.0, 25.0},
-      // The school run: 25 s to reach the car, after a start at 6 to 12 s.
-      {2, "the clock", kPressStart, "level 2 starts (3 objectives)", 30.0, 40.0},
-      // Grandpa's shed: 40 s to talk to Grandpa.
-      {3, "the clock", kPressStart, "level 3 starts (4 objectives)", 45.0, 55.0},
+       "level 1 starts (4 objectives)", 25.0, 36.0},
+      // The school run: the start at 11 s (the description typed out), Mum's
+      // call of 5 s, then 25 s to reach the car.
+      {2, "the clock", into_the_dialogue, "level 2 starts (3 objectives)", 41.0, 44.0},
+      // Grandpa's shed: the start at 13 s, his 8.5 s of talk (the talk is
+      // the first objective), then 60 s to find the key.
+      {3, "the clock", into_the_dialogue, "level 3 starts (4 objectives)", 81.0, 85.0, {"TalkToGrandpa"}},
       // The training camp: up the path to the bench, then the weight dropped with the clock running.
       {5, "the dropped weight",
        std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 270\nafter StartOKButton +11 pointer up 170 270\n"
                                   "after StartOKButton +12 tap 900 100\nafter StartOKButton +13 tap 900 100\n",
-       "level 5 starts (3 objectives)", 17.0, 20.0},
+       "level 5 starts (3 objectives)", 25.0, 28.0},
       // The morgue: the bag opened (the watchman sets out) and closed with the
       // torch, then off to the right and up the ward into his arms.
       {12, "the watchman",
        std::string(kPressStart) + "after StartOKButton +8 tap 60 340\nafter StartOKButton +9 tap 265 380\nafter StartOKButton +10 pointer down 170 170\n"
                                   "after StartOKButton +10.1 pointer move 270 170\nafter StartOKButton +15 pointer move 170 270\n",
-       "level 12 starts (11 objectives)", 20.0, 35.0},
+       "level 12 starts (11 objectives)", 28.0, 43.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + ": " + c.what);
@@ -92,7 +103,7 @@ TEST_F(ShippedLevels, EachLevelIsLostByAFailingChoiceOrTheClock) {
     const TimelineEntry* starts = find(r.timeline, TimelineEntry::Kind::Note);
     ASSERT_NE(starts, nullptr) << r.timeline.to_string();
     EXPECT_EQ(starts->text, c.starts);
-    expect_lost(r, {}, c.lost_after, c.lost_before);
+    expect_lost(r, c.objectives, c.lost_after, c.lost_before);
   }
 }
 
@@ -302,6 +313,12 @@ class LevelScene : public ::testing::Test {
     ASSERT_TRUE(engine->scenes->load_scene_now("Main_Scene"));
     for (int i = 0; i < 3; ++i) world.step();
   }
+  // An object by name, on or off.
+  eng::GameObject* any(const std::string& name) const {
+    for (eng::GameObject* o : world.objects())
+      if (o->name == name && !o->destroying()) return o;
+    return nullptr;
+  }
   // The first level the scene has no content for, read from the scene.
   int first_without_content() {
     load(1);
@@ -333,6 +350,53 @@ TEST_F(LevelScene, ContentIsReadFromTheSceneAndNextAfterTheLastLevelWithContentG
     EXPECT_EQ(prefs.prefs().get_int(game::keys::key), level == last ? last : level + 1);
     world.step();
     EXPECT_EQ(world.active_scene().name, "levelselecion");
+  }
+}
+
+// The opening dialogue is heard with the clock standing: the school run's
+// and the shed's clocks start at its end (and their panel shows then), the
+// gym has none. The player is put into each checkpoint of the chain in turn
+// until the dialogue comes up.
+TEST_F(LevelScene, AClockStartsAtTheEndOfTheOpeningDialogueAndNotBefore) {
+  struct Case {
+    int level;
+    bool clock;
+  };
+  for (const Case c : {Case{1, false}, Case{2, true}, Case{3, true}}) {
+    SCOPED_TRACE(c.level);
+    load(c.level);
+    game::LevelManager* lm = game::LevelManager::instance.get();
+    ASSERT_NE(lm, nullptr);
+    eng::GameObject* start = any("StartOKButton");
+    ASSERT_NE(start, nullptr);
+    for (int i = 0; i < 60 * 40 && !start->active_in_hierarchy(); ++i) world.step();
+    ASSERT_TRUE(start->active_in_hierarchy());
+    auto* es = world.service<eng::ui::EventSystem>();
+    es->tap(start->get_component<eng::ui::RectTransform>()->screen_rect().center());
+    world.step_frames(2);
+    const float full = lm->ObjectiveTimer;
+    eng::GameObject* box = any("DialogueBox");
+    eng::GameObject* player = world.find_with_tag("Player");
+    ASSERT_TRUE(box && player);
+    for (int step = 0; step < 5 && !box->active_in_hierarchy(); ++step) {
+      eng::GameObject* cp = world.find_with_tag("CP");
+      ASSERT_NE(cp, nullptr);
+      test::enter_trigger(world, *player, *cp, 30);
+    }
+    ASSERT_TRUE(box->active_in_hierarchy()) << "the opening dialogue";
+    int frames = 0;
+    while (box->active_in_hierarchy() && frames++ < 60 * 20) {
+      EXPECT_FALSE(lm->UseTimer);
+      EXPECT_EQ(lm->ObjectiveTimer, full);
+      world.step();
+    }
+    EXPECT_GT(frames, 60 * 4) << "the dialogue's lines take their time";
+    world.step_frames(5);
+    EXPECT_EQ(lm->UseTimer, c.clock);
+    EXPECT_EQ(any("TimerPanel")->active_in_hierarchy(), c.clock) << "the clock shows while it runs";
+    const float then = lm->ObjectiveTimer;
+    world.step_frames(60);
+    EXPECT_NEAR(lm->ObjectiveTimer, c.clock ? then - 1.0f : then, 1.5f / 60);
   }
 }
 

@@ -74,13 +74,13 @@ TEST_F(StationLevels, EachLevelIsLostByAScriptedWrongAnswer) {
       {6, "rejecting the passenger",
        std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 270\nafter StartOKButton +12 pointer up 170 270\n" + scan +
            "after StartOKButton +17.5 tap 760 340\n",
-       {"ReachSecurity"}, "asdasd", 23.0, 25.0},
+       {"ReachSecurity"}, "asdasd", 29.0, 31.0},
       // Up the street past Mum's call to the front door, then a wrong code.
       {8, "a wrong door code",
        std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 170 270\nafter StartOKButton +9 pointer up 170 270\n" +
            "after StartOKButton +21 pointer down 170 170\nafter StartOKButton +21.1 pointer move 170 270\nafter StartOKButton +38 pointer up 170 270\n" + wrong_code +
            "after StartOKButton +41 tap 740 175\n",
-       {}, "wrong", 46.5, 48.5},
+       {}, "wrong", 52.5, 54.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + ": " + c.what);

@@ -28,12 +28,12 @@ TEST_F(StoryLevels, StoryMomentsOffTheWayEndTheirLevelsWhenWalkedInto) {
       {7, "the birthday prank",
        std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 70 170\n"
                                   "after StartOKButton +10.6 pointer move 170 270\nafter StartOKButton +12.5 pointer up 170 270\nafter StartOKButton +14 tap 1130 360\n",
-       "outcome: won (LevelUpPopup)", 23.0, 25.0},
+       "outcome: won (LevelUpPopup)", 31.0, 33.0},
       // Right to x 12, up into the restricted zone at z 18.
       {6, "the restricted zone",
        std::string(kPressStart) + "after StartOKButton +7 pointer down 170 170\nafter StartOKButton +7.1 pointer move 270 170\n"
                                   "after StartOKButton +10 pointer move 170 270\nafter StartOKButton +16 pointer up 170 270\n",
-       "outcome: lost (LevelFailPopup)", 19.0, 22.0},
+       "outcome: lost (LevelFailPopup)", 26.0, 29.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + ": " + c.what);
