@@ -61,18 +61,19 @@ TEST_F(Campaign, AFreshStorePlaysEveryLevelInTurnAndItsRecordingLosesLevelTwoWhe
   }
 
   // The recording up to the tap that loads level 2 (the journey's seventh:
-  // Play, the boy, level 1, Medium, Next, level 2, Medium) and the press of
-  // level 2's start button; then nobody plays: level 1 is won again as before
-  // and level 2 is lost on its clock.
+  // Play, the boy, level 1, Medium, Next, level 2, Medium), the press of
+  // level 2's start button and the walk into Mum's call (the finger comes off
+  // the stick as the call hides it); then nobody plays: level 1 is won again
+  // as before and level 2 is lost on the clock that starts after the call.
   std::ifstream in(dir / "campaign.txt");
   std::string line, script;
-  int taps = 0;
+  int taps = 0, lifts = 0;
   bool started = false;
   while (std::getline(in, line)) {
     script += line + "\n";
     if (line.find(" pointer up ") != std::string::npos) ++taps;
     if (taps == 7 && line.ends_with(" touch begin 0 640 190")) started = true;
-    if (started && line.ends_with(" touch end 0")) break;
+    if (started && line.ends_with(" touch end 0") && ++lifts == 2) break;
   }
   ASSERT_TRUE(started) << "the recording presses level 2's start button";
   write_file(dir / "cut.txt", script);
