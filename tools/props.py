@@ -450,16 +450,20 @@ def door_assets():
     assets.append(controller('SideDoorShut1.2', [trig('close')],
                              [{'name': 'Open', 'clip': 'SideDoorStandOpen1.2'}, {'name': 'Shut', 'clip': 'SideDoorShut1.2'}],
                              [on('close', 'Shut', 'Open', 0)], default='Open', blending='Additive'))
-    # A car's left door, hinged at its front edge: "carin" swings it out.
+    # A car's left door, hinged at its front edge: "carin" swings it out, holds it while the player
+    # gets in, and shuts it.
     p, q = side_hinge_keys(1.1, 70, False, 1)
-    assets.append(clip('CarDoorOpen', 1.0, {'': {'position': p, 'rotation': q}}))
+    p.append((2.5, p[-1][1]))
+    q.append((2.5, q[-1][1]))
+    assets.append(clip('CarDoorOpen', 2.5, {'': {'position': p, 'rotation': q}}))
     p, q = side_hinge_keys(1.1, 70, True, 1)
     assets.append(clip('CarDoorClose', 1.0, {'': {'position': p, 'rotation': q}}))
     assets.append(controller('CarDoorLeft', [trig('carin'), trig('open'), trig('close')],
                              [{'name': 'Closed', 'clip': 'PropStill'}, {'name': 'Open', 'clip': 'CarDoorOpen'},
                               {'name': 'Shut', 'clip': 'CarDoorClose'}],
                              [on(t, 'Open', f, 0) for t in ('carin', 'open') for f in ('Closed', 'Shut')] +
-                             [on('close', 'Shut', 'Open', 0)], default='Closed', blending='Additive'))
+                             [on('close', 'Shut', 'Open', 0), after('Open', 'Shut', 0)], default='Closed',
+                             blending='Additive'))
     # A roller door rolls up into its top edge ("door" 1 or "open"), and down again ("door" 0 or "close").
     roll = {'': {'position': [(0, (0, 0, 0)), (1.5, (0, 1.8, 0))], 'scale': [(0, (0, 0, 0)), (1.5, (0, -3.6, 0))]}}
     unroll = {'': {'position': [(0, (0, 1.8, 0)), (1.5, (0, 0, 0))], 'scale': [(0, (0, -3.6, 0)), (1.5, (0, 0, 0))]}}
