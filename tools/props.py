@@ -281,11 +281,14 @@ def cannon_assets():
         tr.append(on('right', f'Aim{right:+d}', f'Aim{s:+d}', CANNON_TURN_S if right != s else 0))
     assets.append(controller('CannonAim', [trig('left'), trig('right')], states, tr, default='Aim+0',
                              blending='Additive'))
-    # The jet: when it is switched on it shoots out of the muzzle, then flows with a pulse.
+    # The jet: when it is switched on it shoots out of the muzzle (JetStream) and the barrel kicks
+    # back (BarrelSleeve, a sleeve over the barrel that shows while the jet runs), then flows with a pulse.
     assets.append(clip('JetShoot', 0.5, {
-        '': {'scale': [(0, (-0.25, -0.25, -93.0)), (0.35, (0.08, 0.08, 0)), (0.5, (0, 0, 0))],
-             'position': [(0, (0, 0, -47.0)), (0.35, (0, 0, 0))]}}))
-    assets.append(clip('JetFlow', 0.6, {'': {'scale': cyc(0.6, [(0, 0, 0), (0.06, 0.06, 0), (0, 0, 0), (-0.04, -0.04, 0)])}},
+        'JetStream': {'scale': [(0, (-0.25, -0.25, -93.0)), (0.35, (0.08, 0.08, 0)), (0.5, (0, 0, 0))],
+                      'position': [(0, (0, 0, -47.0)), (0.35, (0, 0, 0))]},
+        'BarrelSleeve': {'position': [(0, (0, 0, 0)), (0.06, (0, 0, -0.22)), (0.4, (0, 0, 0))]}}))
+    assets.append(clip('JetFlow', 0.6, {'JetStream': {'scale': cyc(0.6, [(0, 0, 0), (0.06, 0.06, 0), (0, 0, 0),
+                                                                          (-0.04, -0.04, 0)])}},
                        loop=True))
     assets.append(controller('WaterJet', [], [{'name': 'Shoot', 'clip': 'JetShoot'},
                                               {'name': 'Flow', 'clip': 'JetFlow', 'loop': True}],

@@ -65,10 +65,12 @@ const Move kMoves[] = {
     // Level 9: the cell door opens, the prisoner pushes it.
     {9, "CellDoor", Drive::Trigger, "free", "", true},
     {9, "Prisoner", Drive::Trigger, "openjail", "ElbowL"},
-    // Level 11: the cannon turns each way, the jet shoots out when it is switched on.
+    // Level 11: the cannon turns each way; the jet shoots out when it is switched on and the barrel
+    // kicks back.
     {11, "Cannon", Drive::Trigger, "left", "", true},
     {11, "Cannon", Drive::Trigger, "right", "", true},
-    {11, "Jet", Drive::Activate, "", ""},
+    {11, "Jet", Drive::Activate, "", "JetStream"},
+    {11, "Jet", Drive::Activate, "", "BarrelSleeve"},
     // Level 12: the items hover where they lie (the later ones once the chain shows them); the
     // cat takes fright.
     {12, "Key", Drive::Nothing, "", "KeyModel"},
@@ -134,7 +136,11 @@ class PropMoves : public test::LevelSceneFixture {
     }
     eng::Transform* part = *m.part ? named_below(o->transform(), m.part) : &o->transform();
     ASSERT_NE(part, nullptr) << what << ": no part " << m.part;
-    if (m.drive == Drive::Activate || m.drive == Drive::Legacy) o->set_active(true);
+    if (m.drive == Drive::Activate || m.drive == Drive::Legacy) {
+      o->set_active(false);  // shown afresh, as the game shows it
+      frames(1);
+      o->set_active(true);
+    }
     if (m.drive == Drive::Enable) a->set_enabled(true);
     frames(1);
     const Pose start = pose_of(*part);
