@@ -92,6 +92,13 @@ eng::Transform* named_below(eng::Transform& root, const std::string& name) {
   return nullptr;
 }
 
+// What a picture of the world would show: a jointed figure's pose may wait
+// for whatever draws (a world that defers it has prepare_draw).
+template <typename W>
+void as_drawn(W& world) {
+  if constexpr (requires { world.prepare_draw(); }) world.prepare_draw();
+}
+
 struct Pose {
   eng::Vec3 position, scale;
   eng::Quat rotation;
@@ -143,6 +150,7 @@ class PropMoves : public test::LevelSceneFixture {
     }
     if (m.drive == Drive::Enable) a->set_enabled(true);
     frames(1);
+    as_drawn(world);
     const Pose start = pose_of(*part);
     switch (m.drive) {
       case Drive::Trigger: a->set_trigger(m.name); break;
@@ -155,6 +163,7 @@ class PropMoves : public test::LevelSceneFixture {
     float most = 0.0f;
     for (int i = 0; i < 18; ++i) {
       frames(5);
+      as_drawn(world);
       most = std::max(most, apart(start, pose_of(*part)));
     }
     EXPECT_GT(most, 0.02f) << what << ": " << (*m.part ? m.part : m.object) << " stood still";
