@@ -49,7 +49,7 @@ const Move kMoves[] = {
     {7, "BirthdayGirl", Drive::Trigger, "blast", "Spine"},
     {7, "GiftHost", Drive::Trigger, "open", "ShoulderL"},
     {7, "SelfieFriend", Drive::Trigger, "texton", "ShoulderR", true},
-    // Level 8: the pets' nine actions, the ATM, the fuel pump, the bedroom door.
+    // Level 8: the pets' nine actions, the ATM, the fuel pump, the bedroom door, the front door.
     {8, "Dog1", Drive::Play, "Idle", "Tail"},
     {8, "Dog1", Drive::Play, "Walk", "LegFL"},
     {8, "Dog2", Drive::Play, "Run", "LegBR"},
@@ -62,6 +62,7 @@ const Move kMoves[] = {
     {8, "AtmMachine", Drive::Trigger, "money", "AtmCash"},
     {8, "FuelPump", Drive::Bool, "petrolstart", "PumpDrum"},
     {8, "BedroomDoor", Drive::Trigger, "close", "", true},
+    {8, "FrontDoor", Drive::Trigger, "free", "", true},  // the keypad's right code
     // Level 9: the cell door opens, the prisoner pushes it.
     {9, "CellDoor", Drive::Trigger, "free", "", true},
     {9, "Prisoner", Drive::Trigger, "openjail", "ElbowL"},
