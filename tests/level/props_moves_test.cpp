@@ -66,6 +66,8 @@ const Move kMoves[] = {
     // Level 9: the cell door opens, the prisoner pushes it.
     {9, "CellDoor", Drive::Trigger, "free", "", true},
     {9, "Prisoner", Drive::Trigger, "openjail", "ElbowL"},
+    // Level 10: the surf run's coins turn.
+    {10, "Coin1Face", Drive::Nothing, "", ""},
     // Level 11: the cannon turns each way; the jet shoots out when it is switched on and the barrel
     // kicks back.
     {11, "Cannon", Drive::Trigger, "left", "", true},
