@@ -1,6 +1,7 @@
 // Animators moving jointed figures: one frame of N walkers whose controller
-// blends five clips by two parameters under an override layer, and the
-// level scene's frame with its people (bench/runner has the same frame).
+// blends five clips by two parameters under an override layer, the level
+// scene's frame with its people and props (bench/runner has the same frame),
+// and legacy clips playing their curves.
 #include "bench/support/alloc_counter.hpp"
 #include "bench/support/level_bench.hpp"
 #include "engine/anim/anim.hpp"
@@ -114,5 +115,36 @@ void BM_LevelFrameWithFigures(benchmark::State& state) {
       static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LevelFrameWithFigures)->Arg(1)->Arg(5)->Arg(12);
+// The levels with the most props and animals (the pets and machines of 8, the cannon of 11).
+BENCHMARK(BM_LevelFrameWithFigures)->Arg(8)->Arg(11);
+
+// One frame of N legacy animation components, each playing a looping clip
+// that moves its object and a child (a nodding gnome, flashing lights).
+void BM_LegacyClipsFrame(benchmark::State& state) {
+  eng::register_anim_classes();
+  eng::World world;
+  eng::AnimationClip nod;
+  nod.name = "Nod";
+  nod.length = 1.5f;
+  nod.wrapMode = eng::WrapMode::Loop;
+  nod.curves.push_back({"", "rotation", {{0.0f, {0, 0, 0}}, {0.5f, {20, 0, 0}}, {1.0f, {0, 0, 0}}, {1.5f, {15, 0, 0}}}});
+  nod.curves.push_back({"Hat", "scale", {{0.0f, {1, 1, 1}}, {0.75f, {1.2f, 1.2f, 1.2f}}, {1.5f, {1, 1, 1}}}});
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    eng::GameObject* o = world.create_object("Gnome" + std::to_string(i));
+    world.create_object("Hat", &o->transform());
+    auto* a = o->add_component<eng::Animation>();
+    a->clip = &nod;
+    a->play();
+  }
+  world.step_frames(5);  // playing and warmed up
+  const std::uint64_t allocs = bench::allocations();
+  for (auto _ : state) world.step();
+  state.counters["clips"] = static_cast<double>(n);
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["allocs/frame"] =
+      static_cast<double>(bench::allocations() - allocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LegacyClipsFrame)->Arg(1)->Arg(50);
 
 }  // namespace
