@@ -580,11 +580,14 @@ def with_story_moves(c):
     """The pushing of a ball while the bool "pushball" holds, and the state "HumanoidIdle" (a walker
     that stops stands)."""
     f = c['fields']
-    f['parameters'].append({'name': 'pushball', 'type': 'Bool'})
+    if not any(p['name'] == 'pushball' for p in f['parameters']):
+        f['parameters'].append({'name': 'pushball', 'type': 'Bool'})
     base = f['layers'][0]
     back = base['defaultState']
-    base['states'].append({'name': 'PushBall', 'clip': 'PushBall', 'loop': True})
-    base['states'].append({'name': 'HumanoidIdle', 'clip': 'Idle', 'loop': True})
+    have = {st['name'] for st in base['states']}
+    for st in ({'name': 'PushBall', 'clip': 'PushBall', 'loop': True}, {'name': 'HumanoidIdle', 'clip': 'Idle', 'loop': True}):
+        if st['name'] not in have:
+            base['states'].append(st)
     base['transitions'].append({'from': 'Any', 'to': 'PushBall', 'duration': 0.2, 'fixedDuration': True,
                                 'conditions': [{'parameter': 'pushball', 'mode': 'If'}]})
     base['transitions'].append({'from': 'PushBall', 'to': back, 'duration': 0.2, 'fixedDuration': True,
