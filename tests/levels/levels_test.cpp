@@ -12,6 +12,9 @@
 #include "game/level/game_manager.hpp"
 #include "game/level/level_manager.hpp"
 #include "engine/ui/events.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/layout.hpp"
+#include "engine/ui/widgets.hpp"
 #include "tests/support/physics_helpers.hpp"
 #include "game/registry.hpp"
 
@@ -353,6 +356,30 @@ TEST_F(LevelScene, ContentIsReadFromTheSceneAndNextAfterTheLastLevelWithContentG
   }
 }
 
+// Every level's description is typed out in full (1.5 s, then a character
+// every 0.05 s) and stays whole a moment before the panel gives way to the
+// start button.
+TEST_F(LevelScene, EachDescriptionIsTypedOutBeforeTheStartButtonShows) {
+  for (int level = 1; level <= 12; ++level) {
+    SCOPED_TRACE(level);
+    load(level);
+    game::LevelManager* lm = game::LevelManager::instance.get();
+    ASSERT_NE(lm, nullptr);
+    eng::GameObject* start = any("StartOKButton");
+    eng::GameObject* text = any("LevelDescptionT");
+    ASSERT_TRUE(start && text);
+    const std::string& shown = text->get_component<eng::ui::Text>()->text;
+    double whole_at = -1.0;
+    for (int i = 0; i < 60 * 60 && !start->active_in_hierarchy(); ++i) {
+      world.step();
+      if (whole_at < 0 && text->active_in_hierarchy() && shown == lm->LevelDescription) whole_at = world.time().time;
+    }
+    ASSERT_TRUE(start->active_in_hierarchy());
+    ASSERT_GT(whole_at, 0.0) << "the panel closed on \"" << shown << "\"";
+    EXPECT_GE(world.time().time - whole_at, 0.5) << "the whole text stays up a moment";
+  }
+}
+
 // The opening dialogue is heard with the clock standing: the school run's
 // and the shed's clocks start at its end (and their panel shows then), the
 // gym has none. The player is put into each checkpoint of the chain in turn
@@ -398,6 +425,73 @@ TEST_F(LevelScene, AClockStartsAtTheEndOfTheOpeningDialogueAndNotBefore) {
     world.step_frames(60);
     EXPECT_NEAR(lm->ObjectiveTimer, c.clock ? then - 1.0f : then, 1.5f / 60);
   }
+}
+
+// With a popup up (pause, success, either fail) nothing behind it can be
+// pressed or is drawn over it: a tap in the middle of every other shown
+// element that takes taps (buttons, the sticks, the level's own overlay)
+// lands on the popup, and no canvas drawn after the popup layer shows
+// anything.
+TEST_F(LevelScene, APopupHidesEveryControlBehindIt) {
+  struct Popup {
+    const char* name;
+    void (*show)(game::GameManager&);
+  };
+  const Popup popups[] = {
+      {"PausePopup", [](game::GameManager& gm) { gm.OnPause(); }},
+      {"LevelUpPopup", [](game::GameManager& gm) { gm.onSuccess(); }},
+      {"LevelFailPopup", [](game::GameManager& gm) { gm.onFail(); }},
+      {"LevelBarrelFail", [](game::GameManager& gm) { gm.onbarrelFail(); }},
+  };
+  auto shown = [](const eng::GameObject& o) {
+    if (!o.active_in_hierarchy()) return false;
+    for (const eng::Transform* t = &o.transform(); t; t = t->parent())
+      if (const auto* c = t->game_object().get_component<eng::ui::Canvas>(); c && !c->enabled()) return false;
+    return true;
+  };
+  auto under = [](const eng::GameObject* o, const eng::GameObject& root) {
+    for (const eng::Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+      if (&t->game_object() == &root) return true;
+    return false;
+  };
+  int checked = 0;  // elements behind a popup tapped at
+  for (int level : {1, 2, 3}) {
+    for (const Popup& p : popups) {
+      SCOPED_TRACE(std::to_string(level) + ": " + p.name);
+      load(level);
+      eng::GameObject* start = any("StartOKButton");
+      ASSERT_NE(start, nullptr);
+      for (int i = 0; i < 60 * 40 && !start->active_in_hierarchy(); ++i) world.step();
+      auto* es = world.service<eng::ui::EventSystem>();
+      es->tap(start->get_component<eng::ui::RectTransform>()->screen_rect().center());
+      world.step_frames(30);
+      auto* gm = world.find_object_of_type<game::GameManager>(true);
+      ASSERT_NE(gm, nullptr);
+      p.show(*gm);
+      eng::GameObject* popup = any(p.name);
+      ASSERT_NE(popup, nullptr);
+      for (int i = 0; i < 120 && !shown(*popup); ++i) world.step();
+      ASSERT_TRUE(shown(*popup));
+      const eng::ui::Canvas* layer = eng::ui::canvas_of(*popup)->root_canvas();
+      for (eng::GameObject* o : world.objects()) {
+        if (o->destroying() || under(o, *popup) || !shown(*o)) continue;
+        const auto* g = o->get_component<eng::ui::Graphic>();
+        if (!g || !g->enabled() || g->own_alpha() <= 0.0f) continue;
+        const eng::ui::Canvas* canvas = eng::ui::canvas_of(*o);
+        ASSERT_NE(canvas, nullptr) << o->path();
+        const eng::ui::Canvas* root = const_cast<eng::ui::Canvas*>(canvas)->root_canvas();
+        if (root != layer && root->sortingOrder >= layer->sortingOrder)
+          ADD_FAILURE() << o->path() << " is drawn over the popup (canvas order " << root->sortingOrder << ")";
+        if (!g->raycastTarget || root == layer) continue;
+        const eng::Vec2 middle = g->rect_transform().screen_rect().center();
+        if (middle.x < 0 || middle.y < 0 || middle.x > 1280 || middle.y > 720) continue;
+        ++checked;
+        EXPECT_TRUE(under(es->raycast(middle), *popup)) << o->path() << " takes a tap behind the popup";
+      }
+    }
+  }
+  // The gym's own buttons and slider, the shed's, stay on the screen under a popup.
+  EXPECT_GT(checked, 20) << "the controls behind the popups were looked at";
 }
 
 TEST_F(LevelScene, ARunThatCannotGoEndsBeforeTheStoreIsWritten) {

@@ -223,10 +223,19 @@ TEST_F(PlacedInLevels, OnTheSchoolRunTheClutterGoesThePointerFindsTheSchoolAndTh
   EXPECT_TRUE(active("GarageClutter"));
   seconds(0.6f);
   EXPECT_FALSE(active("GarageClutter"));
+  const float left_x = obj("SchoolGateLeft")->transform().position().x;
+  const float right_x = obj("SchoolGateRight")->transform().position().x;
   enter("SchoolGateZone", &car);
   frames(1);
   EXPECT_TRUE(animator("SchoolGateLeft").current_state().is_name("Open")) << "the trigger opens the gates";
   EXPECT_TRUE(animator("SchoolGateRight").current_state().is_name("Open"));
+  // Both wings swing about their outer edges into the school's side and stay
+  // open, out of the way of the bay behind them.
+  seconds(1.5f);
+  EXPECT_NEAR(obj("SchoolGateLeft")->transform().position().x, left_x - 1.5f, 1e-3f);
+  EXPECT_NEAR(obj("SchoolGateRight")->transform().position().x, right_x + 1.5f, 1e-3f);
+  EXPECT_GT(obj("SchoolGateLeft")->transform().position().z, 81.0f);
+  EXPECT_GT(obj("SchoolGateRight")->transform().position().z, 81.0f);
 }
 
 TEST_F(PlacedInLevels, TheBogHoldsThePlayerFastAndItsBankLetsThemGo) {
