@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace game {
 
 eng::Ref<LevelManager> LevelManager::instance;
@@ -228,11 +230,24 @@ eng::Routine LevelManager::StartLevel() {
 
 eng::Routine LevelManager::ShowText() {
   co_await eng::wait_seconds(kTypingDelay);
+  // One more character every kTypingStep seconds, counted from the start of
+  // the typing rather than from the frame the last one came in: a frame that
+  // comes late shows every character due by then, so the text is whole after
+  // the same time at any frame rate (a wait per character would run late by
+  // up to a frame each time).
+  const double from = world().time().time;
   const std::size_t length = utf8_length(LevelDescription);
-  for (std::size_t i = 0; i <= length; ++i) {
-    currentText.assign(LevelDescription, 0, utf8_prefix(LevelDescription, i));
-    hudPopupManager->LevelDescptionT->text = currentText;
-    co_await eng::wait_seconds(kTypingStep);
+  std::size_t shown = 0;
+  for (bool first = true;; first = false) {
+    const double steps = (world().time().time - from) / kTypingStep + 1e-4;  // a hair for float time
+    const std::size_t due = std::min(length, static_cast<std::size_t>(steps));
+    if (first || due != shown) {
+      shown = due;
+      currentText.assign(LevelDescription, 0, utf8_prefix(LevelDescription, shown));
+      hudPopupManager->LevelDescptionT->text = currentText;
+    }
+    if (shown == length) break;
+    co_await eng::next_frame();
   }
 }
 

@@ -360,8 +360,12 @@ TEST_F(LevelScene, ContentIsReadFromTheSceneAndNextAfterTheLastLevelWithContentG
 // every 0.05 s) and stays whole a moment before the panel gives way to the
 // start button.
 TEST_F(LevelScene, EachDescriptionIsTypedOutBeforeTheStartButtonShows) {
+  // A slow frame rate types as fast: a frame that comes late shows every
+  // character due by then.
+  for (float fps : {60.0f, 30.0f, 20.0f})
   for (int level = 1; level <= 12; ++level) {
-    SCOPED_TRACE(level);
+    SCOPED_TRACE(std::to_string(level) + " at " + std::to_string(static_cast<int>(fps)) + " fps");
+    world.set_frame_duration(1.0f / fps);
     load(level);
     game::LevelManager* lm = game::LevelManager::instance.get();
     ASSERT_NE(lm, nullptr);
