@@ -460,9 +460,7 @@ def player_controller():
               {'name': 'Brake', 'type': 'Bool'}, {'name': 'x', 'type': 'Float'}, {'name': 'y', 'type': 'Float'}]
     base = [locomotion('Move', 'inputH', 'inputV'), {'name': 'Idle', 'clip': 'Idle', 'loop': True},
             {'name': 'idle', 'clip': 'Idle', 'loop': True},
-            {'name': 'Running', 'clip': 'Run', 'loop': True},
-            {'name': 'KB_p_DoubleHooks', 'clip': 'DoubleHooks'}, {'name': 'KB_m_ElbowRound_L', 'clip': 'ElbowRound'},
-            {'name': 'KB_m_BackKick_R', 'clip': 'BackKick'}, {'name': 'KB_KO_Head', 'clip': 'KnockOut'}]
+            {'name': 'Running', 'clip': 'Run', 'loop': True}] + fight_moves()
     tr = [{'from': 'Move', 'to': 'Running', 'duration': 0.15, 'fixedDuration': True,
            'conditions': [{'parameter': 'run', 'mode': 'If'}, {'parameter': 'inputV', 'mode': 'Greater', 'threshold': 0.1}]},
           {'from': 'Running', 'to': 'Move', 'duration': 0.2, 'fixedDuration': True,
@@ -477,7 +475,9 @@ def player_controller():
         {'name': 'None'}, {'name': 'Pick', 'clip': 'Pick'}, {'name': 'Place', 'clip': 'Place'},
         {'name': 'Sit', 'clip': 'Sit', 'loop': True}, {'name': 'Dance', 'clip': 'Dance', 'loop': True},
         {'name': 'dan', 'clip': 'Dance', 'loop': True},
-        {'name': 'Talk', 'clip': 'Talk'}], 'transitions': [
+        {'name': 'Talk', 'clip': 'Talk'},
+        # Knocked out over whatever the legs were doing, and down for good.
+        {'name': 'KB_KO_Head', 'clip': 'KnockOut'}], 'transitions': [
         {'from': 'Pick', 'to': 'None', 'hasExitTime': True, 'exitTime': 1, 'duration': 0.2, 'fixedDuration': True},
         {'from': 'Place', 'to': 'None', 'hasExitTime': True, 'exitTime': 1, 'duration': 0.2, 'fixedDuration': True},
         {'from': 'Talk', 'to': 'None', 'hasExitTime': True, 'exitTime': 1, 'duration': 0.2, 'fixedDuration': True}]})
@@ -491,9 +491,10 @@ def npc_controller():
     return person_controller('PersonMoves', base, params, tr)
 
 
-def fighter_controller():
-    base = [{'name': 'Guard', 'clip': 'Guard', 'loop': True},
-            {'name': 'KB_p_DoubleHooks', 'clip': 'DoubleHooks', 'events': [
+def fight_moves():
+    """The player's fight moves and the events the fight's combo runs on (the fight, on
+    another object, receives them)."""
+    return [{'name': 'KB_p_DoubleHooks', 'clip': 'DoubleHooks', 'events': [
                 {'time': 0.1, 'op': 'ComboPossible'}, {'time': 0.2, 'op': 'attacktrig'}, {'time': 0.25, 'op': 'efect'},
                 {'time': 0.4, 'op': 'attacktrigoff'}, {'time': 0.6, 'op': 'combo'}, {'time': 0.78, 'op': 'comboreset'}]},
             {'name': 'KB_m_ElbowRound_L', 'clip': 'ElbowRound', 'events': [
@@ -501,12 +502,7 @@ def fighter_controller():
                 {'time': 0.35, 'op': 'attacktrigoff'}, {'time': 0.5, 'op': 'combo'}, {'time': 0.68, 'op': 'comboreset'}]},
             {'name': 'KB_m_BackKick_R', 'clip': 'BackKick', 'events': [
                 {'time': 0.25, 'op': 'attacktrig'}, {'time': 0.3, 'op': 'efect'}, {'time': 0.45, 'op': 'attacktrigoff'},
-                {'time': 0.88, 'op': 'comboreset'}]},
-            {'name': 'KB_KO_Head', 'clip': 'KnockOut'}]
-    tr = [{'from': s, 'to': 'Guard', 'hasExitTime': True, 'exitTime': 1, 'duration': 0.05}
-          for s in ('KB_p_DoubleHooks', 'KB_m_ElbowRound_L', 'KB_m_BackKick_R')]
-    return {'type': 'AnimatorController', 'name': 'Fighter', 'fields': {'parameters': [], 'layers': [
-        {'name': 'Base Layer', 'weight': 1, 'defaultState': 'Guard', 'states': base, 'transitions': tr}]}}
+                {'time': 0.88, 'op': 'comboreset'}]}]
 
 
 # --- Story moves ------------------------------------------------------------------------------

@@ -145,6 +145,11 @@ class Animator final : public Behaviour {
   // Advances by `dt` seconds now (the system calls this once per frame).
   void update_by(float dt);
 
+  // Clip events also reach `receiver`, a behaviour on another object (a
+  // move's logic kept apart from the figure that plays it), while it lives.
+  void add_event_receiver(Behaviour& receiver);
+  void remove_event_receiver(const Behaviour& receiver);
+
   void on_enable() override;
   void on_disable() override;
   static void reflect(Reflector<Animator>& r);
@@ -222,6 +227,7 @@ class Animator final : public Behaviour {
   std::vector<float> motion_weights_;  // scratch, sized when bound
   std::vector<const void*> pending_;      // clip events due this update
   std::vector<Component*> receivers_;     // scratch for event dispatch
+  std::vector<Ref<Behaviour>> event_receivers_;  // on other objects
   AnimationSystem* system_ = nullptr;
   std::uint32_t system_index_ = UINT32_MAX;
   bool was_disabled_ = false;

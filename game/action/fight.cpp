@@ -33,6 +33,15 @@ const eng::Tag& enemy_tag() {
 
 // --- fight -------------------------------------------------------------------------------------
 
+void fight::start() {
+  eng::Animator* a = playeranim.get();
+  if (a && &a->game_object() != &game_object()) a->add_event_receiver(*this);
+}
+
+void fight::on_destroy() {
+  if (eng::Animator* a = playeranim.get()) a->remove_event_receiver(*this);
+}
+
 // Each move starts from its beginning, also when the same clip is still
 // running out (a new combo right after the last).
 void fight::fightbtn() {

@@ -28,6 +28,11 @@ class fight : public eng::Behaviour {
   eng::Ref<eng::GameObject> effects;  // the hit effect that is copied
   int combostep = 0;  // presses in the current combo: 0 none, 1 the hook, 2 and 3 the chained moves
 
+  // The player's animator may sit on another object (the player's figure):
+  // its clips' events reach this fight too.
+  void start() override;
+  void on_destroy() override;
+
   void fightbtn();
   // Animation events of the fight clips.
   void ComboPossible() { combopossible = true; }

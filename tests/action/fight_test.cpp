@@ -4,11 +4,14 @@
 #include "tests/action/chase_fixture.hpp"
 
 #include "engine/anim/controller.hpp"
+#include "engine/anim/rig.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/scene/assets.hpp"
 #include "game/action/fight.hpp"
 #include "game/level/audio_manager.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -99,26 +102,44 @@ TEST_F(Fight, BlowsSwitchTheFourHitVolumesAndTheEffectIsCopiedAtThePoint) {
   EXPECT_EQ(copies, 2) << "the copies stay";
 }
 
-// The fighter's controller the chase level ships: its clips' events chain the
-// combo, switch the hit volumes around each blow and show the effect, and a
-// combo that is not chained on ends with its move.
-TEST_F(Fight, TheShippedFighterClipsChainTheComboAndResetIt) {
-  eng::AssetLibrary assets;
-  eng::SceneReport report;
-  ASSERT_TRUE(assets.load_file(std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "chases.assets.json", report))
-      << report.to_string();
-  auto* fighter = assets.get<eng::AnimatorController>("Fighter");
-  ASSERT_NE(fighter, nullptr);
-  anim->set_controller(fighter);
+// The player's controller the levels ship, on the player's figure, with the
+// fight on an object of its own (as the chase level has it): the fight clips'
+// events chain the combo, switch the hit volumes around each blow and show
+// the effect, a combo that is not chained on ends with its move, and the
+// figure's arms throw the blows.
+TEST_F(Fight, ThePlayersShippedFightMovesChainTheComboOnAFightOfItsOwn) {
+  static eng::AssetLibrary* shipped = [] {
+    auto* lib = new eng::AssetLibrary;  // kept for the process: the figure's parts point into it
+    eng::SceneReport report;
+    EXPECT_TRUE(lib->load_file(std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "characters.assets.json", report))
+        << report.to_string();
+    return lib;
+  }();
+  eng::GameObject* player = make("Player");
+  anim = &animator_on(*player);
+  anim->set_controller(shipped->get<eng::AnimatorController>("PlayerMoves"));
+  eng::GameObject* model = make("BoyModel");
+  model->set_active(false);  // dressed before it wakes
+  model->transform().set_parent(&player->transform(), false);
+  model->add_component<eng::Rig>()->model = shipped->get<eng::Template>("BoyFigure");
+  model->set_active(true);
+  f->playeranim = anim;
   frames(2);
+  const eng::Transform* elbow = player->transform().find("BoyModel/BoyFigure/Hips/Spine/ShoulderR/ElbowR");
+  ASSERT_NE(elbow, nullptr);
+  const eng::Quat guard = elbow->local_rotation();
 
   // One press: the hook alone, its blow, then back to 0.
   f->fightbtn();
   bool volumes_on = false;
+  float punch = 0.0f;  // degrees the right elbow turned from where it stood
   for (int i = 0; i < 60 && f->combostep != 0; ++i) {
     frames(1);
     volumes_on = volumes_on || f->attackcube->active_self();
+    const float d = std::abs(glm::dot(guard, elbow->local_rotation()));
+    punch = std::max(punch, 2.0f * std::acos(std::min(1.0f, d)) * 57.29578f);
   }
+  EXPECT_GT(punch, 30.0f) << "the figure's arm throws the hook";
   EXPECT_EQ(f->combostep, 0) << "the hook's end resets a combo that was not chained on";
   EXPECT_TRUE(volumes_on);
   EXPECT_FALSE(f->attackcube->active_self()) << "off again after the blow";

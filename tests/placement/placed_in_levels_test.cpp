@@ -7,6 +7,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/platform/third_person.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/action/fight.hpp"
 #include "tests/support/level_scene.hpp"
 
 #include <string>
@@ -249,7 +250,7 @@ TEST_F(PlacedInLevels, TheBogHoldsThePlayerFastAndItsBankLetsThemGo) {
   play_until([&] { return walker->enabled(); }, 2.0f);
 }
 
-TEST_F(PlacedInLevels, TheBossShowsAtTheHideoutWindowAndAFightTakesTheSitInButtonAway) {
+TEST_F(PlacedInLevels, TheBossShowsAtTheHideoutWindowAndTheFightPlaysOnThePlayersFigure) {
   play_level(9);
   enter("HideoutZone");
   EXPECT_FALSE(active("WindowThug"));
@@ -257,10 +258,39 @@ TEST_F(PlacedInLevels, TheBossShowsAtTheHideoutWindowAndAFightTakesTheSitInButto
   ASSERT_NE(animator("HideoutFigure").get_avatar(), nullptr);
   EXPECT_EQ(animator("HideoutFigure").get_avatar()->name, "BoyAvatar");
 
-  // The fight button's press (the fight panel comes up in the lane).
+  // The fight button's press (the fight panel comes up in the lane): the
+  // hook plays on the player's own figure, and its clip's events run the
+  // fight that follows the player (the combo ends and resets).
   obj("SitInCar")->set_active(true);
   obj("FightButton")->get_component<eng::ui::Button>()->onClick.invoke();
   EXPECT_FALSE(active("SitInCar"));
+  eng::Animator& moves = *player().get_component<eng::Animator>();
+  EXPECT_TRUE(moves.current_state(0).is_name("KB_p_DoubleHooks"));
+  const auto* fighting = obj("Fighter")->get_component<game::fight>();
+  EXPECT_EQ(fighting->combostep, 1);
+  bool blow = false;
+  play_until([&] {
+    blow = blow || obj("AttackCube0")->active_self();
+    return fighting->combostep == 0;
+  }, 2.0f);
+  EXPECT_TRUE(blow) << "the hook's blow switched the hit volumes on";
+
+  // Knocked out: down on the action layer for good, blows landing or not.
+  player().get_component<eng::Animator>()->play("KB_KO_Head");
+  const int action = moves.layer_index("Action");
+  ASSERT_GE(action, 0);
+  EXPECT_TRUE(moves.current_state(action).is_name("KB_KO_Head"));
+  seconds(1.0f);
+  moves.set_trigger("damage");
+  seconds(3.0f);
+  EXPECT_TRUE(moves.current_state(action).is_name("KB_KO_Head"));
+  const eng::Transform* hips = nullptr;
+  for (eng::GameObject* o : world.objects())
+    if (o->name == "Hips" && o->active_in_hierarchy() && o->transform().parent() &&
+        o->transform().parent()->parent() && o->transform().parent()->parent()->parent() == &player().transform())
+      hips = &o->transform();
+  ASSERT_NE(hips, nullptr);
+  EXPECT_LT(hips->local_position().y, 0.4f) << "lying down";
 }
 
 TEST_F(PlacedInLevels, TheStationDoorReleasesTheEngineAndTheCannonKeepsTheDrivingPanelDown) {

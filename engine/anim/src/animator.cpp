@@ -609,6 +609,8 @@ void Animator::dispatch_events() {
     if (HandleTable::get(self) != this) break;
     const auto* e = static_cast<const Compiled::Event*>(pending_[i]);
     receivers_.assign(object.components().begin(), object.components().end());
+    for (const Ref<Behaviour>& r : event_receivers_)
+      if (Behaviour* b = r.get(); b && b->is_active_and_enabled()) receivers_.push_back(b);
     int received = 0;
     for (Component* c : receivers_) {
       if (!c->is_behaviour()) continue;
@@ -634,6 +636,16 @@ void Animator::dispatch_events() {
                 fmt::format("animation event \"{}\" has no receiver on this object", e->op));
   }
   pending_.clear();
+}
+
+void Animator::add_event_receiver(Behaviour& receiver) {
+  for (const Ref<Behaviour>& r : event_receivers_)
+    if (r.get() == &receiver) return;
+  event_receivers_.emplace_back(&receiver);
+}
+
+void Animator::remove_event_receiver(const Behaviour& receiver) {
+  std::erase_if(event_receivers_, [&](const Ref<Behaviour>& r) { return r.get() == &receiver || !r.get(); });
 }
 
 // --- Lifecycle ---------------------------------------------------------------------
