@@ -73,7 +73,14 @@ void startNavmesh::startNM() {
 void navmesh::start() {
   _navMeshAgent = get_component<eng::NavMeshAgent>();
   _navMeshAgent->speed = speed;
+  anim_ = get_component<eng::Animator>();
   SetDestination();
+}
+
+void navmesh::update() {
+  eng::Animator* a = anim_.get();
+  eng::NavMeshAgent* agent = _navMeshAgent.get();
+  if (a && agent) player_detail::feed_walk_blend(*a, transform(), agent->velocity(), kWalkX, kWalkY);
 }
 
 void navmesh::SetDestination() {
@@ -132,9 +139,15 @@ void NavigateToTarget::update() {
 
 // --- NavMeshCharacter -----------------------------------------------------------------------------
 
-void NavMeshCharacter::awake() { _navMeshAgent = get_component<eng::NavMeshAgent>(); }
+void NavMeshCharacter::awake() {
+  _navMeshAgent = get_component<eng::NavMeshAgent>();
+  anim_ = get_component<eng::Animator>();
+}
 
 void NavMeshCharacter::update() {
+  eng::Animator* a = anim_.get();
+  eng::NavMeshAgent* agent = _navMeshAgent.get();
+  if (a && agent) player_detail::feed_walk_blend(*a, transform(), agent->velocity(), kWalkX, kWalkY);
   eng::Input& input = input_of(*this);
   if (!input.pointer_button_down(0)) return;
   eng::Camera* camera = eng::Camera::main(world());

@@ -75,7 +75,12 @@ class navmesh : public eng::Behaviour {
   void SetDestination();
 
   void start() override;
+  // A figure on the walker gets its walk blend ("x" right, "y" ahead).
+  void update() override;
   static void reflect(eng::Reflector<navmesh>& r);
+
+ private:
+  eng::Ref<eng::Animator> anim_;
 };
 
 // Wanders between `targets`: a new random target whenever the last one is
@@ -108,8 +113,12 @@ class NavMeshCharacter : public eng::Behaviour {
   eng::Ref<eng::NavMeshAgent> _navMeshAgent;  // fetched when it wakes
 
   void awake() override;
+  // Also feeds the walk blend of a figure on it ("x" right, "y" ahead).
   void update() override;
   static void reflect(eng::Reflector<NavMeshCharacter>& r);
+
+ private:
+  eng::Ref<eng::Animator> anim_;
 };
 
 // Follows `Target` wherever it goes.

@@ -141,14 +141,15 @@ TEST_F(Stations, TheRampRunIsWonRoundTheBendAndJumpsOnEveryRamp) {
   play_station("SkateRampsStation");
   ASSERT_NE(find("Skater"), nullptr) << "the walker is swapped for the skater at once";
   EXPECT_EQ(find("Walker"), nullptr);
+  // The rider's figure plays its jump ("jmp": the cheer) once a ramp.
   eng::Animator* model = find("SkaterModel")->get_component<eng::Animator>();
   int jumps = 0;
+  bool jumping = false;
   play_to_result([&] {
     steer_skater(lane_way());
-    if (model->get_bool("jmp")) {
-      ++jumps;
-      model->reset_trigger("jmp");
-    }
+    const bool now = model->current_state(0).is_name("Cheer") || model->next_state(0).is_name("Cheer");
+    if (now && !jumping) ++jumps;
+    jumping = now;
   });
   EXPECT_EQ(result(), "Skate ramps: won! +30 coins");
   EXPECT_EQ(jumps, 2);
