@@ -35,6 +35,7 @@ const Move kMoves[] = {
     {1, "GymLights", Drive::Enable, "", "LampAGlow"},
     {1, "GymLights", Drive::Enable, "", "LampC"},
     {1, "KeeperBroom", Drive::Nothing, "", ""},
+    {1, "BagInHand", Drive::Activate, "", ""},  // what the player carries rocks in the hands
     // Level 2: the headlights flash as they come on (a legacy clip); the car door opens for the player, the garage door rolls up, the school gates open.
     {2, "Headlights", Drive::Legacy, "", ""},
     {2, "CarDoor", Drive::Trigger, "carin", "", true},
