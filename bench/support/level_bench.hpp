@@ -30,9 +30,11 @@ class QuietSink final : public eng::LogSink {
   bool reads(eng::LogLevel level) const override { return level != eng::LogLevel::Info; }
 };
 
-// The level scene's world with every engine service, `level` selected, after
-// 600 frames: start-up, intro and description behind it. `loaded` is false
-// when "Main_Scene" does not load.
+// The level scene's world with every engine service, `level` selected, at
+// its start button: start-up, intro and description behind it (each level's
+// description is up for its own time, so the frames are counted until the
+// button shows, 60 s at most). `loaded` is false when "Main_Scene" does not
+// load.
 struct LevelWorld {
   explicit LevelWorld(int level) {
     prefs.prefs().set_int(game::keys::key, level);
@@ -41,7 +43,7 @@ struct LevelWorld {
     setup.build_list = kBuildList;
     engine = &eng::install_engine(world, std::move(setup));
     loaded = engine->scenes->load_scene_now("Main_Scene");
-    if (loaded) world.step_frames(600);
+    for (int i = 0; loaded && i < 60 * 60 && !world.find("StartOKButton"); ++i) world.step();
   }
   QuietSink sink;
   eng::ScopedLogSink guard{sink};
