@@ -498,6 +498,45 @@ TEST_F(LevelScene, APopupHidesEveryControlBehindIt) {
   EXPECT_GT(checked, 20) << "the controls behind the popups were looked at";
 }
 
+// The objective list opened from the HUD's Tasks button lies over the
+// world: nothing of a canvas drawn after the HUD (the controls, the level's
+// own overlay) is drawn where the open list is.
+TEST_F(LevelScene, TheOpenObjectiveListHasNothingDrawnOverIt) {
+  auto overlaps = [](const eng::ui::Rect& a, const eng::ui::Rect& b) {
+    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+  };
+  for (int level : {1, 2, 3}) {
+    SCOPED_TRACE(level);
+    load(level);
+    eng::GameObject* start = any("StartOKButton");
+    ASSERT_NE(start, nullptr);
+    for (int i = 0; i < 60 * 40 && !start->active_in_hierarchy(); ++i) world.step();
+    auto* es = world.service<eng::ui::EventSystem>();
+    es->tap(start->get_component<eng::ui::RectTransform>()->screen_rect().center());
+    world.step_frames(30);
+    es->tap(any("TasksButton")->get_component<eng::ui::RectTransform>()->screen_rect().center());
+    world.step_frames(5);
+    auto* list = any("ObjectiveList")->get_component<eng::ui::Dropdown>();
+    ASSERT_TRUE(list->is_expanded());
+    const eng::ui::RectTransform& open = *list->listTemplate;
+    ASSERT_TRUE(open.game_object().active_in_hierarchy());
+    const eng::ui::Rect area = open.screen_rect();
+    const int hud_order = eng::ui::canvas_of(list->game_object())->root_canvas()->sortingOrder;
+    for (eng::GameObject* o : world.objects()) {
+      if (o->destroying() || !o->active_in_hierarchy()) continue;
+      const auto* g = o->get_component<eng::ui::Graphic>();
+      if (!g || !g->enabled() || g->own_alpha() <= 0.0f) continue;
+      eng::ui::Canvas* canvas = eng::ui::canvas_of(*o);
+      if (!canvas || !canvas->enabled() || canvas->root_canvas()->sortingOrder <= hud_order) continue;
+      bool drawn = true;
+      for (const eng::Transform* t = &o->transform(); t; t = t->parent())
+        if (const auto* c = t->game_object().get_component<eng::ui::Canvas>(); c && !c->enabled()) drawn = false;
+      if (drawn && overlaps(g->rect_transform().screen_rect(), area))
+        ADD_FAILURE() << o->path() << " is drawn over the open objective list";
+    }
+  }
+}
+
 TEST_F(LevelScene, ARunThatCannotGoEndsBeforeTheStoreIsWritten) {
   TempDir dir;
   const fs::path store = dir / "prefs.sqlite3";
