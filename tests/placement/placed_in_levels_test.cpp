@@ -202,13 +202,16 @@ TEST_F(PlacedInLevels, TheGymsPunchBagFillsItsBarTheKitIsPutOnAndTheSweatbandIsW
   enter("PunchBagZone");
   EXPECT_NEAR(bar.fill_amount(), 0.3f, 0.005f) << "0.15 a bump";
 
+  ASSERT_TRUE(controls_shown());
   press("GymKitButton");
   EXPECT_FALSE(active("GymKitButton"));
+  EXPECT_FALSE(controls_shown()) << "the kit panel takes the stick and the pause button away while it is up";
   press("WearGymKit");
   EXPECT_EQ(material_of("PlayerBody"), "CoachShirt");
   press("CloseGymKit");
   EXPECT_FALSE(active("GymKitPanel"));
   EXPECT_TRUE(active("GymKitButton"));
+  EXPECT_TRUE(controls_shown());
 }
 
 TEST_F(PlacedInLevels, OnTheSchoolRunTheClutterGoesThePointerFindsTheSchoolAndTheGateOpensForTheCar) {
