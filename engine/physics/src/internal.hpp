@@ -331,10 +331,13 @@ struct Impl {
   // false when the pair's boxes no longer meet (the caller removes it).
   bool test_trigger_pair(TriggerPair& pair);
   void deliver_step_events();
+  void prefetch_listeners(std::size_t k);  // for the stays of trigger_pairs[k] onwards
   // Turns what this step found into enter, stay and exit events against `live`.
   void merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& found);
   void end_pairs_of(std::uint32_t slot);
-  void deliver(EventType type, PairRec& p);
+  // From the given side on (a's object, its body's, b's, its body's).
+  void deliver(EventType type, PairRec& p, int first_side = 0);
+  void deliver_stay(PairRec& p);  // a trigger pair's stay
   void release_listeners(std::uint32_t& set);
   // The events of one side: to its collider's object, or (to_body) to the
   // object of the body it rides on.

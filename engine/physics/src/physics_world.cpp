@@ -1047,13 +1047,14 @@ void Impl::deliver_step_events() {
   trigger_flips = false;
   if (same) {
     for (std::size_t k = 0; k < trigger_pairs.size(); ++k) {
+      prefetch_listeners(k);
       PairRec& p = trigger_pairs[k];
       if (p.dead) continue;
       if (!p.entered) {
         p.entered = true;
         deliver(EventType::Enter, p);
       } else {
-        deliver(EventType::Stay, p);
+        deliver_stay(p);
       }
     }
   } else {
@@ -1089,6 +1090,35 @@ void Impl::deliver_step_events() {
   merge_and_deliver(collision_pairs, current);
   --dispatch_depth;
   free_pending();
+}
+
+void Impl::prefetch_listeners(std::size_t k) {
+  // A step's stays walk the pairs in order, each reading its listeners, then
+  // the objects and behaviours they name: what pairs a little further on
+  // will read is asked for now, so those reads overlap instead of waiting
+  // one after another.
+  constexpr std::size_t kLines = 16, kObjects = 8;
+  const std::size_t n = trigger_pairs.size();
+  if (k + kLines < n) {
+    if (const std::uint32_t l = trigger_pairs[k + kLines].listeners; l != kNoSlot) {
+      const char* at = reinterpret_cast<const char*>(&listener_sets[l]);
+      __builtin_prefetch(at);
+      __builtin_prefetch(at + 64);
+    }
+  }
+  if (k + kObjects < n) {
+    if (const std::uint32_t l = trigger_pairs[k + kObjects].listeners; l != kNoSlot) {
+      const PairListeners& set = listener_sets[l];
+      for (int side : {0, 2}) {
+        if (const GameObject* t = set.target[side]) {
+          __builtin_prefetch(t);
+          __builtin_prefetch(&t->components());
+        }
+        const PairSide& s = set.side[PairListeners::kStorage[side]];
+        if (s.count > 0) __builtin_prefetch(s.behaviour[0]);
+      }
+    }
+  }
 }
 
 void Impl::merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& found) {
@@ -1195,7 +1225,63 @@ void Impl::release_listeners(std::uint32_t& set) {
   set = kNoSlot;
 }
 
-void Impl::deliver(EventType type, PairRec& p) {
+void Impl::deliver_stay(PairRec& p) {
+  // The usual case, straight from the pair's lists: its listeners up to date,
+  // its targets read since the last attachment change and nothing taken out
+  // since the last check. Anything else goes the careful way.
+  for (int side = 0; side < 4; ++side) {
+    const std::uint32_t set = p.listeners;
+    if (set == kNoSlot || listener_sets[set].attached != attach_epoch || removals != delivered_removals) {
+      deliver(EventType::Stay, p, side);
+      return;
+    }
+    const PairListeners& l = listener_sets[set];
+    GameObject* const target = l.target[side];
+    if (!target) continue;
+    const bool self_is_a = side < 2;
+    const std::uint32_t other_slot = self_is_a ? p.b : p.a;
+    const int place = PairListeners::kStorage[side];
+    const PairSide& s = l.side[place];
+    if (s.overflow || s.epoch != component_epoch || s.components != target->components().size()) {
+      send_to(EventType::Stay, target, self_is_a ? p.a : p.b, other_slot, p, self_is_a, side);
+      continue;
+    }
+    if (!target->active_in_hierarchy()) continue;
+    Collider* const self = l.collider[self_is_a ? 0 : 1];
+    Collider* const other = l.collider[self_is_a ? 1 : 0];
+    const Handle target_handle = target->handle();
+    const int count = s.count;
+    for (int k = 0; k < count; ++k) {
+      Behaviour* const b = listener_sets[set].side[place].behaviour[k];
+      if (!b->handles(kTriggerStay) || !b->is_active_and_enabled()) continue;
+      world.guarded(b, "on_trigger_stay", [&] { b->on_trigger_stay(*other); });
+      if (removals != delivered_removals) {
+        // Something left: this side ends unless both are still there.
+        if (HandleTable::get(target_handle) != target || HandleTable::get(recs[other_slot].handle) != other) break;
+        delivered_removals = removals;
+      }
+      PairSide& after = listener_sets[set].side[place];
+      if (target->components().size() == after.components) continue;
+      // The callback added a component: it is called too, past this one.
+      after.epoch = 0;
+      const std::vector<Component*>& comps = target->components();
+      for (std::size_t i = after.index[k] + 1u; i < comps.size(); ++i) {
+        Component* c = comps[i];
+        if (c == self || !c->is_behaviour()) continue;
+        auto* next = static_cast<Behaviour*>(c);
+        if (!next->handles(kTriggerStay) || !next->is_active_and_enabled()) continue;
+        world.guarded(next, "on_trigger_stay", [&] { next->on_trigger_stay(*other); });
+        if (removals != delivered_removals) {
+          if (HandleTable::get(target_handle) != target || HandleTable::get(recs[other_slot].handle) != other) break;
+          delivered_removals = removals;
+        }
+      }
+      break;
+    }
+  }
+}
+
+void Impl::deliver(EventType type, PairRec& p, int first_side) {
   if (!p.trigger) {
     // The body objects are read before each side's delivery: a callback of
     // the first side may have taken a body away.
@@ -1217,7 +1303,7 @@ void Impl::deliver(EventType type, PairRec& p) {
   }
   // The targets are checked before each side's delivery: a callback of the
   // first side may have taken a body away.
-  for (int side = 0; side < 4; ++side) {
+  for (int side = first_side; side < 4; ++side) {
     PairListeners& l = listener_sets[p.listeners];
     if (l.attached != attach_epoch) {
       const ColliderRec& a = recs[p.a];
