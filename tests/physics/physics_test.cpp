@@ -515,6 +515,30 @@ TEST_F(FixedPairs, TakenOutMidOverlapTheyEndWithAnExitAndTheRestStay) {
   EXPECT_EQ(physics.stats().trigger_pairs, 4u);
 }
 
+TEST_F(FixedPairs, StayCallbacksThatAddListenersOrEndTheirOwnPairAreHeardInOrder) {
+  // Volume 0's recorder adds a second one to its object in its stay at step
+  // 3 (heard in the same delivery); volume 1's recorder switches its post
+  // off in its stay at step 3: the post hears its exit and no stay after it.
+  PostRow r = row(2);
+  Recorder* post_ear = r.posts[1]->add_component<Recorder>();
+  Recorder* added = nullptr;
+  r.volumes[0]->on_event = [&](const std::string& what, eng::Collider&) {
+    if (what == "stay" && g_step == 3 && !added) added = r.volumes[0]->game_object().add_component<Recorder>();
+  };
+  r.volumes[1]->on_event = [&](const std::string& what, eng::Collider&) {
+    if (what == "stay" && g_step == 3) r.posts[1]->get_component<eng::Collider>()->set_enabled(false);
+  };
+  frames(4);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->count("stay"), 2);  // at steps 3 and 4
+  EXPECT_EQ(added->first("stay"), 3);
+  EXPECT_EQ(r.volumes[0]->count("stay"), 3);
+  EXPECT_EQ(r.volumes[1]->sequence(), "enter exit");
+  std::vector<std::string> heard;
+  for (const Recorder::Entry& e : post_ear->entries) heard.push_back(e.what + " " + std::to_string(e.step));
+  EXPECT_EQ(heard, (std::vector<std::string>{"enter 1", "stay 2", "exit 3"}));
+}
+
 // --- Collisions -----------------------------------------------------------------------
 
 TEST_F(PhysicsTest, FallingBoxHitsTheGroundOnBothSidesWithContactData) {

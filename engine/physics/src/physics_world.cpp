@@ -1230,6 +1230,7 @@ void Impl::deliver_stay(PairRec& p) {
   // its targets read since the last attachment change and nothing taken out
   // since the last check. Anything else goes the careful way.
   for (int side = 0; side < 4; ++side) {
+    if (p.dead) return;  // a callback of an earlier side ended it: its exit went out
     const std::uint32_t set = p.listeners;
     if (set == kNoSlot || listener_sets[set].attached != attach_epoch || removals != delivered_removals) {
       deliver(EventType::Stay, p, side);
@@ -1282,13 +1283,16 @@ void Impl::deliver_stay(PairRec& p) {
 }
 
 void Impl::deliver(EventType type, PairRec& p, int first_side) {
+  // A callback of an earlier side may end the pair (its exit goes out
+  // then): the sides after it hear no stay of it after that exit.
+  auto ended = [&] { return type == EventType::Stay && p.dead; };
   if (!p.trigger) {
     // The body objects are read before each side's delivery: a callback of
     // the first side may have taken a body away.
     send_to(type, recs[p.a].object, p.a, p.b, p, true, 0);
-    if (GameObject* o = recs[p.a].body_object) send_to(type, o, p.a, p.b, p, true, 1);
-    send_to(type, recs[p.b].object, p.b, p.a, p, false, 2);
-    if (GameObject* o = recs[p.b].body_object) send_to(type, o, p.b, p.a, p, false, 3);
+    if (GameObject* o = recs[p.a].body_object; o && !ended()) send_to(type, o, p.a, p.b, p, true, 1);
+    if (!ended()) send_to(type, recs[p.b].object, p.b, p.a, p, false, 2);
+    if (GameObject* o = recs[p.b].body_object; o && !ended()) send_to(type, o, p.b, p.a, p, false, 3);
     return;
   }
   if (p.listeners == kNoSlot) {
@@ -1304,6 +1308,7 @@ void Impl::deliver(EventType type, PairRec& p, int first_side) {
   // The targets are checked before each side's delivery: a callback of the
   // first side may have taken a body away.
   for (int side = first_side; side < 4; ++side) {
+    if (ended()) return;
     PairListeners& l = listener_sets[p.listeners];
     if (l.attached != attach_epoch) {
       const ColliderRec& a = recs[p.a];
