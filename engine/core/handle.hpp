@@ -32,8 +32,12 @@ class HandleTable {
     return slot.generation == h.generation ? slot.object : nullptr;
   }
   static std::size_t live_count();
+  // Handles given out so far: while it stays the same, no object or
+  // component was made (a cache of an object's components can trust it).
+  static std::uint64_t acquired() { return acquired_; }
 
  private:
+  inline static std::uint64_t acquired_ = 0;
   struct Slot {
     Object* object = nullptr;
     std::uint32_t generation = 1;

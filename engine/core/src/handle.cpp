@@ -27,6 +27,7 @@ Handle HandleTable::acquire(Object* object) {
   }
   s[index].object = object;
   s[index].next_free = 0;
+  ++acquired_;
   return {index, s[index].generation};
 }
 

@@ -214,7 +214,7 @@ struct alignas(64) PairListeners {
   std::uint64_t attached = 0;  // Impl::attach_epoch when read (0: never)
   GameObject* target[4] = {};  // by side; null: no body object on that side
   Collider* collider[2] = {};  // a's and b's
-  std::uint64_t spare = 0;
+  std::uint64_t checked = 0;   // HandleTable::acquired() when every side's component count last matched
   PairSide side[4];  // by place
 };
 static_assert(sizeof(PairListeners) == 192);

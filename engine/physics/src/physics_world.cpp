@@ -1110,10 +1110,7 @@ void Impl::prefetch_listeners(std::size_t k) {
     if (const std::uint32_t l = trigger_pairs[k + kObjects].listeners; l != kNoSlot) {
       const PairListeners& set = listener_sets[l];
       for (int side : {0, 2}) {
-        if (const GameObject* t = set.target[side]) {
-          __builtin_prefetch(t);
-          __builtin_prefetch(&t->components());
-        }
+        if (const GameObject* t = set.target[side]) __builtin_prefetch(t);
         const PairSide& s = set.side[PairListeners::kStorage[side]];
         if (s.count > 0) __builtin_prefetch(s.behaviour[0]);
       }
@@ -1228,7 +1225,12 @@ void Impl::release_listeners(std::uint32_t& set) {
 void Impl::deliver_stay(PairRec& p) {
   // The usual case, straight from the pair's lists: its listeners up to date,
   // its targets read since the last attachment change and nothing taken out
-  // since the last check. Anything else goes the careful way.
+  // since the last check. Anything else goes the careful way. While no
+  // component was made anywhere since the sides' counts last matched, the
+  // targets' component lists are not read at all.
+  const std::uint64_t made = HandleTable::acquired();
+  const bool counted = p.listeners != kNoSlot && listener_sets[p.listeners].checked == made;
+  bool all_current = true;
   for (int side = 0; side < 4; ++side) {
     if (p.dead) return;  // a callback of an earlier side ended it: its exit went out
     const std::uint32_t set = p.listeners;
@@ -1243,7 +1245,8 @@ void Impl::deliver_stay(PairRec& p) {
     const std::uint32_t other_slot = self_is_a ? p.b : p.a;
     const int place = PairListeners::kStorage[side];
     const PairSide& s = l.side[place];
-    if (s.overflow || s.epoch != component_epoch || s.components != target->components().size()) {
+    if (s.overflow || s.epoch != component_epoch || (!counted && s.components != target->components().size())) {
+      all_current = false;
       send_to(EventType::Stay, target, self_is_a ? p.a : p.b, other_slot, p, self_is_a, side);
       continue;
     }
@@ -1262,7 +1265,7 @@ void Impl::deliver_stay(PairRec& p) {
         delivered_removals = removals;
       }
       PairSide& after = listener_sets[set].side[place];
-      if (target->components().size() == after.components) continue;
+      if (HandleTable::acquired() == made || target->components().size() == after.components) continue;
       // The callback added a component: it is called too, past this one.
       after.epoch = 0;
       const std::vector<Component*>& comps = target->components();
@@ -1280,6 +1283,9 @@ void Impl::deliver_stay(PairRec& p) {
       break;
     }
   }
+  // Every side's count matched when `made` was read (components made by the
+  // callbacks since have moved the count on).
+  if (all_current && p.listeners != kNoSlot) listener_sets[p.listeners].checked = made;
 }
 
 void Impl::deliver(EventType type, PairRec& p, int first_side) {
