@@ -365,16 +365,20 @@ def notes_section():
     return ["## What is left", "",
             "Figures on this shared machine move by up to 1.5 × between runs (other builds share the caches and "
             "the memory); the ratios measured within one benchmark (alternating worlds or passes) move least.", "",
-            "- **Trigger pairs** are still above the goal. Per pair and side a step reads the side's listener "
-            "line (one cache line since this run's predecessor), the object's first line (its active flags now sit "
-            "beside its handle), the behaviour and both collider records, and calls the behaviour; the rest is our "
-            "overlap test, the pair search and the library's own dispatch and islands (some fifth of the figure in "
-            "a profile). What remains is memory traffic per pair; a busy machine doubles it.",
+            "- **Trigger pairs**: pairs with a trigger are kept by the physics service apart from the library's "
+            "pair cache (its dispatch, islands and clean-up never walk them, and their tests share one manifold "
+            "outside its list); a pair of two objects that never move is tested again only when one of them is "
+            "placed anew, and a step's stays are called straight from each pair's two listener lines (which name "
+            "its colliders and targets; reads for pairs further on are asked for ahead). Per pair a step now reads "
+            "the pair, its listener lines, each object's first line and each behaviour it calls; at 10,000 pairs "
+            "these are out of the first caches, which is what is left of the figure.",
             "- **Taking out and adding colliders and bodies** is linear in the work (every removal visits only its "
             "own pairs, a body finds its colliders in its own subtree, the broad phase's trees are rebuilt as they "
-            "grow instead of growing hundreds of levels deep), but per item it still grows 2–4 × from 200 to "
-            "20,000: each insert and removal walks a tree of depth log n whose nodes, at 20,000, are out of the "
-            "caches.",
+            "grow, in groups of 8 paired bottom-up instead of the library's cubic groups of 128), but per item it "
+            "still grows from 200 to 20,000: each insert and removal reaches collider records, tree nodes and the "
+            "library's objects that at 20,000 are out of the caches, and making the small worlds cheaper made the "
+            "ratio larger. Batching the library's side of a load (proxies made after it in one build) and of an "
+            "unload (one sweep) is what would flatten it.",
             "- **Scene load per object** grows with the level: the document and the world outgrow the caches, and "
             "freeing the document makes the C library merge its many small free chunks (`BM_SceneFree`).",
             "- **Routine resume** at 1,000 routines: the routine's frame (its bookkeeping and the body's state) "

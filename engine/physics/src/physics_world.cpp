@@ -122,6 +122,7 @@ void PairCache::remove_trigger_pair(std::uint32_t ref, btDispatcher* dispatcher)
   auto replace = [&](const btBroadphaseProxy* of, std::uint32_t from, std::uint32_t to) {
     std::vector<std::uint32_t>& refs = trigger_refs_[static_cast<std::size_t>(id_of(of))];
     auto it = std::find(refs.begin(), refs.end(), from);
+    if (it == refs.end()) return;
     if (to == kGone) {
       *it = refs.back();
       refs.pop_back();
