@@ -296,6 +296,16 @@ TEST_F(PlacedInLevels, TheBossShowsAtTheHideoutWindowAndTheFightPlaysOnThePlayer
   EXPECT_LT(hips->local_position().y, 0.4f) << "lying down";
 }
 
+// The surfer on the board is the chosen character in the outfit.
+TEST_F(PlacedInLevels, TheSurferIsTheChosenCharacter) {
+  prefs.prefs().set_int("char", 1);
+  play_level(10);
+  EXPECT_TRUE(active("SurferGirl"));
+  EXPECT_FALSE(active("SurferBoy"));
+  const eng::Animator& surfer = *obj("SurferModel")->get_component<eng::Animator>();
+  EXPECT_GT(surfer.bound_channel_count(), 10) << "the girl's joints are bound";
+}
+
 TEST_F(PlacedInLevels, TheStationDoorReleasesTheEngineAndTheCannonKeepsTheDrivingPanelDown) {
   play_level(11);
   eng::GameObject& engine = *obj("FireEngine");
