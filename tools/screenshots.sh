@@ -47,8 +47,8 @@ play() {
 
 shot menu.png view Menu --at 0.5
 shot level-selection.png view levelselecion --at 0.5
-# The player selection wearing outfit set 3 (the store says it was chosen).
-shot player-selection.png view PlayerSelection --pref Set=3 --pref Coins=900 --at 1.0
+# The player selection wearing outfit set 3 (the store says it was bought and chosen).
+shot player-selection.png view PlayerSelection --pref Set=3 --pref isset3sold=1 --pref Coins=900 --at 1.0
 # Each level some seconds into play: the start pressed, the player under way.
 # level  file                     seconds
 while read -r level file at; do
