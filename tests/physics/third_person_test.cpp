@@ -1,5 +1,6 @@
 // The third-person controller stand-in: speeds, the behaviour manager,
 // camera-relative moves and the orbit camera.
+#include "engine/anim/animator.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/platform/third_person.hpp"
@@ -97,6 +98,27 @@ TEST_F(ThirdPersonTest, MovesRelativeToTheCameraAndTurnsTowardsItsWay) {
   // Stick to the right: the camera's right, which is -z here.
   d = walk(1, 0, 0.5f);
   EXPECT_LT(d.z, -1.5f);
+}
+
+// The walk blend gets the stick as the figure sees it: whichever way across
+// the world the stick sends it, once turned that way it is all ahead; while
+// it turns round, the way starts out behind it.
+TEST_F(ThirdPersonTest, TheWalkBlendIsTheWayAsTheFigureFacesIt) {
+  auto* anim = player->add_component<eng::Animator>();  // no controller: the floats are recorded
+  move->start();  // takes the animator that came after it
+  struct Stick {
+    const char* name;
+    float h, v;
+  };
+  for (const Stick& s : {Stick{"+x", 1, 0}, Stick{"-x", -1, 0}, Stick{"+z", 0, 1}, Stick{"-z", 0, -1}}) {
+    SCOPED_TRACE(s.name);
+    walk(s.h, s.v, 1.5f);
+    EXPECT_NEAR(anim->get_float("inputV"), 1.0f, 0.02f) << "ahead";
+    EXPECT_NEAR(anim->get_float("inputH"), 0.0f, 0.02f) << "not aside";
+  }
+  // Facing -z; the stick turns it round to +z: the first step is still behind it.
+  walk(0, 1, 1.0f / 60.0f);
+  EXPECT_LT(anim->get_float("inputV"), 0.0f);
 }
 
 TEST_F(ThirdPersonTest, OrbitCameraStaysBehindAndAboveThePlayer) {
