@@ -110,6 +110,22 @@ void BM_SceneParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneParseOnly)->Unit(benchmark::kMillisecond);
 
+// The scene reader over the sizes, its document freed outside the time.
+void BM_SceneParse(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    eng::SceneReport report;
+    std::optional<eng::Json> j = eng::parse_json(level(n), "generated.scene.json", report);
+    benchmark::DoNotOptimize(j->size());
+    state.PauseTiming();
+    eng::scene_detail::release_json(*j);
+    j.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SceneParse)->Apply(object_counts)->Unit(benchmark::kMillisecond);
+
 void BM_GeneralJsonParseBaseline(benchmark::State& state) {
   for (auto _ : state) {
     eng::Json j = eng::Json::parse(level());
