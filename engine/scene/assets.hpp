@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/reflect/reflect.hpp"
+#include "engine/scene/document.hpp"
 #include "engine/scene/fault.hpp"
 
 #include <filesystem>
@@ -27,6 +28,9 @@ class AssetLibrary;
 class Template final : public Asset {
  public:
   Json objects = Json::array();      // validated object definitions
+  // The same objects as the builder reads them, made by the loader; a
+  // template put together in code leaves it empty and is read from `objects`.
+  Document document;
   const AssetLibrary* scope = nullptr;  // where its asset names are looked up
   std::string file;                  // where it was defined (for faults)
   static void reflect(RecordReflector<Template>&) {}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/reflect/reflect.hpp"
+#include "engine/scene/document.hpp"
 #include "engine/scene/fault.hpp"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ class AssetLibrary;
 
 // Files that scene files include, read before the build: each file's name as
 // include_key() gives it, and its document ({"objects": [...]}).
-using IncludedFiles = std::map<std::string, Json>;
+using IncludedFiles = std::map<std::string, Document>;
 // The name an include entry ({"include": "levels/level-01.scene.json"}) of
 // `including_file` gives its file: relative to the including file's folder.
 std::string include_key(const std::string& including_file, const std::string& name);
@@ -30,7 +31,7 @@ std::string include_key(const std::string& including_file, const std::string& na
 struct ObjectSource {
   std::string file;
   std::string path;
-  const Json* json = nullptr;
+  const DocNode* json = nullptr;
 };
 
 struct BuildOptions {
@@ -58,7 +59,7 @@ class SceneBuilder {
  public:
   // `objects` must outlive the builder. For a live build the caller holds a
   // World::Batch open until run() is done, so awake and enable come together.
-  SceneBuilder(World& world, const Json& objects, BuildOptions options);
+  SceneBuilder(World& world, const DocNode& objects, BuildOptions options);
   ~SceneBuilder();
   SceneBuilder(const SceneBuilder&) = delete;
   SceneBuilder& operator=(const SceneBuilder&) = delete;
@@ -82,16 +83,16 @@ class SceneBuilder {
  private:
   enum class Phase { Index, Create, Components, Fields, Done };
   struct Entry {
-    const Json* json = nullptr;
+    const DocNode* json = nullptr;
     // The object's keys, found in one pass.
-    const Json* name = nullptr;
-    const Json* tag = nullptr;
-    const Json* layer = nullptr;
-    const Json* active = nullptr;
-    const Json* position = nullptr;
-    const Json* rotation = nullptr;
-    const Json* scale = nullptr;
-    const Json* components = nullptr;
+    const DocNode* name = nullptr;
+    const DocNode* tag = nullptr;
+    const DocNode* layer = nullptr;
+    const DocNode* active = nullptr;
+    const DocNode* position = nullptr;
+    const DocNode* rotation = nullptr;
+    const DocNode* scale = nullptr;
+    const DocNode* components = nullptr;
     std::uint64_t id = 0;
     std::uint64_t parent_id = 0;
     int parent = -1;  // index of the parent entry
@@ -101,7 +102,7 @@ class SceneBuilder {
     std::uint32_t local = 0;
     // An include entry: the file it names, the scope that file was read
     // into and the entry of its root (-1 when it could not be included).
-    const Json* include = nullptr;
+    const DocNode* include = nullptr;
     int included_scope = -1;
     int alias = -1;
   };
@@ -116,7 +117,7 @@ class SceneBuilder {
   struct PendingFields {
     Component* component;
     const ClassInfo* info;
-    const Json* fields;
+    const DocNode* fields;
     std::uint32_t entry;
     std::uint32_t index;
   };
@@ -125,7 +126,7 @@ class SceneBuilder {
 
   void index_all();
   // Indexes one file's objects (and the files it includes); the scope's index.
-  int index_scope(const Json& objects, std::string file, std::string path, std::vector<std::string>& including);
+  int index_scope(const DocNode& objects, std::string file, std::string path, std::vector<std::string>& including);
   void include_file(std::uint32_t i, std::vector<std::string>& including);
   // The entry an id of a file names (an include gives its root); -1 for none,
   // -2 for an include that failed (already reported).
@@ -138,11 +139,11 @@ class SceneBuilder {
   void read_fields(const PendingFields& p);
   std::string entry_path(std::uint32_t i) const;
   // Reads a value with a short path and gives any fault its full path.
-  void read(const TypeInfo& type, void* value, const Json& j, std::string_view key, std::uint32_t entry,
+  void read(const TypeInfo& type, void* value, const DocNode& j, std::string_view key, std::uint32_t entry,
             const std::string* component_base);
 
   World& world_;
-  const Json& source_;
+  const DocNode& source_;
   BuildOptions opt_;
   SceneReport report_;
   Phase phase_ = Phase::Index;
@@ -160,7 +161,7 @@ class SceneBuilder {
 
 // Validates object definitions by building them on inactive objects in a
 // scratch world; returns the faults.
-SceneReport validate_objects(const Json& objects, const std::string& file, const std::string& path,
+SceneReport validate_objects(const DocNode& objects, const std::string& file, const std::string& path,
                              const AssetLibrary* assets);
 
 }  // namespace eng

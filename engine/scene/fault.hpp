@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/reflect/reflect.hpp"
+#include "engine/scene/document.hpp"
 
 #include <nlohmann/json.hpp>  // scene code reads and writes the documents
 
@@ -54,6 +55,9 @@ inline constexpr std::size_t kMaxJsonFileBytes = std::size_t{64} << 20;
 // Reads and parses a regular file of at most kMaxJsonFileBytes; a file that cannot be read, is
 // not a regular file (a folder, /dev/zero) or is larger is a fault too.
 std::optional<Json> read_json_file(const std::filesystem::path& path, SceneReport& report);
+// The same into a scene document (one arena; see document.hpp).
+std::optional<Document> parse_document(std::string_view text, const std::string& file, SceneReport& report);
+std::optional<Document> read_document_file(const std::filesystem::path& path, SceneReport& report);
 
 // Gives every fault with a JSON path and no line yet the line and column of
 // that place in its file, and the id and name of the object it runs through.
@@ -67,7 +71,9 @@ namespace scene_detail {
 // Faults every key of `j` not in `allowed`.
 void check_keys(const Json& j, std::initializer_list<std::string_view> allowed, const std::string& file,
                 const std::string& path, std::string_view what, SceneReport& report);
-using eng::json_kind;  // "an integer", "a string", ... (engine/reflect)
+void check_keys(const DocNode& j, std::initializer_list<std::string_view> allowed, const std::string& file,
+                const std::string& path, std::string_view what, SceneReport& report);
+using eng::json_kind;  // "an integer", "a string", ... (engine/reflect, and document.hpp)
 std::string index_path(const std::string& base, std::size_t i);
 // Empties a large document from the leaves up, which frees it several times
 // faster than its own destructor (that one moves every container's children

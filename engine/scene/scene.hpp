@@ -22,18 +22,18 @@ struct SceneData {
   SceneData& operator=(const SceneData&) = delete;
   std::string file;
   std::string name;                       // the file's "name" (may be empty)
-  Json doc;                               // the whole file
+  Document doc;                           // the whole file
   std::vector<std::string> asset_files;   // as written in the file
   std::unique_ptr<AssetLibrary> assets;   // the scene's own assets, over the shared library
   IncludedFiles includes;                 // the files its objects include, and theirs
-  const Json& objects() const;
+  const DocNode& objects() const;
 };
 
 // Reads the files that the objects of `file` include ({"include": "..."}),
 // and the files those include, each once, into `into`. A file that cannot be
 // read is a fault of the include naming it; malformed JSON is a fault of the
 // included file.
-void read_included_files(const Json& objects, const std::string& file, IncludedFiles& into, SceneReport& report);
+void read_included_files(const DocNode& objects, const std::string& file, IncludedFiles& into, SceneReport& report);
 
 // Reads and validates a scene file in steps (an asynchronous load spreads the
 // steps over frames). Asset files it names are read into `shared`; its own

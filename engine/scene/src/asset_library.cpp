@@ -176,7 +176,8 @@ bool AssetLibrary::load(const Json& assets, const std::string& file, const std::
       std::size_t roots = count_roots(*objects);
       if (roots != 1)
         report.add(file, p.path + ".objects", fmt::format("a template needs exactly one root object, found {}", roots));
-      SceneReport r = validate_objects(t->objects, file, p.path + ".objects", &staged);
+      t->document = to_document(t->objects);
+      SceneReport r = validate_objects(t->document.root(), file, p.path + ".objects", &staged);
       for (SceneFault& f : r.faults) report.faults.push_back(std::move(f));
       continue;
     }

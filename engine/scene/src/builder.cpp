@@ -35,7 +35,58 @@ class SceneBuilder::Context final : public ReadContext {
   SceneBuilder& b_;
 };
 
-SceneBuilder::SceneBuilder(World& world, const Json& objects, BuildOptions options)
+namespace {
+
+// A whole number of the document as a float, converted as the general
+// library's get<float>() converts it.
+float float_of(const DocNode& n) {
+  switch (n.kind()) {
+    case DocNode::Kind::Integer: return static_cast<float>(n.integer());
+    case DocNode::Kind::Unsigned: return static_cast<float>(n.unsigned_integer());
+    default: return static_cast<float>(n.number());
+  }
+}
+
+bool numbers(const DocNode& n, std::size_t count) {
+  if (!n.is_array() || n.size() != count) return false;
+  for (const DocNode& item : n.items())
+    if (!item.is_number()) return false;
+  return true;
+}
+
+// Reads the common sound values (numbers, strings, vectors) straight from the
+// document; false for anything else, which goes through the general reader
+// (it also says what is wrong with a faulty value).
+bool read_plain(const TypeInfo& type, void* value, const DocNode& j) {
+  if (&type == detail::builtin_float()) {
+    if (!j.is_number()) return false;
+    *static_cast<float*>(value) = float_of(j);
+  } else if (&type == detail::builtin_bool()) {
+    if (!j.is_boolean()) return false;
+    *static_cast<bool*>(value) = j.boolean();
+  } else if (&type == detail::builtin_int()) {
+    if (j.is_number_unsigned() ? j.unsigned_integer() > static_cast<std::uint64_t>(INT32_MAX)
+                               : (!j.is_number_integer() || j.integer() < INT32_MIN || j.integer() > INT32_MAX))
+      return false;
+    *static_cast<int*>(value) = static_cast<int>(j.integer());
+  } else if (&type == detail::builtin_string()) {
+    if (!j.is_string()) return false;
+    static_cast<std::string*>(value)->assign(j.string());
+  } else if (&type == detail::builtin_vec3()) {
+    if (!numbers(j, 3)) return false;
+    *static_cast<Vec3*>(value) = {float_of(j[0]), float_of(j[1]), float_of(j[2])};
+  } else if (&type == detail::builtin_quat()) {
+    if (!numbers(j, 3)) return false;  // a quaternion goes the general way
+    *static_cast<Quat*>(value) = math::euler(float_of(j[0]), float_of(j[1]), float_of(j[2]));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SceneBuilder::SceneBuilder(World& world, const DocNode& objects, BuildOptions options)
     : world_(world), source_(objects), opt_(std::move(options)) {}
 
 SceneBuilder::~SceneBuilder() = default;
@@ -191,7 +242,7 @@ void SceneBuilder::index_all() {
   }
 }
 
-int SceneBuilder::index_scope(const Json& objects, std::string file, std::string path,
+int SceneBuilder::index_scope(const DocNode& objects, std::string file, std::string path,
                               std::vector<std::string>& including) {
   if (!objects.is_array()) {
     report_.add(file, path, fmt::format("expected an array of objects, got {}", json_kind(objects)));
@@ -208,7 +259,7 @@ int SceneBuilder::index_scope(const Json& objects, std::string file, std::string
   for (std::size_t k = 0; k < n; ++k) {
     const auto i = static_cast<std::uint32_t>(first + k);
     Entry& e = entries_[i];
-    const Json& o = objects[k];
+    const DocNode& o = objects[k];
     e.json = &o;
     e.scope = s;
     e.local = static_cast<std::uint32_t>(k);
@@ -217,11 +268,11 @@ int SceneBuilder::index_scope(const Json& objects, std::string file, std::string
       continue;
     }
     e.valid = true;
-    const Json* id = nullptr;
-    const Json* parent = nullptr;
-    for (auto it = o.begin(); it != o.end(); ++it) {
-      const std::string& key = it.key();
-      const Json* v = &it.value();
+    const DocNode* id = nullptr;
+    const DocNode* parent = nullptr;
+    for (const DocMember& m : o.members()) {
+      const std::string_view key = m.key;
+      const DocNode* v = &m.value;
       switch (key.size()) {
         case 2: if (key == "id") { id = v; continue; } break;
         case 3: if (key == "tag") { e.tag = v; continue; } break;
@@ -243,7 +294,7 @@ int SceneBuilder::index_scope(const Json& objects, std::string file, std::string
         default: break;
       }
       if (!opt_.trusted)
-        report_.add(f, entry_path(i) + "." + key,
+        report_.add(f, entry_path(i) + "." + std::string(key),
                     fmt::format("unknown key \"{}\" in an object (known: id, name, tag, layer, active, parent, position, "
                                 "rotation, scale, components, include){}",
                                 key,
@@ -252,28 +303,28 @@ int SceneBuilder::index_scope(const Json& objects, std::string file, std::string
     }
     if (e.include && !opt_.trusted) {
       // An include stands for the included root: it says where, nothing else.
-      const Json* placement[] = {e.name, e.tag, e.layer, e.active, e.position, e.rotation, e.scale, e.components};
-      for (auto it = o.begin(); it != o.end(); ++it)
-        if (std::find(std::begin(placement), std::end(placement), &it.value()) != std::end(placement))
-          report_.add(f, entry_path(i) + "." + it.key(),
+      const DocNode* placement[] = {e.name, e.tag, e.layer, e.active, e.position, e.rotation, e.scale, e.components};
+      for (const DocMember& m : o.members())
+        if (std::find(std::begin(placement), std::end(placement), &m.value) != std::end(placement))
+          report_.add(f, entry_path(i) + "." + std::string(m.key),
                       fmt::format("an include takes only id, include and parent; \"{}\" belongs in the included file",
-                                  it.key()));
+                                  m.key));
     }
     if (!id) {
       report_.add(f, entry_path(i) + ".id", "an object needs an id (a positive integer)");
-    } else if (!id->is_number_integer() || id->get<std::int64_t>() <= 0) {
-      report_.add(f, entry_path(i) + ".id", fmt::format("expected a positive integer id, got {}", id->dump()));
+    } else if (!id->is_number_integer() || id->integer() <= 0) {
+      report_.add(f, entry_path(i) + ".id", fmt::format("expected a positive integer id, got {}", dump(*id)));
     } else {
-      e.id = id->get<std::uint64_t>();
+      e.id = id->unsigned_integer();
       auto [it, fresh] = scope.by_id.emplace(e.id, i);
       if (!fresh)
         report_.add(f, entry_path(i) + ".id", fmt::format("duplicate id {} (also used by {})", e.id, entry_path(it->second)));
     }
     if (parent && !parent->is_null()) {
-      if (!parent->is_number_integer() || parent->get<std::int64_t>() < 0) {
+      if (!parent->is_number_integer() || parent->integer() < 0) {
         report_.add(f, entry_path(i) + ".parent", fmt::format("expected an object id or null, got {}", json_kind(*parent)));
       } else {
-        e.parent_id = parent->get<std::uint64_t>();
+        e.parent_id = parent->unsigned_integer();
       }
     }
   }
@@ -285,11 +336,11 @@ int SceneBuilder::index_scope(const Json& objects, std::string file, std::string
 void SceneBuilder::include_file(std::uint32_t i, std::vector<std::string>& including) {
   const std::string file = file_of(i);  // a copy: scopes_ grows below
   const std::string at = entry_path(i) + ".include";
-  const Json& name = *entries_[i].include;
-  if (!name.is_string() || name.get_ref<const std::string&>().empty())
+  const DocNode& name = *entries_[i].include;
+  if (!name.is_string() || name.string().empty())
     return report_.add(file, at, fmt::format("expected the name of a scene file, got {}", json_kind(name)));
   if (!opt_.includes) return report_.add(file, at, "only scene files include other files");
-  const std::string key = include_key(file, name.get<std::string>());
+  const std::string key = include_key(file, std::string(name.string()));
   if (std::find(including.begin(), including.end(), key) != including.end()) {
     std::string chain;
     for (const std::string& f : including) chain += f + " -> ";
@@ -297,12 +348,12 @@ void SceneBuilder::include_file(std::uint32_t i, std::vector<std::string>& inclu
   }
   auto found = opt_.includes->find(key);
   if (found == opt_.includes->end()) return;  // unreadable: the reader said why
-  const Json& doc = found->second;
+  const DocNode& doc = found->second.root();
   if (!doc.is_object())
     return report_.add(key, {}, fmt::format("an included file is an object {{\"objects\": [...]}}, got {}", json_kind(doc)));
   if (!opt_.trusted) scene_detail::check_keys(doc, {"objects"}, key, {}, "an included file", report_);
-  auto objects = doc.find("objects");
-  if (objects == doc.end()) return report_.add(key, "objects", "an included file needs an \"objects\" array");
+  const DocNode* objects = doc.find("objects");
+  if (!objects) return report_.add(key, "objects", "an included file needs an \"objects\" array");
   including.push_back(key);
   const int s = index_scope(*objects, key, "objects", including);
   including.pop_back();
@@ -378,10 +429,11 @@ GameObject* SceneBuilder::object_at(std::string_view path, std::string& problem)
   }
 }
 
-void SceneBuilder::read(const TypeInfo& type, void* value, const Json& j, std::string_view key, std::uint32_t entry,
+void SceneBuilder::read(const TypeInfo& type, void* value, const DocNode& j, std::string_view key, std::uint32_t entry,
                         const std::string* component_base) {
+  if (read_plain(type, value, j)) return;
   std::size_t before = ctx_->faults.size();
-  read_value(type, value, j, std::string(key), *ctx_);
+  read_value(type, value, to_json(j), std::string(key), *ctx_);
   if (ctx_->faults.size() == before) return;
   std::string base = component_base ? *component_base : entry_path(entry) + ".";
   for (std::size_t k = before; k < ctx_->faults.size(); ++k) ctx_->faults[k].path.insert(0, base);
@@ -395,7 +447,7 @@ void SceneBuilder::create(std::uint32_t i) {
   std::string name = "GameObject";
   if (e.name) {
     if (e.name->is_string()) {
-      name = e.name->get<std::string>();
+      name = std::string(e.name->string());
     } else {
       report_.add(file, entry_path(i) + ".name", fmt::format("expected a string, got {}", json_kind(*e.name)));
     }
@@ -408,16 +460,16 @@ void SceneBuilder::create(std::uint32_t i) {
 
   if (e.tag) {
     if (e.tag->is_string()) {
-      g->set_tag(e.tag->get<std::string_view>());
+      g->set_tag(e.tag->string());
     } else {
       report_.add(file, entry_path(i) + ".tag", fmt::format("expected a string, got {}", json_kind(*e.tag)));
     }
   }
   if (e.layer) {
-    if (e.layer->is_number_integer() && e.layer->get<std::int64_t>() >= 0 && e.layer->get<std::int64_t>() < 32) {
-      g->layer = e.layer->get<int>();
+    if (e.layer->is_number_integer() && e.layer->integer() >= 0 && e.layer->integer() < 32) {
+      g->layer = static_cast<int>(e.layer->integer());
     } else {
-      report_.add(file, entry_path(i) + ".layer", fmt::format("expected a layer number 0..31, got {}", e.layer->dump()));
+      report_.add(file, entry_path(i) + ".layer", fmt::format("expected a layer number 0..31, got {}", dump(*e.layer)));
     }
   }
   Transform& t = g->transform();
@@ -438,7 +490,7 @@ void SceneBuilder::create(std::uint32_t i) {
   }
   if (e.active) {
     if (e.active->is_boolean()) {
-      if (!e.active->get<bool>()) g->set_active(false);
+      if (!e.active->boolean()) g->set_active(false);
     } else {
       report_.add(file, entry_path(i) + ".active", fmt::format("expected a boolean, got {}", json_kind(*e.active)));
     }
@@ -447,7 +499,7 @@ void SceneBuilder::create(std::uint32_t i) {
 
 void SceneBuilder::add_components(std::uint32_t i) {
   GameObject* g = built_[i];
-  const Json* list = entries_[i].components;
+  const DocNode* list = entries_[i].components;
   if (!g || !list || entries_[i].include) return;
   const std::string& file = file_of(i);
   auto path_of = [&](std::size_t k) { return fmt::format("{}.components[{}]", entry_path(i), k); };
@@ -457,21 +509,21 @@ void SceneBuilder::add_components(std::uint32_t i) {
   }
   const Registry& reg = Registry::global();
   for (std::size_t k = 0; k < list->size(); ++k) {
-    const Json& c = (*list)[k];
+    const DocNode& c = (*list)[k];
     if (!c.is_object()) {
       report_.add(file, path_of(k), fmt::format("expected a component object, got {}", json_kind(c)));
       continue;
     }
-    const Json* type = nullptr;
-    const Json* enabled = nullptr;
-    const Json* fields = nullptr;
-    for (auto it = c.begin(); it != c.end(); ++it) {
-      const std::string& key = it.key();
-      if (key == "type") type = &it.value();
-      else if (key == "fields") fields = &it.value();
-      else if (key == "enabled") enabled = &it.value();
+    const DocNode* type = nullptr;
+    const DocNode* enabled = nullptr;
+    const DocNode* fields = nullptr;
+    for (const DocMember& m : c.members()) {
+      const std::string_view key = m.key;
+      if (key == "type") type = &m.value;
+      else if (key == "fields") fields = &m.value;
+      else if (key == "enabled") enabled = &m.value;
       else if (!opt_.trusted)
-        report_.add(file, path_of(k) + "." + key,
+        report_.add(file, path_of(k) + "." + std::string(key),
                     fmt::format("unknown key \"{}\" in a component (known: type, enabled, fields){}", key,
                                 did_you_mean(key, {"type", "enabled", "fields"})));
     }
@@ -483,7 +535,7 @@ void SceneBuilder::add_components(std::uint32_t i) {
       report_.add(file, path_of(k) + ".type", fmt::format("expected a class name, got {}", json_kind(*type)));
       continue;
     }
-    const std::string& cls = type->get_ref<const std::string&>();
+    const std::string_view cls = type->string();
     const ClassInfo* info = reg.find(cls);
     if (!info) {
       report_.add(file, path_of(k) + ".type",
@@ -500,7 +552,7 @@ void SceneBuilder::add_components(std::uint32_t i) {
         report_.add(file, path_of(k) + ".enabled", fmt::format("expected a boolean, got {}", json_kind(*enabled)));
       } else if (!info->is_behaviour) {
         report_.add(file, path_of(k) + ".enabled", fmt::format("{} is not a behaviour and has no enabled flag", cls));
-      } else if (!enabled->get<bool>()) {
+      } else if (!enabled->boolean()) {
         static_cast<Behaviour*>(comp)->set_enabled(false);
       }
     }
@@ -520,22 +572,23 @@ void SceneBuilder::read_fields(const PendingFields& p) {
     if (base.empty()) base = fmt::format("{}.components[{}].fields.", entry_path(p.entry), p.index);
     return base;
   };
-  for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-    const FieldInfo* f = p.info->field(it.key());
+  for (const DocMember& m : p.fields->members()) {
+    const FieldInfo* f = p.info->field(m.key);
     if (!f) {
       std::vector<std::string_view> known;
       for (const FieldInfo& field : p.info->fields) known.push_back(field.name);
-      report_.add(file_of(p.entry), full_base() + it.key(),
-                  fmt::format("unknown field \"{}\" of {}{}", it.key(), p.info->name, did_you_mean(it.key(), known)));
+      report_.add(file_of(p.entry), full_base() + std::string(m.key),
+                  fmt::format("unknown field \"{}\" of {}{}", m.key, p.info->name, did_you_mean(m.key, known)));
       continue;
     }
+    if (read_plain(*f->type, f->address(p.component), m.value)) continue;
     std::size_t before = ctx_->faults.size();
-    read_value(*f->type, f->address(p.component), it.value(), it.key(), *ctx_);
+    read_value(*f->type, f->address(p.component), to_json(m.value), std::string(m.key), *ctx_);
     for (std::size_t k = before; k < ctx_->faults.size(); ++k) ctx_->faults[k].path.insert(0, full_base());
   }
 }
 
-SceneReport validate_objects(const Json& objects, const std::string& file, const std::string& path,
+SceneReport validate_objects(const DocNode& objects, const std::string& file, const std::string& path,
                              const AssetLibrary* assets) {
   World scratch;
   BuildOptions o;

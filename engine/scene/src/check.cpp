@@ -35,12 +35,12 @@ void BuiltScene::fault(const Component& component, std::string_view field, std::
     if (c->class_id() == component.class_id()) ++nth;
   }
   std::string path = it->second.path;
-  auto list = it->second.json->find("components");
-  if (list != it->second.json->end() && list->is_array())
+  const DocNode* list = it->second.json->find("components");
+  if (list && list->is_array())
     for (std::size_t k = 0; k < list->size(); ++k) {
-      const Json& c = (*list)[k];
-      auto type = c.find("type");
-      if (type == c.end() || !type->is_string() || type->get_ref<const std::string&>() != info->name || nth-- > 0) continue;
+      const DocNode& c = (*list)[k];
+      const DocNode* type = c.find("type");
+      if (!type || !type->is_string() || type->string() != info->name || nth-- > 0) continue;
       path += fmt::format(".components[{}]", k);
       if (!field.empty()) path += fmt::format(".fields.{}", field);
       break;
@@ -142,8 +142,8 @@ class Includes {
     if (!fresh) return it->second;
     SceneReport ignored;  // the scene's own check reports its faults
     IncludedFiles read;
-    if (std::optional<Json> doc = read_json_file(scene, ignored); doc && doc->is_object())
-      if (auto objects = doc->find("objects"); objects != doc->end()) read_included_files(*objects, scene.string(), read, ignored);
+    if (std::optional<Document> doc = read_document_file(scene, ignored))
+      if (const DocNode* objects = doc->root().find("objects")) read_included_files(*objects, scene.string(), read, ignored);
     for (const auto& [name, included] : read) it->second.insert(name);
     return it->second;
   }
@@ -171,15 +171,14 @@ std::vector<std::filesystem::path> includers_of(const std::filesystem::path& fil
 
 // The class names of every component in a scene, include or asset file
 // (templates too).
-void collect_component_types(const Json& j, std::set<std::string>& out) {
+void collect_component_types(const DocNode& j, std::set<std::string>& out) {
   if (j.is_object()) {
-    if (auto it = j.find("components"); it != j.end() && it->is_array())
-      for (const Json& c : *it)
-        if (c.is_object())
-          if (auto type = c.find("type"); type != c.end() && type->is_string()) out.insert(type->get<std::string>());
-    for (const auto& [key, value] : j.items()) collect_component_types(value, out);
+    if (const DocNode* it = j.find("components"); it && it->is_array())
+      for (const DocNode& c : it->items())
+        if (const DocNode* type = c.find("type"); type && type->is_string()) out.emplace(type->string());
+    for (const DocMember& m : j.members()) collect_component_types(m.value, out);
   } else if (j.is_array()) {
-    for (const Json& value : j) collect_component_types(value, out);
+    for (const DocNode& value : j.items()) collect_component_types(value, out);
   }
 }
 
@@ -187,19 +186,20 @@ void collect_component_types(const Json& j, std::set<std::string>& out) {
 
 void collect_scene_classes(const std::filesystem::path& scene, std::set<std::string>& into) {
   SceneReport ignored;  // a file that does not read is reported by its own check
-  std::optional<Json> doc = read_json_file(scene, ignored);
-  if (!doc || !doc->is_object()) return;
-  collect_component_types(*doc, into);
-  if (auto objects = doc->find("objects"); objects != doc->end()) {
+  std::optional<Document> read_doc = read_document_file(scene, ignored);
+  if (!read_doc || !read_doc->root().is_object()) return;
+  const DocNode& doc = read_doc->root();
+  collect_component_types(doc, into);
+  if (const DocNode* objects = doc.find("objects")) {
     IncludedFiles read;
     read_included_files(*objects, scene.string(), read, ignored);
-    for (const auto& [name, included] : read) collect_component_types(included, into);
+    for (const auto& [name, included] : read) collect_component_types(included.root(), into);
   }
-  if (auto files = doc->find("asset_files"); files != doc->end() && files->is_array())
-    for (const Json& f : *files)
+  if (const DocNode* files = doc.find("asset_files"); files && files->is_array())
+    for (const DocNode& f : files->items())
       if (f.is_string())
-        if (std::optional<Json> assets = read_json_file(scene.parent_path() / f.get<std::string>(), ignored))
-          collect_component_types(*assets, into);
+        if (std::optional<Document> assets = read_document_file(scene.parent_path() / std::string(f.string()), ignored))
+          collect_component_types(assets->root(), into);
 }
 
 std::vector<const ClassInfo*> unused_classes(const std::vector<const ClassInfo*>& classes,

@@ -37,7 +37,9 @@ void SceneReport::log() const {
   for (const SceneFault& f : faults) Log::error("{}", f.to_string());
 }
 
-std::optional<Json> read_json_file(const std::filesystem::path& path, SceneReport& report) {
+namespace {
+// The text of a regular file of at most kMaxJsonFileBytes, or a fault.
+std::optional<std::string> read_text_file(const std::filesystem::path& path, SceneReport& report) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
     report.add(path.string(), {}, "not a regular file (a folder or a device is never read)");
@@ -63,24 +65,45 @@ std::optional<Json> read_json_file(const std::filesystem::path& path, SceneRepor
                                       : std::string("the file changed while it was read"));
     return std::nullopt;
   }
-  return parse_json(text, path.string(), report);
+  return text;
+}
+}  // namespace
+
+std::optional<Json> read_json_file(const std::filesystem::path& path, SceneReport& report) {
+  std::optional<std::string> text = read_text_file(path, report);
+  if (!text) return std::nullopt;
+  return parse_json(*text, path.string(), report);
+}
+
+std::optional<Document> read_document_file(const std::filesystem::path& path, SceneReport& report) {
+  std::optional<std::string> text = read_text_file(path, report);
+  if (!text) return std::nullopt;
+  return parse_document(*text, path.string(), report);
 }
 
 namespace scene_detail {
 
+namespace {
+void check_key(std::string_view key, std::initializer_list<std::string_view> allowed, const std::string& file,
+               const std::string& path, std::string_view what, SceneReport& report) {
+  for (std::string_view a : allowed)
+    if (a == key) return;
+  std::string names;
+  for (std::string_view a : allowed) names += fmt::format("{}{}", names.empty() ? "" : ", ", a);
+  report.add(file, path.empty() ? std::string(key) : path + "." + std::string(key),
+             fmt::format("unknown key \"{}\" in {} (known: {}){}", key, what, names,
+                         did_you_mean(key, std::vector<std::string_view>(allowed))));
+}
+}  // namespace
+
 void check_keys(const Json& j, std::initializer_list<std::string_view> allowed, const std::string& file,
                 const std::string& path, std::string_view what, SceneReport& report) {
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool known = false;
-    for (std::string_view a : allowed)
-      if (a == it.key()) known = true;
-    if (known) continue;
-    std::string names;
-    for (std::string_view a : allowed) names += fmt::format("{}{}", names.empty() ? "" : ", ", a);
-    report.add(file, path.empty() ? it.key() : path + "." + it.key(),
-               fmt::format("unknown key \"{}\" in {} (known: {}){}", it.key(), what, names,
-                           did_you_mean(it.key(), std::vector<std::string_view>(allowed))));
-  }
+  for (auto it = j.begin(); it != j.end(); ++it) check_key(it.key(), allowed, file, path, what, report);
+}
+
+void check_keys(const DocNode& j, std::initializer_list<std::string_view> allowed, const std::string& file,
+                const std::string& path, std::string_view what, SceneReport& report) {
+  for (const DocMember& m : j.members()) check_key(m.key, allowed, file, path, what, report);
 }
 
 

@@ -20,7 +20,7 @@ namespace {
 
 // Builds `objects` (validated definitions) into the world with fresh ids and
 // places the root; awake and enable come when the batch closes.
-GameObject* build_copy(World& world, const Json& objects, BuildOptions options, const Vec3* position,
+GameObject* build_copy(World& world, const DocNode& objects, BuildOptions options, const Vec3* position,
                        const Quat* rotation, const Transform* placement_from) {
   World::Batch batch(world);
   options.fresh_ids_from = next_file_id(world);
@@ -73,34 +73,44 @@ GameObject* copy_object(GameObject& original, const Vec3* position, const Quat* 
   }
   CopyContext ctx;
   for (std::size_t i = 0; i < subtree.size(); ++i) ctx.inside[subtree[i]] = i + 1;
-  Json objects = save_objects(subtree, ctx);
+  const Document objects = to_document(save_objects(subtree, ctx));
   BuildOptions o;
   o.file = fmt::format("(copy of '{}')", original.path());
   o.parent = parent;
   o.external = [&ctx](std::uint64_t id) { return ctx.resolve_outside(id); };
-  return build_copy(original.world(), objects, std::move(o), position, rotation,
+  return build_copy(original.world(), objects.root(), std::move(o), position, rotation,
                     parent ? nullptr : &original.transform());
+}
+
+// The template's objects as the builder reads them: the loader's document, or
+// one made here for a template put together in code.
+const DocNode& objects_of(const Template& t, Document& made) {
+  if (!t.document.root().is_null()) return t.document.root();
+  made = to_document(t.objects);
+  return made.root();
 }
 
 }  // namespace
 
 GameObject* instantiate(World& world, const Template& original, const Vec3& position, const Quat& rotation,
                         Transform* parent) {
+  Document made;
   BuildOptions o;
   o.file = original.file;
   o.path = fmt::format("template '{}' objects", original.name);
   o.assets = original.scope;
   o.parent = parent;
-  return build_copy(world, original.objects, std::move(o), &position, &rotation, nullptr);
+  return build_copy(world, objects_of(original, made), std::move(o), &position, &rotation, nullptr);
 }
 
 GameObject* instantiate(World& world, const Template& original, Transform* parent) {
+  Document made;
   BuildOptions o;
   o.file = original.file;
   o.path = fmt::format("template '{}' objects", original.name);
   o.assets = original.scope;
   o.parent = parent;
-  return build_copy(world, original.objects, std::move(o), nullptr, nullptr, nullptr);
+  return build_copy(world, objects_of(original, made), std::move(o), nullptr, nullptr, nullptr);
 }
 
 GameObject* instantiate(GameObject& original, const Vec3& position, const Quat& rotation, Transform* parent) {

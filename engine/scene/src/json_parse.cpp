@@ -3,10 +3,12 @@
 // straight into the document type without the general library's per-character
 // input layer. It also refuses duplicate keys, which the general reader keeps
 // silently, and gives the line and column of each fault.
+#include "engine/scene/document.hpp"
 #include "engine/scene/fault.hpp"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -21,13 +23,135 @@ struct SyntaxError {
   std::string message;
 };
 
+// Makes the values of the general library's documents.
+class JsonSink {
+ public:
+  using Value = Json;
+  Json null() { return Json(nullptr); }
+  Json boolean(bool b) { return Json(b); }
+  Json integer(std::int64_t v) { return Json(v); }
+  Json unsigned_integer(std::uint64_t v) { return Json(v); }
+  Json floating(double v) { return Json(v); }
+  Json string(std::string_view s) { return Json(std::string(s)); }
+  Json object(std::vector<std::pair<std::string, Json>>& gathered) {
+    Json obj(Json::value_t::object);
+    auto& out = static_cast<std::vector<std::pair<const std::string, Json>>&>(obj.get_ref<Json::object_t&>());
+    out.reserve(gathered.size());
+    for (auto& m : gathered) out.emplace_back(std::move(m.first), std::move(m.second));
+    return obj;
+  }
+  Json array(std::vector<Json>& gathered) {
+    Json arr(Json::value_t::array);
+    auto& out = arr.get_ref<Json::array_t&>();
+    out.reserve(gathered.size());
+    for (Json& j : gathered) out.push_back(std::move(j));
+    return arr;
+  }
+};
+
+}  // namespace
+
+// Makes the values of a scene document in its arena.
+class DocumentBuilder {
+ public:
+  using Value = DocNode;
+  DocumentBuilder(Document& doc, std::size_t text_size) : doc_(doc) {
+    // A document takes about three times its text; the first block holds most of it.
+    next_block_ = std::max<std::size_t>(std::size_t{4} << 10, text_size * 3);
+  }
+  DocNode null() { return {}; }
+  DocNode boolean(bool b) {
+    DocNode n;
+    n.kind_ = DocNode::Kind::Boolean;
+    n.value_.b = b;
+    return n;
+  }
+  DocNode integer(std::int64_t v) {
+    DocNode n;
+    n.kind_ = DocNode::Kind::Integer;
+    n.value_.i = v;
+    return n;
+  }
+  DocNode unsigned_integer(std::uint64_t v) {
+    DocNode n;
+    n.kind_ = DocNode::Kind::Unsigned;
+    n.value_.u = v;
+    return n;
+  }
+  DocNode floating(double v) {
+    DocNode n;
+    n.kind_ = DocNode::Kind::Float;
+    n.value_.d = v;
+    return n;
+  }
+  DocNode string(std::string_view s) {
+    DocNode n;
+    n.kind_ = DocNode::Kind::String;
+    n.size_ = static_cast<std::uint32_t>(s.size());
+    n.value_.s = copy(s);
+    return n;
+  }
+  DocNode object(std::vector<std::pair<std::string, DocNode>>& gathered) {
+    DocNode n;
+    n.kind_ = DocNode::Kind::Object;
+    n.size_ = static_cast<std::uint32_t>(gathered.size());
+    auto* out = static_cast<DocMember*>(allocate(sizeof(DocMember) * gathered.size(), alignof(DocMember)));
+    for (std::size_t i = 0; i < gathered.size(); ++i)
+      new (out + i) DocMember{std::string_view(copy(gathered[i].first), gathered[i].first.size()), gathered[i].second};
+    n.value_.members = out;
+    return n;
+  }
+  DocNode array(std::vector<DocNode>& gathered) {
+    DocNode n;
+    n.kind_ = DocNode::Kind::Array;
+    n.size_ = static_cast<std::uint32_t>(gathered.size());
+    auto* out = static_cast<DocNode*>(allocate(sizeof(DocNode) * gathered.size(), alignof(DocNode)));
+    for (std::size_t i = 0; i < gathered.size(); ++i) new (out + i) DocNode(gathered[i]);
+    n.value_.items = out;
+    return n;
+  }
+  void set_root(const DocNode& root) { doc_.root_ = root; }
+
+ private:
+  const char* copy(std::string_view s) {
+    if (s.empty()) return "";
+    char* out = static_cast<char*>(allocate(s.size(), 1));
+    std::memcpy(out, s.data(), s.size());
+    return out;
+  }
+  void* allocate(std::size_t bytes, std::size_t align) {
+    std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+    if (!next_ || pad + bytes > left_) {
+      const std::size_t size = std::max(next_block_, bytes + align);
+      doc_.blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+      next_ = doc_.blocks_.back().get();
+      left_ = size;
+      next_block_ = std::min<std::size_t>(next_block_ * 2, std::size_t{16} << 20);
+      pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+    }
+    std::byte* out = next_ + pad;
+    next_ = out + bytes;
+    left_ -= pad + bytes;
+    return out;
+  }
+
+  Document& doc_;
+  std::byte* next_ = nullptr;
+  std::size_t left_ = 0;
+  std::size_t next_block_;
+};
+
+namespace {
+
+template <class Sink>
 class Reader {
  public:
-  Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
+  using V = typename Sink::Value;
+  Reader(const char* begin, const char* end, Sink& sink) : p_(begin), end_(end), sink_(sink) {}
 
-  Json document() {
+  V document() {
     skip_space();
-    Json v = value(0);
+    V v = value(0);
     skip_space();
     if (p_ != end_) fail(fmt::format("unexpected {} after the end of the document", describe()));
     return v;
@@ -49,15 +173,15 @@ class Reader {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
 
-  Json value(int depth) {
+  V value(int depth) {
     if (p_ >= end_) fail("unexpected end of input; expected a value");
     switch (*p_) {
       case '{': return object(depth);
       case '[': return array(depth);
-      case '"': return Json(string());
-      case 't': literal("true"); return Json(true);
-      case 'f': literal("false"); return Json(false);
-      case 'n': literal("null"); return Json(nullptr);
+      case '"': return sink_.string(string());
+      case 't': literal("true"); return sink_.boolean(true);
+      case 'f': literal("false"); return sink_.boolean(false);
+      case 'n': literal("null"); return sink_.null();
       default:
         if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return number();
         fail(fmt::format("unexpected {}; expected a value", describe()));
@@ -72,21 +196,20 @@ class Reader {
 
   // Members and items are gathered on per-depth scratch lists and moved into
   // their container once its size is known: one allocation per container.
-  Json object(int depth) {
+  V object(int depth) {
     if (depth >= kMaxDepth) fail("nested too deeply");
     ++p_;  // '{'
     if (members_.size() <= static_cast<std::size_t>(depth)) members_.resize(depth + 1);
     skip_space();
-    Json obj(Json::value_t::object);
     if (p_ < end_ && *p_ == '}') {
       ++p_;
-      return obj;
+      return sink_.object(members_[depth]);
     }
     for (;;) {
       skip_space();
       if (p_ >= end_ || *p_ != '"') fail(fmt::format("unexpected {}; expected a key string", describe()));
       const char* key_at = p_;
-      std::string key = string();
+      std::string key{string()};
       for (const auto& m : members_[depth])
         if (m.first == key) {
           p_ = key_at;
@@ -96,7 +219,7 @@ class Reader {
       if (p_ >= end_ || *p_ != ':') fail(fmt::format("unexpected {}; expected ':' after a key", describe()));
       ++p_;
       skip_space();
-      Json v = value(depth + 1);
+      V v = value(depth + 1);
       members_[depth].emplace_back(std::move(key), std::move(v));
       skip_space();
       if (p_ < end_ && *p_ == ',') {
@@ -105,30 +228,26 @@ class Reader {
       }
       if (p_ < end_ && *p_ == '}') {
         ++p_;
-        auto& gathered = members_[depth];
-        auto& out = static_cast<std::vector<std::pair<const std::string, Json>>&>(obj.get_ref<Json::object_t&>());
-        out.reserve(gathered.size());
-        for (auto& m : gathered) out.emplace_back(std::move(m.first), std::move(m.second));
-        gathered.clear();
+        V obj = sink_.object(members_[depth]);
+        members_[depth].clear();
         return obj;
       }
       fail(fmt::format("unexpected {}; expected ',' or '}}'", describe()));
     }
   }
 
-  Json array(int depth) {
+  V array(int depth) {
     if (depth >= kMaxDepth) fail("nested too deeply");
     ++p_;  // '['
     if (items_.size() <= static_cast<std::size_t>(depth)) items_.resize(depth + 1);
     skip_space();
-    Json arr(Json::value_t::array);
     if (p_ < end_ && *p_ == ']') {
       ++p_;
-      return arr;
+      return sink_.array(items_[depth]);
     }
     for (;;) {
       skip_space();
-      Json v = value(depth + 1);
+      V v = value(depth + 1);
       items_[depth].push_back(std::move(v));
       skip_space();
       if (p_ < end_ && *p_ == ',') {
@@ -137,11 +256,8 @@ class Reader {
       }
       if (p_ < end_ && *p_ == ']') {
         ++p_;
-        auto& gathered = items_[depth];
-        auto& out = arr.get_ref<Json::array_t&>();
-        out.reserve(gathered.size());
-        for (Json& j : gathered) out.push_back(std::move(j));
-        gathered.clear();
+        V arr = sink_.array(items_[depth]);
+        items_[depth].clear();
         return arr;
       }
       fail(fmt::format("unexpected {}; expected ',' or ']'", describe()));
@@ -202,14 +318,21 @@ class Reader {
     return n;
   }
 
-  std::string string() {
+  // The string at p_ (its opening quote), unescaped: a view of the text when
+  // it holds no escapes, else of a buffer that the next string reuses.
+  std::string_view string() {
     ++p_;  // opening quote
     const char* start = p_;
     // Fast path: plain ASCII, no escapes.
     while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
            static_cast<unsigned char>(*p_) < 0x80)
       ++p_;
-    std::string out(start, p_);
+    if (p_ < end_ && *p_ == '"') {
+      ++p_;
+      return std::string_view(start, static_cast<std::size_t>(p_ - 1 - start));
+    }
+    std::string& out = scratch_;
+    out.assign(start, p_);
     while (p_ < end_) {
       char c = *p_;
       if (c == '"') {
@@ -262,7 +385,7 @@ class Reader {
     fail("unexpected end of input inside a string");
   }
 
-  Json number() {
+  V number() {
     const char* start = p_;
     bool negative = *p_ == '-';
     if (negative) ++p_;
@@ -291,11 +414,11 @@ class Reader {
       if (negative) {
         std::int64_t v = 0;
         auto r = std::from_chars(start, p_, v);
-        if (r.ec == std::errc() && r.ptr == p_) return Json(v);
+        if (r.ec == std::errc() && r.ptr == p_) return sink_.integer(v);
       } else {
         std::uint64_t v = 0;
         auto r = std::from_chars(start, p_, v);
-        if (r.ec == std::errc() && r.ptr == p_) return Json(v);
+        if (r.ec == std::errc() && r.ptr == p_) return sink_.unsigned_integer(v);
       }
       // Too large for 64 bits: keep it as a floating-point number.
     }
@@ -305,14 +428,30 @@ class Reader {
       p_ = start;
       fail("number out of range");
     }
-    return Json(d);
+    return sink_.floating(d);
   }
 
   const char* p_;
   const char* end_;
-  std::vector<std::vector<std::pair<std::string, Json>>> members_;
-  std::vector<std::vector<Json>> items_;
+  Sink& sink_;
+  std::string scratch_;
+  std::vector<std::vector<std::pair<std::string, V>>> members_;
+  std::vector<std::vector<V>> items_;
 };
+
+// The line and column (1-based, in bytes) of a place in a text.
+std::pair<int, int> line_and_column_of(const char* begin, const char* at) {
+  int line = 1, column = 1;
+  for (const char* c = begin; c < at; ++c) {
+    if (*c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return {line, column};
+}
 
 }  // namespace
 
@@ -512,21 +651,103 @@ void locate_faults(SceneReport& report, const std::map<std::string, std::string_
 std::optional<Json> parse_json(std::string_view text, const std::string& file, SceneReport& report) {
   const char* begin = text.data();
   try {
-    Reader r(begin, begin + text.size());
+    JsonSink sink;
+    Reader<JsonSink> r(begin, begin + text.size(), sink);
     return r.document();
   } catch (const SyntaxError& e) {
-    int line = 1, column = 1;
-    for (const char* c = begin; c < e.at; ++c) {
-      if (*c == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
+    auto [line, column] = line_and_column_of(begin, e.at);
     report.faults.push_back({file, {}, "malformed JSON: " + e.message, line, column});
     return std::nullopt;
   }
 }
+
+std::optional<Document> parse_document(std::string_view text, const std::string& file, SceneReport& report) {
+  const char* begin = text.data();
+  try {
+    Document doc;
+    DocumentBuilder builder(doc, text.size());
+    Reader<DocumentBuilder> r(begin, begin + text.size(), builder);
+    builder.set_root(r.document());
+    return doc;
+  } catch (const SyntaxError& e) {
+    auto [line, column] = line_and_column_of(begin, e.at);
+    report.faults.push_back({file, {}, "malformed JSON: " + e.message, line, column});
+    return std::nullopt;
+  }
+}
+
+Json to_json(const DocNode& node) {
+  switch (node.kind()) {
+    case DocNode::Kind::Null: return Json(nullptr);
+    case DocNode::Kind::Boolean: return Json(node.boolean());
+    case DocNode::Kind::Integer: return Json(node.integer());
+    case DocNode::Kind::Unsigned: return Json(node.unsigned_integer());
+    case DocNode::Kind::Float: return Json(node.number());
+    case DocNode::Kind::String: return Json(std::string(node.string()));
+    case DocNode::Kind::Array: {
+      Json arr(Json::value_t::array);
+      auto& out = arr.get_ref<Json::array_t&>();
+      out.reserve(node.size());
+      for (const DocNode& item : node.items()) out.push_back(to_json(item));
+      return arr;
+    }
+    case DocNode::Kind::Object: {
+      Json obj(Json::value_t::object);
+      auto& out = static_cast<std::vector<std::pair<const std::string, Json>>&>(obj.get_ref<Json::object_t&>());
+      out.reserve(node.size());
+      for (const DocMember& m : node.members()) out.emplace_back(std::string(m.key), to_json(m.value));
+      return obj;
+    }
+  }
+  return Json(nullptr);
+}
+
+namespace {
+DocNode copy_json(const Json& j, DocumentBuilder& b) {
+  switch (j.type()) {
+    case Json::value_t::boolean: return b.boolean(j.get<bool>());
+    case Json::value_t::number_integer: return b.integer(j.get<std::int64_t>());
+    case Json::value_t::number_unsigned: return b.unsigned_integer(j.get<std::uint64_t>());
+    case Json::value_t::number_float: return b.floating(j.get<double>());
+    case Json::value_t::string: return b.string(j.get_ref<const std::string&>());
+    case Json::value_t::array: {
+      std::vector<DocNode> items;
+      items.reserve(j.size());
+      for (const Json& item : j) items.push_back(copy_json(item, b));
+      return b.array(items);
+    }
+    case Json::value_t::object: {
+      std::vector<std::pair<std::string, DocNode>> members;
+      members.reserve(j.size());
+      for (auto it = j.begin(); it != j.end(); ++it) members.emplace_back(it.key(), copy_json(it.value(), b));
+      return b.object(members);
+    }
+    default: return b.null();
+  }
+}
+}  // namespace
+
+Document to_document(const Json& j) {
+  Document doc;
+  DocumentBuilder builder(doc, 256);
+  builder.set_root(copy_json(j, builder));
+  return doc;
+}
+
+std::string json_kind(const DocNode& node) {
+  switch (node.kind()) {
+    case DocNode::Kind::Null: return "null";
+    case DocNode::Kind::Boolean: return "a boolean";
+    case DocNode::Kind::Integer:
+    case DocNode::Kind::Unsigned: return "an integer";
+    case DocNode::Kind::Float: return "a number";
+    case DocNode::Kind::String: return "a string";
+    case DocNode::Kind::Array: return "an array";
+    case DocNode::Kind::Object: return "an object";
+  }
+  return "a value";
+}
+
+std::string dump(const DocNode& node) { return to_json(node).dump(); }
 
 }  // namespace eng

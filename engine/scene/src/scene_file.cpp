@@ -11,25 +11,22 @@ using scene_detail::check_keys;
 using scene_detail::json_kind;
 
 namespace {
-const Json& empty_array() {
-  static const Json a = Json::array();
-  return a;
+const DocNode& empty_array() {
+  static const Document a = to_document(Json::array());
+  return a.root();
 }
 }  // namespace
 
-SceneData::~SceneData() {
-  scene_detail::release_json(doc);
-  for (auto& [file, included] : includes) scene_detail::release_json(included);
-}
+SceneData::~SceneData() = default;
 
-void read_included_files(const Json& objects, const std::string& file, IncludedFiles& into, SceneReport& report) {
+void read_included_files(const DocNode& objects, const std::string& file, IncludedFiles& into, SceneReport& report) {
   if (!objects.is_array()) return;
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    const Json& o = objects[i];
+    const DocNode& o = objects[i];
     if (!o.is_object()) continue;
-    auto name = o.find("include");
-    if (name == o.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) continue;
-    std::string key = include_key(file, name->get<std::string>());
+    const DocNode* name = o.find("include");
+    if (!name || !name->is_string() || name->string().empty()) continue;
+    std::string key = include_key(file, std::string(name->string()));
     if (into.count(key)) continue;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(key, ec)) {
@@ -37,17 +34,16 @@ void read_included_files(const Json& objects, const std::string& file, IncludedF
                  fmt::format("cannot read the included file {}", key));
       continue;
     }
-    std::optional<Json> doc = read_json_file(key, report);
+    std::optional<Document> doc = read_document_file(key, report);
     if (!doc) continue;
-    Json& kept = into.emplace(key, std::move(*doc)).first->second;
-    if (auto inner = kept.is_object() ? kept.find("objects") : kept.end(); inner != kept.end())
-      read_included_files(*inner, key, into, report);
+    const DocNode& kept = into.emplace(key, std::move(*doc)).first->second.root();
+    if (const DocNode* inner = kept.find("objects")) read_included_files(*inner, key, into, report);
   }
 }
 
-const Json& SceneData::objects() const {
-  auto it = doc.find("objects");
-  return it == doc.end() ? empty_array() : *it;
+const DocNode& SceneData::objects() const {
+  const DocNode* it = doc.root().find("objects");
+  return it ? *it : empty_array();
 }
 
 ScenePreparation::ScenePreparation(std::filesystem::path file, AssetLibrary& shared)
@@ -73,31 +69,31 @@ float ScenePreparation::progress() const {
 
 void ScenePreparation::read() {
   const std::string file = path_.string();
-  std::optional<Json> doc;
+  std::optional<Document> doc;
   if (text_) {
-    doc = parse_json(*text_, file, report_);
+    doc = parse_document(*text_, file, report_);
     text_.reset();
   } else {
-    doc = read_json_file(path_, report_);
+    doc = read_document_file(path_, report_);
   }
   if (!doc) return;
-  if (!doc->is_object()) {
-    report_.add(file, {}, fmt::format("a scene file is an object {{\"objects\": [...]}}, got {}", json_kind(*doc)));
+  if (!doc->root().is_object()) {
+    report_.add(file, {}, fmt::format("a scene file is an object {{\"objects\": [...]}}, got {}", json_kind(doc->root())));
     return;
   }
-  check_keys(*doc, {"name", "asset_files", "assets", "objects"}, file, {}, "a scene file", report_);
+  check_keys(doc->root(), {"name", "asset_files", "assets", "objects"}, file, {}, "a scene file", report_);
   data_ = std::make_unique<SceneData>();
   data_->file = file;
   data_->doc = std::move(*doc);
-  const Json& d = data_->doc;
-  if (auto it = d.find("name"); it != d.end()) {
+  const DocNode& d = data_->doc.root();
+  if (const DocNode* it = d.find("name")) {
     if (it->is_string()) {
-      data_->name = it->get<std::string>();
+      data_->name = std::string(it->string());
     } else {
       report_.add(file, "name", fmt::format("expected a string, got {}", json_kind(*it)));
     }
   }
-  if (auto it = d.find("objects"); it == d.end()) {
+  if (const DocNode* it = d.find("objects"); !it) {
     report_.add(file, "objects", "a scene file needs an \"objects\" array");
   } else if (!it->is_array()) {
     report_.add(file, "objects", fmt::format("expected an array of objects, got {}", json_kind(*it)));
@@ -108,19 +104,19 @@ void ScenePreparation::read() {
 
 void ScenePreparation::assets() {
   const std::string file = path_.string();
-  const Json& d = data_->doc;
-  if (auto it = d.find("asset_files"); it != d.end()) {
+  const DocNode& d = data_->doc.root();
+  if (const DocNode* it = d.find("asset_files")) {
     if (!it->is_array()) {
       report_.add(file, "asset_files", fmt::format("expected an array of file names, got {}", json_kind(*it)));
     } else {
       for (std::size_t i = 0; i < it->size(); ++i) {
-        const Json& f = (*it)[i];
+        const DocNode& f = (*it)[i];
         if (!f.is_string()) {
           report_.add(file, scene_detail::index_path("asset_files", i), fmt::format("expected a file name, got {}", json_kind(f)));
           continue;
         }
-        data_->asset_files.push_back(f.get<std::string>());
-        std::filesystem::path p = (path_.parent_path() / f.get<std::string>()).lexically_normal();
+        data_->asset_files.emplace_back(f.string());
+        std::filesystem::path p = (path_.parent_path() / data_->asset_files.back()).lexically_normal();
         std::size_t before = report_.faults.size();
         if (!shared_.load_file(p, report_) && report_.faults.size() == before)
           report_.add(file, scene_detail::index_path("asset_files", i), fmt::format("asset file {} could not be read", p.string()));
@@ -128,7 +124,7 @@ void ScenePreparation::assets() {
     }
   }
   data_->assets = std::make_unique<AssetLibrary>(&shared_);
-  if (auto it = d.find("assets"); it != d.end()) data_->assets->load(*it, file, "assets", report_);
+  if (const DocNode* it = d.find("assets")) data_->assets->load(to_json(*it), file, "assets", report_);
 }
 
 bool ScenePreparation::step(std::size_t budget) {
