@@ -106,13 +106,27 @@ class SceneBuilder {
     int included_scope = -1;
     int alias = -1;
   };
+  // Entries by id, in one flat table (open addressing; ids are positive).
+  class IdTable {
+   public:
+    void reserve(std::size_t n);
+    // The entry already holding `id`, or -1 after adding it for `entry`.
+    std::int64_t insert(std::uint64_t id, std::uint32_t entry);
+    std::int64_t find(std::uint64_t id) const;  // -1 for none
+
+   private:
+    std::size_t slot(std::uint64_t id) const { return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_); }
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> slots_;
+    std::size_t count_ = 0;
+    int shift_ = 64;
+  };
   // One file's objects: the scene file itself, or a file it includes. Ids
   // are local to their file.
   struct Scope {
     std::string file;
     std::string path;  // JSON path of its objects array
     std::uint32_t first = 0, count = 0;  // its entries
-    std::unordered_map<std::uint64_t, std::uint32_t> by_id;
+    IdTable by_id;
   };
   struct PendingFields {
     Component* component;
@@ -141,6 +155,8 @@ class SceneBuilder {
   // Reads a value with a short path and gives any fault its full path.
   void read(const TypeInfo& type, void* value, const DocNode& j, std::string_view key, std::uint32_t entry,
             const std::string* component_base);
+  // Reads a value; faults get the path `key` (the caller makes it whole).
+  void read_doc(const TypeInfo& type, void* value, const DocNode& j, std::string_view key);
 
   World& world_;
   const DocNode& source_;

@@ -57,7 +57,25 @@ bool numbers(const DocNode& n, std::size_t count) {
 // Reads the common sound values (numbers, strings, vectors) straight from the
 // document; false for anything else, which goes through the general reader
 // (it also says what is wrong with a faulty value).
-bool read_plain(const TypeInfo& type, void* value, const DocNode& j) {
+bool read_plain(const TypeInfo& type, void* value, const DocNode& j, ReadContext& ctx) {
+  if (type.kind == TypeKind::ObjectRef || type.kind == TypeKind::ComponentRef) {
+    // An id, 0 or null; the rest (paths, indexes, faults) the general way.
+    if (j.is_null() || (j.is_number_integer() && j.integer() == 0)) {
+      type.set_ref(value, nullptr);
+      return true;
+    }
+    if (!j.is_number_integer() || j.integer() < 0) return false;
+    GameObject* obj = ctx.object_by_id(j.unsigned_integer());
+    if (!obj) return false;
+    if (type.kind == TypeKind::ObjectRef) {
+      type.set_ref(value, obj);
+      return true;
+    }
+    Component* c = type.component_on(*obj, 0);
+    if (!c) return false;
+    type.set_ref(value, c);
+    return true;
+  }
   if (&type == detail::builtin_float()) {
     if (!j.is_number()) return false;
     *static_cast<float*>(value) = float_of(j);
@@ -85,6 +103,42 @@ bool read_plain(const TypeInfo& type, void* value, const DocNode& j) {
 }
 
 }  // namespace
+
+void SceneBuilder::IdTable::reserve(std::size_t n) {
+  std::size_t size = 16;
+  int bits = 4;
+  while (size < n * 2) {
+    size *= 2;
+    ++bits;
+  }
+  if (size <= slots_.size()) return;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> old = std::move(slots_);
+  slots_.assign(size, {0, 0});
+  shift_ = 64 - bits;
+  count_ = 0;
+  for (const auto& [id, entry] : old)
+    if (id) insert(id, entry);
+}
+
+std::int64_t SceneBuilder::IdTable::insert(std::uint64_t id, std::uint32_t entry) {
+  if ((count_ + 1) * 2 > slots_.size()) reserve(count_ + 1);
+  for (std::size_t i = slot(id);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].first == id) return slots_[i].second;
+    if (slots_[i].first == 0) {
+      slots_[i] = {id, entry};
+      ++count_;
+      return -1;
+    }
+  }
+}
+
+std::int64_t SceneBuilder::IdTable::find(std::uint64_t id) const {
+  if (slots_.empty() || id == 0) return -1;
+  for (std::size_t i = slot(id);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].first == id) return slots_[i].second;
+    if (slots_[i].first == 0) return -1;
+  }
+}
 
 SceneBuilder::SceneBuilder(World& world, const DocNode& objects, BuildOptions options)
     : world_(world), source_(objects), opt_(std::move(options)) {}
@@ -316,9 +370,9 @@ int SceneBuilder::index_scope(const DocNode& objects, std::string file, std::str
       report_.add(f, entry_path(i) + ".id", fmt::format("expected a positive integer id, got {}", dump(*id)));
     } else {
       e.id = id->unsigned_integer();
-      auto [it, fresh] = scope.by_id.emplace(e.id, i);
-      if (!fresh)
-        report_.add(f, entry_path(i) + ".id", fmt::format("duplicate id {} (also used by {})", e.id, entry_path(it->second)));
+      if (const std::int64_t other = scope.by_id.insert(e.id, i); other >= 0)
+        report_.add(f, entry_path(i) + ".id",
+                    fmt::format("duplicate id {} (also used by {})", e.id, entry_path(static_cast<std::uint32_t>(other))));
     }
     if (parent && !parent->is_null()) {
       if (!parent->is_number_integer() || parent->integer() < 0) {
@@ -377,11 +431,11 @@ void SceneBuilder::include_file(std::uint32_t i, std::vector<std::string>& inclu
 }
 
 int SceneBuilder::entry_of(const Scope& scope, std::uint64_t id) const {
-  auto it = scope.by_id.find(id);
-  if (it == scope.by_id.end()) return -1;
-  const Entry& e = entries_[it->second];
+  const std::int64_t k = scope.by_id.find(id);
+  if (k < 0) return -1;
+  const Entry& e = entries_[static_cast<std::size_t>(k)];
   if (e.include) return e.alias >= 0 ? e.alias : -2;
-  return static_cast<int>(it->second);
+  return static_cast<int>(k);
 }
 
 void SceneBuilder::visit(const Scope& scope, std::vector<std::uint32_t>& out) const {
@@ -431,12 +485,26 @@ GameObject* SceneBuilder::object_at(std::string_view path, std::string& problem)
 
 void SceneBuilder::read(const TypeInfo& type, void* value, const DocNode& j, std::string_view key, std::uint32_t entry,
                         const std::string* component_base) {
-  if (read_plain(type, value, j)) return;
   std::size_t before = ctx_->faults.size();
-  read_value(type, value, to_json(j), std::string(key), *ctx_);
+  read_doc(type, value, j, key);
   if (ctx_->faults.size() == before) return;
   std::string base = component_base ? *component_base : entry_path(entry) + ".";
   for (std::size_t k = before; k < ctx_->faults.size(); ++k) ctx_->faults[k].path.insert(0, base);
+}
+
+void SceneBuilder::read_doc(const TypeInfo& type, void* value, const DocNode& j, std::string_view key) {
+  if (read_plain(type, value, j, *ctx_)) return;
+  if (type.kind == TypeKind::Array && !type.set_bool_at && j.is_array()) {
+    // As the general reader does it: sized first, then element by element.
+    type.array_resize(value, j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      void* at = type.array_at(value, i);
+      if (!read_plain(*type.element, at, j[i], *ctx_))
+        read_value(*type.element, at, to_json(j[i]), fmt::format("{}[{}]", key, i), *ctx_);
+    }
+    return;
+  }
+  read_value(type, value, to_json(j), std::string(key), *ctx_);
 }
 
 void SceneBuilder::create(std::uint32_t i) {
@@ -581,9 +649,8 @@ void SceneBuilder::read_fields(const PendingFields& p) {
                   fmt::format("unknown field \"{}\" of {}{}", m.key, p.info->name, did_you_mean(m.key, known)));
       continue;
     }
-    if (read_plain(*f->type, f->address(p.component), m.value)) continue;
     std::size_t before = ctx_->faults.size();
-    read_value(*f->type, f->address(p.component), to_json(m.value), std::string(m.key), *ctx_);
+    read_doc(*f->type, f->address(p.component), m.value, m.key);
     for (std::size_t k = before; k < ctx_->faults.size(); ++k) ctx_->faults[k].path.insert(0, full_base());
   }
 }
