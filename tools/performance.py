@@ -172,6 +172,7 @@ def scene_section(f):
            "of JSON per object). Items are objects.", ""]
     rows = []
     for name, label in (("BM_SceneLoad", "read, check, build live, free the document"),
+                        ("BM_SceneParse", "read the text into a scene document"),
                         ("BM_SceneCheck", "read and check, nothing live"),
                         ("BM_SceneBuildOnly", "build checked data (awake and enable included)"),
                         ("BM_SceneFree", "free the read document and data")):
@@ -199,7 +200,7 @@ def scene_section(f):
                    f"2,000 objects: {fmt_ns(ns(whole))} ({verdict(ns(whole), 15e6)}).")
         out.append("")
     rows = []
-    for name, label in (("BM_SceneParseOnly", "the scene JSON reader, 2,000 objects"),
+    for name, label in (("BM_SceneParseOnly", "the JSON reader (asset files, build lists), 2,000 objects"),
                         ("BM_GeneralJsonParseBaseline", "baseline: the general JSON library's parse of the same text"),
                         ("BM_InstantiateTemplate", "a 20-object template")):
         b = f.get(name)

@@ -98,7 +98,8 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->Apply(object_counts)->Unit(benchmark::kMillisecond);
 
-// The scene reader alone, and the general JSON library's reader for comparison.
+// The JSON reader alone (asset files and build lists; scene files read into
+// documents), and the general JSON library's reader for comparison.
 void BM_SceneParseOnly(benchmark::State& state) {
   for (auto _ : state) {
     eng::SceneReport report;
@@ -110,16 +111,16 @@ void BM_SceneParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneParseOnly)->Unit(benchmark::kMillisecond);
 
-// The scene reader over the sizes, its document freed outside the time.
+// Reading the text into a scene document (what a load reads first), over the
+// sizes; the document is freed outside the time.
 void BM_SceneParse(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     eng::SceneReport report;
-    std::optional<eng::Json> j = eng::parse_json(level(n), "generated.scene.json", report);
-    benchmark::DoNotOptimize(j->size());
+    std::optional<eng::Document> doc = eng::parse_document(level(n), "generated.scene.json", report);
+    benchmark::DoNotOptimize(doc->root().size());
     state.PauseTiming();
-    eng::scene_detail::release_json(*j);
-    j.reset();
+    doc.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
