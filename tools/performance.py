@@ -166,6 +166,11 @@ def physics_section(f):
     return out
 
 
+def scene_figure(f, name):
+    """A scene figure by its name; one run a fixed number of times has it followed by /iterations:N."""
+    return f.get(name) or next((b for k, b in f.items() if k.startswith(name + "/iterations:")), None)
+
+
 def scene_section(f):
     out = ["## Scenes", "", "`scene_bench`: generated levels of 200, 2,000 and 20,000 objects (roots with 19 children "
            "each, every object with a behaviour of 8 designer fields, every other one a second component; 382 bytes "
@@ -178,14 +183,14 @@ def scene_section(f):
                         ("BM_SceneFree", "free the read document and data")):
         cells, first = [], None
         for n in (200, 2000, 20000):
-            b = f.get(f"{name}/objects:{n}")
+            b = scene_figure(f, f"{name}/objects:{n}")
             if not b:
                 cells.append("—")
                 continue
             v = per_item_ns(b)
             first = first or v
             cells.append(f"{fmt_ns(v)}" + (f" ({v / first:.2f} ×)" if n != 200 else ""))
-        total = f.get(f"{name}/objects:2000")
+        total = scene_figure(f, f"{name}/objects:2000")
         rows.append([f"`{name}`", label] + cells + [fmt_ns(ns(total)) if total else "—"])
     out.append("Per object at each size, and against 200 objects (goal for the whole load: within 1.3 × from 200 "
                "to 20,000, and 2,000 objects under 15 ms):")

@@ -167,7 +167,11 @@ void BM_SceneFree(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SceneFree)->Apply(object_counts)->Unit(benchmark::kMillisecond);
+// A fixed number of frees: each needs a whole read beforehand, outside the
+// time, and a free takes a small part of a read.
+BENCHMARK(BM_SceneFree)->ArgName("objects")->Arg(200)->Iterations(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFree)->ArgName("objects")->Arg(2000)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneFree)->ArgName("objects")->Arg(20000)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // Building checked data into the live world (awake and enable included).
 void BM_SceneBuildOnly(benchmark::State& state) {
