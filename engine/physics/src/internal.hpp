@@ -116,6 +116,8 @@ struct TriggerPair {
   btCollisionAlgorithm* algorithm = nullptr;
   std::uint32_t tested = 0;  // epoch of the last test (0: none yet)
   std::uint32_t queued = kNotQueued;  // its place in the test queue (pairs of fixed objects)
+  float breaking = 0.0f;     // the reach the library would give a manifold of these two
+  float processing = 0.0f;
   bool touched = false;      // what the last test found
 };
 

@@ -953,14 +953,17 @@ bool Impl::test_trigger_pair(TriggerPair& pair) {
   btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
   TriggerProbe probe(&w0, &w1);
   // The pair keeps its algorithm (freed with the pair). The shared manifold
-  // gets the reach the library would give a manifold of these two.
+  // gets the reach the library would give a manifold of these two (worked
+  // out with the algorithm: the shapes stay while the pair lasts).
   btPersistentManifold& lent = dispatcher.trigger_manifold;
+  if (!pair.algorithm) {
+    pair.breaking = std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                             o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+    pair.processing = std::min(o0->getContactProcessingThreshold(), o1->getContactProcessingThreshold());
+  }
   lent.setBodies(o0, o1);
-  lent.setContactBreakingThreshold(
-      std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-               o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold)));
-  lent.setContactProcessingThreshold(
-      std::min(o0->getContactProcessingThreshold(), o1->getContactProcessingThreshold()));
+  lent.setContactBreakingThreshold(pair.breaking);
+  lent.setContactProcessingThreshold(pair.processing);
   dispatcher.mode = Dispatcher::kTriggerTest;
   if (!pair.algorithm)
     pair.algorithm = dispatcher.findAlgorithm(&w0, &w1, &lent, BT_CONTACT_POINT_ALGORITHMS);
