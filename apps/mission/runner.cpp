@@ -537,6 +537,7 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
       break;
     }
     ++frames_in_scene;
+    if (options.after_frame) options.after_frame(world);
     // A scene the flow asked for and could not get: a run ends with the error
     // (the faults are in the log above it); a person goes back to the menu,
     // unless the menu itself is what failed.

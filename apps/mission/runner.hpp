@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct RunOptions {
   Display display = Display::Headless;
   std::filesystem::path screenshot;   // window only: a PNG at `screenshot_at`, then the run ends
   double screenshot_at = 0.0;         // real (unscaled) game seconds
+  // Called after every frame with the world as that frame left it (what the
+  // screen shows); tests look at the screen through it. Empty: nothing.
+  std::function<void(eng::World&)> after_frame;
 };
 
 // One level of a campaign: from its scene's load to its outcome.
