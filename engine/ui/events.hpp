@@ -115,7 +115,14 @@ struct DrawItem {
   const Canvas* canvas = nullptr;  // the root canvas
   Vec2 corners[4];                 // screen pixels: bottom-left, top-left, top-right, bottom-right
   float alpha = 1.0f;              // colour alpha x renderer alpha x canvas groups
+  bool over_world = false;         // a text no opaque image behind it backs (mark_texts_over_world)
 };
+
+// Marks the texts of a draw list that sit over the 3D view: no image drawn before the text
+// (under it) with a drawn alpha of at least `opaque` holds the middle of the text's rect. The
+// front end draws those texts with a contrasting outline, so a caption, a timer or a hint reads
+// over any sky, cloud or ground; texts on panels and buttons keep their plain look.
+void mark_texts_over_world(std::vector<DrawItem>& items, float opaque = 0.5f);
 
 class EventSystem final : public Service {
  public:

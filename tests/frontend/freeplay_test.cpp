@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,6 +68,22 @@ class FreePlayTest : public test::MapFixture {
  private:
   fs::path map_file_;
 };
+
+// The map's title and hint stand over the sky and its clouds: the window
+// outlines them; the station buttons' labels sit on their buttons.
+TEST_F(FreePlayTest, TheMapsTitleAndHintAreMarkedForAnOutlineOverTheView) {
+  open_map();
+  std::vector<eng::ui::DrawItem> items;
+  es->collect_draw_list(items);
+  eng::ui::mark_texts_over_world(items);
+  std::vector<std::string> over, backed;
+  for (const eng::ui::DrawItem& d : items)
+    if (dynamic_cast<const eng::ui::Text*>(d.graphic))
+      (d.over_world ? over : backed).push_back(d.graphic->game_object().name);
+  for (const char* name : {"Title", "Hint"})
+    EXPECT_NE(std::find(over.begin(), over.end(), name), over.end()) << name;
+  EXPECT_FALSE(backed.empty()) << "the station labels sit on their buttons";
+}
 
 TEST_F(FreePlayTest, AWonStationPaysItsCoinsOnceAndBringsTheMapBack) {
   store().set_int(game::keys::Coins, 100);

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -535,6 +536,26 @@ TEST_F(LevelScene, TheOpenObjectiveListHasNothingDrawnOverIt) {
         ADD_FAILURE() << o->path() << " is drawn over the open objective list";
     }
   }
+}
+
+// The level's texts straight over the 3D view (the captions of the gym's punch
+// bag bar and the toy boat's bar) are the ones the window outlines; labels on
+// buttons are not.
+TEST_F(LevelScene, TheTextsOverTheViewAreTheOnesMarkedForAnOutline) {
+  load(1);
+  std::vector<eng::ui::DrawItem> items;
+  engine->events.collect_draw_list(items);
+  eng::ui::mark_texts_over_world(items);
+  auto marked = [&](const std::string& name) -> std::optional<bool> {
+    for (const eng::ui::DrawItem& d : items)
+      if (d.graphic->game_object().name == name) return d.over_world;
+    return std::nullopt;
+  };
+  EXPECT_EQ(marked("PunchBarLabel"), true);
+  EXPECT_EQ(marked("BoatRemoteLabel"), true);
+  EXPECT_EQ(marked("GymKitButtonLabel"), false);
+  EXPECT_EQ(marked("HintButtonLabel"), false);
+  EXPECT_EQ(marked("CutSceneSkipLabel"), false);
 }
 
 TEST_F(LevelScene, ARunThatCannotGoEndsBeforeTheStoreIsWritten) {

@@ -4,6 +4,7 @@
 // script to its loss; the coins paid, and no level selected or unlocked.
 #include "tests/runner/runner_support.hpp"
 
+#include "engine/core/log.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "game/frontend/progress.hpp"
 
@@ -87,6 +88,24 @@ TEST_F(FreePlayRuns, TheAutoplayWinsEveryStationThroughTheScreen) {
     EXPECT_EQ(lines(r.timeline, TimelineEntry::Kind::Note), std::vector<std::string>{fmt::format("station: {}", s.title)})
         << "the station started once, and no level";
     expect_store(s.coins + s.picked_up, s.coins + s.picked_up + 1);
+  }
+}
+
+// The story stations start a move on their figure (the slip on the peel, the
+// scared jump at the web): the figures' controller has those moves, so the
+// whole run logs no warning.
+TEST_F(FreePlayRuns, TheStoryStationsPlayTheirFiguresMovesWithoutAWarning) {
+  for (const char* title : {"Banana peel", "Slippery step", "Banana race", "Spider scare"}) {
+    SCOPED_TRACE(title);
+    fs::remove(dir / "prefs.sqlite3");
+    RunOptions o = station(title);
+    o.autoplay = true;
+    eng::CaptureSink log;
+    eng::ScopedLogSink capture(log);
+    mission::RunResult r = mission::run_game(o, nullptr);
+    EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
+    for (const eng::LogLine& line : log.lines())
+      if (line.level != eng::LogLevel::Info) ADD_FAILURE() << "a warning or error: " << line.text;
   }
 }
 

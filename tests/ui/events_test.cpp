@@ -375,6 +375,33 @@ TEST_F(EventTest, DrawListFollowsSortingOrderThenHierarchy) {
   EXPECT_EQ(names, (std::vector<std::string>{"popup.bg", "hud.first", "hud.first.child", "hud.second"}));
 }
 
+TEST_F(EventTest, TextsWithNoOpaqueImageUnderThemAreMarkedAsOverTheWorld) {
+  eng::GameObject* hud = canvas("hud", 0);
+  eng::GameObject* popup = canvas("popup", 5);
+  auto text = [&](eng::GameObject* parent, const std::string& name, eng::Vec2 at) {
+    element(parent, name, at, {200, 40})->add_component<eng::ui::Text>();
+  };
+  text(hud, "caption", {640, 680});                 // over the 3D view
+  image(hud, "panel", {200, 200}, {300, 200});
+  text(hud, "on.panel", {200, 200});
+  text(hud, "beside.panel", {200, 330});            // the rect's middle is off the panel
+  image(hud, "glass", {900, 200}, {300, 200})->color.a = 0.3f;  // see-through: no backing
+  text(hud, "on.glass", {900, 200});
+  text(hud, "under.popup", {640, 400});             // drawn before the popup: the popup is over it
+  image(popup, "popup.bg", {640, 400}, {400, 300});
+  text(popup, "on.popup", {640, 400});
+  Button* b = button(hud, "button", {1100, 600});
+  text(&b->game_object(), "button.label", {1100, 600});
+
+  std::vector<DrawItem> items;
+  es.collect_draw_list(items);
+  mark_texts_over_world(items);
+  std::vector<std::string> over;
+  for (const DrawItem& d : items)
+    if (d.over_world) over.push_back(d.graphic->game_object().name);
+  EXPECT_EQ(over, (std::vector<std::string>{"caption", "beside.panel", "on.glass", "under.popup"}));
+}
+
 // --- The input module drives the pointer -----------------------------------------------------
 
 TEST(EventInputTest, ThePointerOfTheInputModuleClicksButtons) {

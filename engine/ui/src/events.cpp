@@ -172,6 +172,33 @@ void EventSystem::collect_draw_list(std::vector<DrawItem>& out) const {
   }
 }
 
+void mark_texts_over_world(std::vector<DrawItem>& items, float opaque) {
+  const auto bounds = [](const DrawItem& it, Vec2& lo, Vec2& hi) {
+    lo = hi = it.corners[0];
+    for (const Vec2& c : it.corners) {
+      lo = Vec2(std::min(lo.x, c.x), std::min(lo.y, c.y));
+      hi = Vec2(std::max(hi.x, c.x), std::max(hi.y, c.y));
+    }
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    DrawItem& text = items[i];
+    text.over_world = false;
+    if (!dynamic_cast<const Text*>(text.graphic)) continue;
+    Vec2 lo, hi;
+    bounds(text, lo, hi);
+    const Vec2 mid((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f);
+    bool backed = false;
+    for (std::size_t j = 0; j < i && !backed; ++j) {
+      const DrawItem& under = items[j];
+      if (under.alpha < opaque || !dynamic_cast<const Image*>(under.graphic)) continue;
+      Vec2 ulo, uhi;
+      bounds(under, ulo, uhi);
+      backed = mid.x >= ulo.x && mid.x <= uhi.x && mid.y >= ulo.y && mid.y <= uhi.y;
+    }
+    text.over_world = !backed;
+  }
+}
+
 // --- Event delivery ---------------------------------------------------------------------------
 
 namespace {

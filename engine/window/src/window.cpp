@@ -123,6 +123,8 @@ struct WindowFrontEnd::Impl final : window_module::Window {
   // Draws `s` laid out in the rect [min, max] (window pixels) at `scale`
   // pixels per unit of the style.
   void draw_text(ImDrawList* dl, std::string_view s, ImVec2 min, ImVec2 max, float scale, const ui::TextStyle& style, ImU32 col);
+  void draw_text_outline(ImDrawList* dl, std::string_view s, ImVec2 min, ImVec2 max, float scale,
+                         const ui::TextStyle& style, const Color& color, float alpha);
 
   // What WindowFrontEnd asks of it.
   void close() override;
@@ -197,6 +199,31 @@ void WindowFrontEnd::Impl::draw_text(ImDrawList* dl, std::string_view s, ImVec2 
   ImFont* f = font_for(size);
   for (const ui::TextLine& l : layout.lines)
     dl->AddText(f, size, ImVec2(min.x + l.x * scale, min.y + l.y * scale), col, s.data() + l.begin, s.data() + l.end);
+}
+
+// A text over the 3D view: a soft outline of the opposite brightness under its letters and a
+// drop shadow below them, as a phone game's HUD reads over sky and ground alike.
+void WindowFrontEnd::Impl::draw_text_outline(ImDrawList* dl, std::string_view s, ImVec2 min, ImVec2 max, float scale,
+                                             const ui::TextStyle& style, const Color& color, float alpha) {
+  if (scale <= 0.0f) return;
+  ui::layout_text(*game_font, s, Vec2((max.x - min.x) / scale, (max.y - min.y) / scale), style, layout);
+  const float size = layout.size * scale;
+  ImFont* f = font_for(size);
+  const float luma = 0.299f * color.r + 0.587f * color.g + 0.114f * color.b;
+  const int shade = luma > 0.45f ? 0 : 255;
+  const auto a8 = [&](float k) { return static_cast<int>(std::lround(std::clamp(alpha * k, 0.0f, 1.0f) * 255.0f)); };
+  const ImU32 edge = IM_COL32(shade, shade, shade, a8(0.8f));
+  const ImU32 drop = IM_COL32(shade, shade, shade, a8(0.45f));
+  const float r = std::max(1.0f, size * 0.06f);
+  static constexpr float kRing[8][2] = {{1, 0}, {0.707f, 0.707f}, {0, 1}, {-0.707f, 0.707f},
+                                        {-1, 0}, {-0.707f, -0.707f}, {0, -1}, {0.707f, -0.707f}};
+  for (const ui::TextLine& l : layout.lines) {
+    const ImVec2 at(min.x + l.x * scale, min.y + l.y * scale);
+    const char* b = s.data() + l.begin;
+    const char* e = s.data() + l.end;
+    dl->AddText(f, size, ImVec2(at.x + r, at.y + 2.0f * r), drop, b, e);
+    for (const auto& d : kRing) dl->AddText(f, size, ImVec2(at.x + d[0] * r, at.y + d[1] * r), edge, b, e);
+  }
 }
 
 void WindowFrontEnd::Impl::open() {
@@ -512,6 +539,7 @@ void WindowFrontEnd::Impl::draw_ui() {
   items.clear();
   ui::EventSystem& events = engine->events;
   events.collect_draw_list(items);
+  ui::mark_texts_over_world(items);
   const ui::PointerEventData& ptr = events.pointer();
   const float fh = static_cast<float>(h);
   for (const ui::DrawItem& it : items) {
@@ -591,6 +619,7 @@ void WindowFrontEnd::Impl::draw_ui() {
       if (const auto* field = obj.get_component_in_parent<ui::InputField>(); field && field->is_focused())
         text.push_back('|');
       if (text.empty()) continue;
+      if (it.over_world) draw_text_outline(dl, text, min, max, scale, ui::style_of(*txt), color, alpha);
       draw_text(dl, text, min, max, scale, ui::style_of(*txt), to_u32(color, alpha));
     }
   }
