@@ -115,14 +115,18 @@ struct DrawItem {
   const Canvas* canvas = nullptr;  // the root canvas
   Vec2 corners[4];                 // screen pixels: bottom-left, top-left, top-right, bottom-right
   float alpha = 1.0f;              // colour alpha x renderer alpha x canvas groups
-  bool over_world = false;         // a text no opaque image behind it backs (mark_texts_over_world)
+  bool outline = false;            // a text to draw with an outline (mark_outlined_texts)
 };
 
-// Marks the texts of a draw list that sit over the 3D view: no image drawn before the text
-// (under it) with a drawn alpha of at least `opaque` holds the middle of the text's rect. The
-// front end draws those texts with a contrasting outline, so a caption, a timer or a hint reads
-// over any sky, cloud or ground; texts on panels and buttons keep their plain look.
-void mark_texts_over_world(std::vector<DrawItem>& items, float opaque = 0.5f);
+// Marks the texts of a draw list that need an outline to be read: a text over the 3D view (no
+// image drawn before it, under it, with a drawn alpha of at least `opaque` holds the middle of
+// its rect) and a text whose backing (the topmost such image) is too close to it in brightness
+// (a contrast ratio of relative luminances below `min_contrast`: white on yellow). The front end
+// draws those with an outline of the opposite brightness, so a caption, a timer or a hint reads
+// over any sky, cloud or ground, and a label on any button colour; the rest keep their plain look.
+void mark_outlined_texts(std::vector<DrawItem>& items, float opaque = 0.5f, float min_contrast = 3.0f);
+// The contrast ratio of two colours' relative luminances, 1 (the same) to 21 (black on white).
+float contrast_ratio(const Color& a, const Color& b);
 
 class EventSystem final : public Service {
  public:

@@ -75,11 +75,11 @@ TEST_F(FreePlayTest, TheMapsTitleAndHintAreMarkedForAnOutlineOverTheView) {
   open_map();
   std::vector<eng::ui::DrawItem> items;
   es->collect_draw_list(items);
-  eng::ui::mark_texts_over_world(items);
+  eng::ui::mark_outlined_texts(items);
   std::vector<std::string> over, backed;
   for (const eng::ui::DrawItem& d : items)
     if (dynamic_cast<const eng::ui::Text*>(d.graphic))
-      (d.over_world ? over : backed).push_back(d.graphic->game_object().name);
+      (d.outline ? over : backed).push_back(d.graphic->game_object().name);
   for (const char* name : {"Title", "Hint"})
     EXPECT_NE(std::find(over.begin(), over.end(), name), over.end()) << name;
   EXPECT_FALSE(backed.empty()) << "the station labels sit on their buttons";

@@ -545,10 +545,10 @@ TEST_F(LevelScene, TheTextsOverTheViewAreTheOnesMarkedForAnOutline) {
   load(1);
   std::vector<eng::ui::DrawItem> items;
   engine->events.collect_draw_list(items);
-  eng::ui::mark_texts_over_world(items);
+  eng::ui::mark_outlined_texts(items);
   auto marked = [&](const std::string& name) -> std::optional<bool> {
     for (const eng::ui::DrawItem& d : items)
-      if (d.graphic->game_object().name == name) return d.over_world;
+      if (d.graphic->game_object().name == name) return d.outline;
     return std::nullopt;
   };
   EXPECT_EQ(marked("PunchBarLabel"), true);

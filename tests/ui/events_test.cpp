@@ -375,31 +375,42 @@ TEST_F(EventTest, DrawListFollowsSortingOrderThenHierarchy) {
   EXPECT_EQ(names, (std::vector<std::string>{"popup.bg", "hud.first", "hud.first.child", "hud.second"}));
 }
 
-TEST_F(EventTest, TextsWithNoOpaqueImageUnderThemAreMarkedAsOverTheWorld) {
+TEST_F(EventTest, TextsOverTheWorldOrOnABackingOfTheirOwnBrightnessAreMarkedForAnOutline) {
+  const eng::Color dark(0.1f, 0.1f, 0.15f, 1.0f), yellow(0.95f, 0.8f, 0.2f, 1.0f);
   eng::GameObject* hud = canvas("hud", 0);
   eng::GameObject* popup = canvas("popup", 5);
-  auto text = [&](eng::GameObject* parent, const std::string& name, eng::Vec2 at) {
-    element(parent, name, at, {200, 40})->add_component<eng::ui::Text>();
+  auto text = [&](eng::GameObject* parent, const std::string& name, eng::Vec2 at, eng::Color color = {1, 1, 1, 1}) {
+    element(parent, name, at, {200, 40})->add_component<Text>()->color = color;
   };
-  text(hud, "caption", {640, 680});                 // over the 3D view
-  image(hud, "panel", {200, 200}, {300, 200});
+  text(hud, "caption", {640, 680});                         // over the 3D view
+  image(hud, "panel", {200, 200}, {300, 200})->color = dark;
   text(hud, "on.panel", {200, 200});
-  text(hud, "beside.panel", {200, 330});            // the rect's middle is off the panel
-  image(hud, "glass", {900, 200}, {300, 200})->color.a = 0.3f;  // see-through: no backing
+  text(hud, "beside.panel", {200, 330});                    // the rect's middle is off the panel
+  Image* glass = image(hud, "glass", {900, 200}, {300, 200});
+  glass->color = dark;
+  glass->color.a = 0.3f;                                    // see-through: no backing
   text(hud, "on.glass", {900, 200});
-  text(hud, "under.popup", {640, 400});             // drawn before the popup: the popup is over it
-  image(popup, "popup.bg", {640, 400}, {400, 300});
+  text(hud, "under.popup", {640, 400});                     // drawn before the popup: the popup is over it
+  image(popup, "popup.bg", {640, 400}, {400, 300})->color = dark;
   text(popup, "on.popup", {640, 400});
-  Button* b = button(hud, "button", {1100, 600});
-  text(&b->game_object(), "button.label", {1100, 600});
+  image(popup, "yellow.button", {1100, 600})->color = yellow;
+  text(popup, "white.on.yellow", {1100, 600});              // too little contrast
+  image(popup, "yellow.button2", {1100, 450})->color = yellow;
+  text(popup, "dark.on.yellow", {1100, 450}, dark);
+  // The topmost backing counts: a dark badge on the yellow button.
+  image(popup, "yellow.button3", {1100, 300})->color = yellow;
+  image(popup, "badge", {1100, 300}, {60, 60})->color = dark;
+  text(popup, "on.badge", {1100, 300});
 
   std::vector<DrawItem> items;
   es.collect_draw_list(items);
-  mark_texts_over_world(items);
-  std::vector<std::string> over;
+  mark_outlined_texts(items);
+  std::vector<std::string> outlined;
   for (const DrawItem& d : items)
-    if (d.over_world) over.push_back(d.graphic->game_object().name);
-  EXPECT_EQ(over, (std::vector<std::string>{"caption", "beside.panel", "on.glass", "under.popup"}));
+    if (d.outline) outlined.push_back(d.graphic->game_object().name);
+  EXPECT_EQ(outlined, (std::vector<std::string>{"caption", "beside.panel", "on.glass", "under.popup", "white.on.yellow"}));
+  EXPECT_NEAR(contrast_ratio({0, 0, 0, 1}, {1, 1, 1, 1}), 21.0f, 1e-3f);
+  EXPECT_NEAR(contrast_ratio(yellow, yellow), 1.0f, 1e-6f);
 }
 
 // --- The input module drives the pointer -----------------------------------------------------

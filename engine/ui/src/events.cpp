@@ -6,6 +6,7 @@
 #include "engine/ui/src/lookup.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng::ui {
 
@@ -172,7 +173,14 @@ void EventSystem::collect_draw_list(std::vector<DrawItem>& out) const {
   }
 }
 
-void mark_texts_over_world(std::vector<DrawItem>& items, float opaque) {
+float contrast_ratio(const Color& a, const Color& b) {
+  const auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  const auto lum = [&](const Color& c) { return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b); };
+  const float la = lum(a), lb = lum(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+void mark_outlined_texts(std::vector<DrawItem>& items, float opaque, float min_contrast) {
   const auto bounds = [](const DrawItem& it, Vec2& lo, Vec2& hi) {
     lo = hi = it.corners[0];
     for (const Vec2& c : it.corners) {
@@ -182,20 +190,28 @@ void mark_texts_over_world(std::vector<DrawItem>& items, float opaque) {
   };
   for (std::size_t i = 0; i < items.size(); ++i) {
     DrawItem& text = items[i];
-    text.over_world = false;
+    text.outline = false;
     if (!dynamic_cast<const Text*>(text.graphic)) continue;
     Vec2 lo, hi;
     bounds(text, lo, hi);
     const Vec2 mid((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f);
-    bool backed = false;
-    for (std::size_t j = 0; j < i && !backed; ++j) {
+    const Image* backing = nullptr;
+    for (std::size_t j = i; j-- > 0 && !backing;) {
       const DrawItem& under = items[j];
-      if (under.alpha < opaque || !dynamic_cast<const Image*>(under.graphic)) continue;
+      const auto* img = dynamic_cast<const Image*>(under.graphic);
+      if (!img || under.alpha < opaque) continue;
       Vec2 ulo, uhi;
       bounds(under, ulo, uhi);
-      backed = mid.x >= ulo.x && mid.x <= uhi.x && mid.y >= ulo.y && mid.y <= uhi.y;
+      if (mid.x >= ulo.x && mid.x <= uhi.x && mid.y >= ulo.y && mid.y <= uhi.y) backing = img;
     }
-    text.over_world = !backed;
+    if (!backing) {
+      text.outline = true;
+      continue;
+    }
+    Color shown = backing->color;
+    if (const Sprite* s = backing->sprite.get())
+      shown = Color(shown.r * s->color.r, shown.g * s->color.g, shown.b * s->color.b, shown.a);
+    text.outline = contrast_ratio(text.graphic->color, shown) < min_contrast;
   }
 }
 

@@ -201,8 +201,9 @@ void WindowFrontEnd::Impl::draw_text(ImDrawList* dl, std::string_view s, ImVec2 
     dl->AddText(f, size, ImVec2(min.x + l.x * scale, min.y + l.y * scale), col, s.data() + l.begin, s.data() + l.end);
 }
 
-// A text over the 3D view: a soft outline of the opposite brightness under its letters and a
-// drop shadow below them, as a phone game's HUD reads over sky and ground alike.
+// A text over the 3D view or on a backing of its own brightness: a soft outline of the
+// opposite brightness under its letters and a drop shadow below them, as a phone game's HUD
+// reads over sky and ground and on any button colour.
 void WindowFrontEnd::Impl::draw_text_outline(ImDrawList* dl, std::string_view s, ImVec2 min, ImVec2 max, float scale,
                                              const ui::TextStyle& style, const Color& color, float alpha) {
   if (scale <= 0.0f) return;
@@ -539,7 +540,7 @@ void WindowFrontEnd::Impl::draw_ui() {
   items.clear();
   ui::EventSystem& events = engine->events;
   events.collect_draw_list(items);
-  ui::mark_texts_over_world(items);
+  ui::mark_outlined_texts(items);
   const ui::PointerEventData& ptr = events.pointer();
   const float fh = static_cast<float>(h);
   for (const ui::DrawItem& it : items) {
@@ -619,7 +620,7 @@ void WindowFrontEnd::Impl::draw_ui() {
       if (const auto* field = obj.get_component_in_parent<ui::InputField>(); field && field->is_focused())
         text.push_back('|');
       if (text.empty()) continue;
-      if (it.over_world) draw_text_outline(dl, text, min, max, scale, ui::style_of(*txt), color, alpha);
+      if (it.outline) draw_text_outline(dl, text, min, max, scale, ui::style_of(*txt), color, alpha);
       draw_text(dl, text, min, max, scale, ui::style_of(*txt), to_u32(color, alpha));
     }
   }
