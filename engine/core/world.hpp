@@ -100,7 +100,10 @@ struct ClassDispatch {
 ClassDispatch* class_dispatch(ClassId id);
 void register_class_dispatch(ClassId id, ClassDispatch dispatch);
 
-// Fixed-size pools per class keep each class's components together.
+// Pools per class keep each class's components together, in creation order
+// while none are freed: the update pass over a class then walks its memory
+// forwards. Chunks double in size (32 objects first), so a class with many
+// behaviours is a few long runs rather than many short ones.
 template <typename T>
 class ComponentPool {
  public:
@@ -125,25 +128,29 @@ class ComponentPool {
   static constexpr std::size_t kSize = sizeof(T) > sizeof(FreeNode) ? sizeof(T) : sizeof(FreeNode);
   static constexpr std::size_t kAlign = alignof(T) > alignof(FreeNode) ? alignof(T) : alignof(FreeNode);
   static constexpr std::size_t kStride = (kSize + kAlign - 1) / kAlign * kAlign;
-  static constexpr std::size_t kPerChunk = 32;
-  struct Chunk {
-    alignas(kAlign) unsigned char bytes[kStride * kPerChunk];
+  static constexpr std::size_t kFirstChunk = 32;
+  static constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 20;
+  struct ChunkFree {
+    void operator()(unsigned char* p) const { ::operator delete(p, std::align_val_t{kAlign}); }
   };
   static ComponentPool& self() {
     static ComponentPool p;
     return p;
   }
   void grow() {
-    chunks_.push_back(std::make_unique<Chunk>());
-    unsigned char* base = chunks_.back()->bytes;
-    for (std::size_t i = kPerChunk; i-- > 0;) {
+    const std::size_t count = next_chunk_;
+    if (next_chunk_ * 2 * kStride <= kMaxChunkBytes) next_chunk_ *= 2;
+    auto* base = static_cast<unsigned char*>(::operator new(count * kStride, std::align_val_t{kAlign}));
+    chunks_.emplace_back(base);
+    for (std::size_t i = count; i-- > 0;) {
       auto* n = reinterpret_cast<FreeNode*>(base + i * kStride);
       n->next = free_;
       free_ = n;
     }
   }
-  std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::vector<std::unique_ptr<unsigned char, ChunkFree>> chunks_;
   FreeNode* free_ = nullptr;
+  std::size_t next_chunk_ = kFirstChunk;
 };
 
 template <typename T>
@@ -430,7 +437,16 @@ namespace detail {
 template <typename T, int P>
 void run_phase(std::vector<Behaviour*>& items, std::size_t n, World& world) {
   static constexpr const char* kStep = P == kUpdate ? "update" : (P == kFixed ? "fixed_update" : "late_update");
+  // The pass is bound by memory at scale: ask a few behaviours ahead for the
+  // line where the class's own fields begin (what an update reads first).
+  constexpr std::size_t kAhead = 64;
+  constexpr std::size_t kFieldsAt = sizeof(Behaviour) < sizeof(T) ? sizeof(Behaviour) : 0;
+  // An update may enable behaviours of this class (the list grows and may
+  // move): read it through the vector each time.
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      if (Behaviour* ahead = items[i + kAhead]) __builtin_prefetch(reinterpret_cast<const char*>(ahead) + kFieldsAt, 1);
+    }
     Behaviour* b = items[i];
     if (!b) continue;
     try {
