@@ -64,7 +64,9 @@ struct Link {
 };
 
 // Sits at the start of the coroutine frame's promise. What a resume touches
-// comes first, so that it shares a cache line with the frame's header.
+// comes first, so that it shares a cache line with the frame's header, and
+// the whole stays small enough for the frame to fill two lines (the scheduler
+// and the routine's coroutine handle follow from the owner and the promise).
 struct RoutineNode {
   Link timer;  // first member: a Link* in a timer list is a RoutineNode*
   WaitKind wait = WaitKind::None;
@@ -73,20 +75,21 @@ struct RoutineNode {
   bool stop_requested = false;  // stopped while running: the frame goes at its next suspension
   // Waiting for the next frame: its place in one of the scheduler's two frame lists.
   std::uint8_t frame_list = 0;
+  bool failed = false;          // its body threw: the scheduler holds the error
   std::uint32_t frame_slot = UINT32_MAX;
-  RoutineScheduler* scheduler = nullptr;
-  std::coroutine_handle<> coro;
+  std::uint32_t slot = 0;       // in the scheduler's slot table
   std::uint64_t earliest_frame = 0;  // the first frame in which it may resume
   double due = 0.0;
-  // Colder: ownership, handles, nesting and errors.
+  // Colder: ownership, cancelling and nesting.
   Link owner_link;  // in the owner's routine list
   Behaviour* owner = nullptr;
-  std::uint32_t slot = 0;
   const void* key = nullptr;  // scheduled operations: what cancel matches
-  RoutineNode* parent = nullptr;  // a routine awaiting this one
-  RoutineNode* child = nullptr;   // the routine this one awaits
-  std::exception_ptr error;
+  std::uint32_t parent = 0;   // slot of a routine awaiting this one (0: none)
+  std::uint32_t child = 0;    // slot of the routine this one awaits (0: none)
 };
+
+// The routine failed: hands the error to its scheduler.
+void routine_failed(RoutineNode& node, std::exception_ptr error) noexcept;
 
 inline RoutineNode* node_of_owner_link(Link* l) {
   return reinterpret_cast<RoutineNode*>(reinterpret_cast<char*>(l) - offsetof(RoutineNode, owner_link));
@@ -102,7 +105,7 @@ class Routine {
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
-    void unhandled_exception() { node.error = std::current_exception(); }
+    void unhandled_exception() { detail::routine_failed(node, std::current_exception()); }
     static void* operator new(std::size_t size) { return detail::routine_frame_alloc(size); }
     static void operator delete(void* p, std::size_t size) { detail::routine_frame_free(p, size); }
   };
@@ -137,6 +140,14 @@ class Routine {
   explicit Routine(handle_type h) : h_(h) {}
   handle_type h_;
 };
+
+namespace detail {
+// The coroutine whose promise holds `node`.
+inline std::coroutine_handle<Routine::promise_type> coro_of(RoutineNode& node) {
+  return std::coroutine_handle<Routine::promise_type>::from_promise(
+      *reinterpret_cast<Routine::promise_type*>(&node));
+}
+}  // namespace detail
 
 struct WaitSeconds {
   float seconds;

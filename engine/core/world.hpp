@@ -232,6 +232,8 @@ class RoutineScheduler {
   bool start_child(detail::RoutineNode& parent, Routine::handle_type child);
 
  private:
+  friend void detail::routine_failed(detail::RoutineNode&, std::exception_ptr) noexcept;
+  detail::RoutineNode* node_at(std::uint32_t slot) const { return slot ? slots_[slot].node : nullptr; }
   inline void resume(detail::RoutineNode& node);
   void after_resume(detail::RoutineNode& node);  // the routine ended, failed or was stopped
   void finish(detail::RoutineNode& node);
@@ -256,6 +258,7 @@ class RoutineScheduler {
   std::size_t live_ = 0;
   bool in_pass_ = false;  // inside run_due
   std::uint64_t last_pass_frame_ = 0;  // the frame of the last pass
+  std::exception_ptr failure_;  // what the routine just resumed threw
 };
 
 class World {
@@ -492,7 +495,7 @@ inline void RoutineScheduler::schedule(detail::RoutineNode& node, detail::WaitKi
 inline void RoutineScheduler::resume(detail::RoutineNode& node) {
   node.wait = detail::WaitKind::None;
   node.resuming = true;
-  node.coro.resume();
+  detail::coro_of(node).resume();
   node.resuming = false;
   // A routine that suspended on a new wait is the common case; anything else
   // (it ended, it threw, it was stopped) is handled out of line.
@@ -501,11 +504,11 @@ inline void RoutineScheduler::resume(detail::RoutineNode& node) {
 
 inline void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   auto& n = h.promise().node;
-  n.scheduler->schedule(n, detail::WaitKind::Scaled, seconds);
+  n.owner->world().routines().schedule(n, detail::WaitKind::Scaled, seconds);
 }
 inline void WaitRealtime::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   auto& n = h.promise().node;
-  n.scheduler->schedule(n, detail::WaitKind::Unscaled, seconds);
+  n.owner->world().routines().schedule(n, detail::WaitKind::Unscaled, seconds);
 }
 inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   auto& n = h.promise().node;
@@ -516,7 +519,7 @@ inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type
     n.wait = detail::WaitKind::NextFrame;
     return;
   }
-  n.scheduler->schedule(n, detail::WaitKind::NextFrame, 0.0f);
+  n.owner->world().routines().schedule(n, detail::WaitKind::NextFrame, 0.0f);
 }
 
 template <typename T, typename... Args>

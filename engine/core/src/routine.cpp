@@ -35,7 +35,8 @@ void* routine_frame_alloc(std::size_t size) {
     g_free[c] = f->next;
     return f;
   }
-  return ::operator new(std::size_t{1} << (kMinShift + c));
+  // Line-aligned, so that a frame of two lines touches exactly two.
+  return ::operator new(std::size_t{1} << (kMinShift + c), std::align_val_t{64});
 }
 
 void routine_frame_free(void* p, std::size_t size) {
@@ -50,6 +51,10 @@ void routine_frame_free(void* p, std::size_t size) {
 }
 }  // namespace detail
 
+// A routine with a pointer parameter and a wait in a loop then has a frame of
+// 128 bytes (the frame's header and the compiler's own state come on top).
+static_assert(sizeof(detail::RoutineNode) <= 88, "keep the routine's bookkeeping within two cache lines of frame");
+
 // --- Timer wheel -------------------------------------------------------------
 
 TimerWheel::TimerWheel() {
@@ -61,7 +66,13 @@ TimerWheel::TimerWheel() {
 
 bool Routine::ChildAwaiter::await_suspend(std::coroutine_handle<promise_type> parent) {
   auto& n = parent.promise().node;
-  return n.scheduler->start_child(n, child);
+  return n.owner->world().routines().start_child(n, child);
+}
+
+void detail::routine_failed(RoutineNode& node, std::exception_ptr error) noexcept {
+  node.failed = true;
+  // Read back right after the resume that ended in this (after_resume).
+  node.owner->world().routines().failure_ = std::move(error);
 }
 
 // --- Scheduler -----------------------------------------------------------------
@@ -75,7 +86,7 @@ RoutineScheduler::~RoutineScheduler() {
       n->timer.unlink();
       n->owner_link.unlink();
       s.node = nullptr;
-      n->coro.destroy();
+      detail::coro_of(*n).destroy();
     }
 }
 
@@ -88,10 +99,8 @@ RoutineHandle RoutineScheduler::start(Behaviour& owner, Routine routine, bool is
   if (!h) return {};
   auto& n = h.promise().node;
   n.owner = &owner;
-  n.scheduler = this;
   n.is_invoke = is_invoke;
   n.key = key;
-  n.coro = h;
   std::uint32_t slot;
   if (free_head_) {
     slot = free_head_;
@@ -113,8 +122,8 @@ bool RoutineScheduler::start_child(detail::RoutineNode& parent, Routine::handle_
   RoutineHandle ch = start(*parent.owner, Routine(std::move(child)), parent.is_invoke, nullptr);
   if (!running(ch)) return false;  // finished at once: the parent goes on
   detail::RoutineNode* cn = slots_[ch.index].node;
-  cn->parent = &parent;
-  parent.child = cn;
+  cn->parent = parent.slot;
+  parent.child = cn->slot;
   parent.wait = detail::WaitKind::Child;
   return true;
 }
@@ -122,32 +131,34 @@ bool RoutineScheduler::start_child(detail::RoutineNode& parent, Routine::handle_
 
 void RoutineScheduler::after_resume(detail::RoutineNode& node) {
   if (node.stop_requested) {
-    node.coro.destroy();
+    if (node.failed) failure_ = nullptr;
+    detail::coro_of(node).destroy();
     return;
   }
-  if (node.error) {
-    std::exception_ptr e = std::exchange(node.error, nullptr);
+  if (node.failed) {
+    node.failed = false;
+    std::exception_ptr e = std::exchange(failure_, nullptr);
     world_.report(node.owner, e, node.is_invoke ? "scheduled operation" : "routine");
     finish(node);
     return;
   }
-  if (node.coro.done()) finish(node);
+  if (detail::coro_of(node).done()) finish(node);
 }
 
 void RoutineScheduler::finish(detail::RoutineNode& node) {
-  detail::RoutineNode* parent = node.parent;
+  detail::RoutineNode* parent = node_at(node.parent);
   destroy_node(node);
   if (parent) {
-    parent->child = nullptr;
+    parent->child = 0;
     resume(*parent);
   }
 }
 
 void RoutineScheduler::destroy_node(detail::RoutineNode& node) {
   if (node.child) {
-    detail::RoutineNode* c = node.child;
-    c->parent = nullptr;
-    node.child = nullptr;
+    detail::RoutineNode* c = node_at(node.child);
+    c->parent = 0;
+    node.child = 0;
     destroy_node(*c);
   }
   node.timer.unlink();
@@ -162,14 +173,14 @@ void RoutineScheduler::destroy_node(detail::RoutineNode& node) {
   if (node.resuming) {
     node.stop_requested = true;  // destroyed when its body suspends
   } else {
-    node.coro.destroy();
+    detail::coro_of(node).destroy();
   }
 }
 
 void RoutineScheduler::stop(RoutineHandle h) {
   if (!running(h)) return;
   detail::RoutineNode& n = *slots_[h.index].node;
-  if (n.parent) n.parent->child = nullptr;
+  if (n.parent) node_at(n.parent)->child = 0;
   destroy_node(n);
 }
 
@@ -187,7 +198,7 @@ void RoutineScheduler::stop_all(Behaviour& owner, bool include_invokes) {
       continue;
     }
     // Stop the outermost routine of a chain; its children go with it.
-    while (n->parent) n = n->parent;
+    while (n->parent) n = node_at(n->parent);
     destroy_node(*n);
     l = owner.routines_.next;  // the list changed: start over
     // Skip invokes already passed over.
@@ -200,7 +211,7 @@ void RoutineScheduler::cancel_invokes(Behaviour& owner, const void* key) {
   while (l != &owner.routines_) {
     detail::RoutineNode* n = detail::node_of_owner_link(l);
     detail::Link* next = l->next;
-    if (n->is_invoke && n->parent == nullptr && (key == nullptr || n->key == key)) {
+    if (n->is_invoke && n->parent == 0 && (key == nullptr || n->key == key)) {
       destroy_node(*n);
       next = owner.routines_.next;
     }
@@ -211,7 +222,7 @@ void RoutineScheduler::cancel_invokes(Behaviour& owner, const void* key) {
 bool RoutineScheduler::is_invoking(const Behaviour& owner, const void* key) const {
   for (const detail::Link* l = owner.routines_.next; l != &owner.routines_; l = l->next) {
     const detail::RoutineNode* n = detail::node_of_owner_link(const_cast<detail::Link*>(l));
-    if (n->is_invoke && n->parent == nullptr && (key == nullptr || n->key == key)) return true;
+    if (n->is_invoke && n->parent == 0 && (key == nullptr || n->key == key)) return true;
   }
   return false;
 }
@@ -250,7 +261,7 @@ void RoutineScheduler::run_due() {
     if (n->earliest_frame > frame) continue;  // scheduled in this frame: it waits for the next one
     n->wait = detail::WaitKind::None;
     n->resuming = true;
-    n->coro.resume();
+    detail::coro_of(*n).resume();
     n->resuming = false;
     if (n->wait == detail::WaitKind::NextFrame && !n->stop_requested) continue;  // waits a frame again, in place
     if (n->wait == detail::WaitKind::None || n->stop_requested) after_resume(*n);
