@@ -135,6 +135,43 @@ TEST_F(LifecycleTest, DisabledBehaviourStopsUpdatingAndResumesWithoutNewStart) {
   EXPECT_EQ(take(), (Events{"a.enable", "a.update", "a.late"}));
 }
 
+// Many behaviours of one class, so that one pass changes its own list while it
+// walks it: those disabled ahead are skipped, those enabled join next frame.
+class Tally final : public eng::Behaviour {
+ public:
+  int updates = 0;
+  void (*on_update)(Tally&) = nullptr;
+  void update() override {
+    ++updates;
+    if (on_update) on_update(*this);
+  }
+};
+std::vector<Tally*>* g_live = nullptr;
+std::vector<Tally*>* g_sleepers = nullptr;
+
+TEST_F(LifecycleTest, AnUpdateChangingItsOwnClassListKeepsThePassTrue) {
+  std::vector<Tally*> live, sleepers;
+  for (int i = 0; i < 120; ++i) live.push_back(make_with<Tally>("live"));
+  for (int i = 0; i < 300; ++i) sleepers.push_back(make_with<Tally>("sleeper"));
+  frames(1);
+  for (Tally* t : sleepers) t->set_enabled(false);
+  frames(1);
+  g_live = &live;
+  g_sleepers = &sleepers;
+  live[0]->on_update = [](Tally& self) {
+    self.on_update = nullptr;
+    for (Tally* t : *g_sleepers) t->set_enabled(true);  // the list grows (and moves) mid-pass
+    for (std::size_t i = 100; i < g_live->size(); ++i) (*g_live)[i]->set_enabled(false);
+  };
+  frames(1);
+  for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i]->updates, i < 100 ? 3 : 2) << i;
+  for (Tally* t : sleepers) EXPECT_EQ(t->updates, 1);
+  frames(1);
+  for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i]->updates, i < 100 ? 4 : 2) << i;
+  for (Tally* t : sleepers) EXPECT_EQ(t->updates, 2);
+  g_live = g_sleepers = nullptr;
+}
+
 TEST_F(LifecycleTest, StartWaitsForTheBehaviourToBeEnabled) {
   Recorder* a = recorder("a");
   a->set_enabled(false);

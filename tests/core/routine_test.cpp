@@ -1,5 +1,6 @@
 #include "tests/support/fixture.hpp"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,17 @@ class Sequencer : public eng::Behaviour {
     note("child-begin");
     co_await eng::wait_seconds(0.1f);
     note("child-end");
+  }
+  eng::Routine failing_child() {
+    note("fails");
+    co_await eng::next_frame();
+    throw std::runtime_error("broken step");
+  }
+  eng::Routine survives_child() {
+    co_await failing_child();
+    note("parent-on");
+    co_await eng::next_frame();
+    note("parent-end");
   }
   eng::Routine parent() {
     note("parent-begin");
@@ -114,6 +126,28 @@ TEST_F(RoutineTest, AwaitingARoutineRunsItToTheEnd) {
   frames(7);
   EXPECT_EQ(seq->log, (std::vector<std::string>{"parent-begin@0", "child-begin@0", "child-end@5", "parent-end@5"}));
   EXPECT_EQ(world.routines().count(), 0u);
+}
+
+// A child's error is reported once and ends only the child; stopping a parent
+// that awaits a child ends the child with it.
+TEST_F(RoutineTest, NestedRoutinesFailAndStopTogether) {
+  seq->start_routine(seq->survives_child());
+  frames(3);
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"fails@0", "parent-on@1", "parent-end@2"}));
+  EXPECT_EQ(log.count_containing("broken step"), 1u);
+  EXPECT_EQ(world.routines().count(), 0u);
+
+  seq->log.clear();
+  eng::RoutineHandle h = seq->start_routine(seq->parent());
+  EXPECT_EQ(world.routines().count(), 2u);
+  seq->stop_routine(h);
+  EXPECT_EQ(world.routines().count(), 0u);
+  frames(8);
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"parent-begin@3", "child-begin@3"}));
+  // A failure after all this is still reported as its own.
+  seq->start_routine(seq->failing_child());
+  frames(2);
+  EXPECT_EQ(log.count_containing("broken step"), 2u);
 }
 
 TEST_F(RoutineTest, StopByHandleAndFromInside) {
