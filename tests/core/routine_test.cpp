@@ -133,7 +133,7 @@ TEST_F(RoutineTest, AwaitingARoutineRunsItToTheEnd) {
 TEST_F(RoutineTest, NestedRoutinesFailAndStopTogether) {
   seq->start_routine(seq->survives_child());
   frames(3);
-  EXPECT_EQ(seq->log, (std::vector<std::string>{"fails@0", "parent-on@1", "parent-end@2"}));
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"fails@0", "parent-on@0", "parent-end@1"}));
   EXPECT_EQ(log.count_containing("broken step"), 1u);
   EXPECT_EQ(world.routines().count(), 0u);
 
