@@ -85,6 +85,18 @@ def core_section(f):
     out.append(table(["behaviours", "dispatch per behaviour", "plain virtual per object", "ratio", "goal", ""], rows))
     out.append("")
     rows = []
+    for n in (500, 10000, 100000):
+        b = f.get(f"BM_UpdateDispatchAgainstPlain/behaviours:{n}")
+        if b:
+            goal = "≤ ⅓" if n == 100000 else "—"
+            met = verdict(b["ratio"], 1 / 3) if n == 100000 else ""
+            rows.append([f"{n:,}", fmt_ns(b["dispatch_ns"]), fmt_ns(b["plain_ns"]), f"{b['ratio']:.2f} ×", goal, met])
+    if rows:
+        out += ["`BM_UpdateDispatchAgainstPlain`: the same two, a frame of each alternating in one loop (each pass "
+                "finds the other's objects in the caches; the figure to trust on a busy machine):", ""]
+        out.append(table(["behaviours", "dispatch per behaviour", "plain virtual per object", "ratio", "goal", ""], rows))
+        out.append("")
+    rows = []
     for n in (64, 1000):
         bare = f.get(f"BM_BareCoroutineResume/{n}")
         r = f.get(f"BM_RoutineResume/{n}")

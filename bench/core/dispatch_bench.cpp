@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -84,5 +85,48 @@ void BM_PlainVirtualBaseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_PlainVirtualBaseline)->ArgName("objects")->Arg(500)->Arg(10000)->Arg(100000);
+
+// The two above side by side: a frame of the world and a pass of the plain
+// loop alternate in one loop, so a busy machine slows both alike and the
+// ratio stays meaningful.
+void BM_UpdateDispatchAgainstPlain(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  eng::World world;
+  world.time().fixed_delta_time = 1e9f;
+  std::mt19937 rng(7);
+  std::vector<std::unique_ptr<char[]>> noise;
+  for (int i = 0; i < count; ++i) {
+    eng::GameObject* o = world.create_object("b");
+    kAdders[rng() % 8](*o);
+    noise.emplace_back(new char[48 + rng() % 200]);
+  }
+  world.step();
+  std::vector<std::unique_ptr<Base>> objects;
+  for (int i = 0; i < count; ++i) {
+    objects.push_back(kMakers[rng() % 8]());
+    noise.emplace_back(new char[48 + rng() % 200]);
+  }
+  std::shuffle(objects.begin(), objects.end(), rng);
+  using clock = std::chrono::steady_clock;
+  double plain_ns = 0, dispatch_ns = 0;
+  const int reps = count >= 100000 ? 1 : 100000 / count;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    for (int k = 0; k < reps; ++k) {
+      for (auto& o : objects) o->update();
+      benchmark::ClobberMemory();
+    }
+    auto t1 = clock::now();
+    for (int k = 0; k < reps; ++k) world.step();
+    auto t2 = clock::now();
+    plain_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    dispatch_ns += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  const double items = static_cast<double>(state.iterations()) * reps * count;
+  state.counters["plain_ns"] = plain_ns / items;
+  state.counters["dispatch_ns"] = dispatch_ns / items;
+  state.counters["ratio"] = dispatch_ns / plain_ns;
+}
+BENCHMARK(BM_UpdateDispatchAgainstPlain)->ArgName("behaviours")->Arg(500)->Arg(10000)->Arg(100000);
 
 }  // namespace

@@ -252,7 +252,16 @@ void RoutineScheduler::run_due() {
   // The pass list neither grows nor moves while it runs: new waits go to the other one.
   detail::RoutineNode** const slots = list.data();
   const std::size_t count = list.size();
+  // A frame is two lines (the node with the frame's header, then the body's
+  // own state): ask for both a few routines ahead.
+  constexpr std::size_t kAhead = 8;
   for (std::size_t i = first; i < count; ++i) {
+    if (i + kAhead < count) {
+      if (const char* ahead = reinterpret_cast<const char*>(slots[i + kAhead])) {
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + 64, 1);
+      }
+    }
     detail::RoutineNode* n = slots[i];
     if (!n) {
       ++holes;
