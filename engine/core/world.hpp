@@ -504,10 +504,12 @@ inline void RoutineScheduler::resume(detail::RoutineNode& node) {
 
 inline void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   auto& n = h.promise().node;
+  if (n.stop_requested) return;  // stopped from inside its own body (its owner may be gone)
   n.owner->world().routines().schedule(n, detail::WaitKind::Scaled, seconds);
 }
 inline void WaitRealtime::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   auto& n = h.promise().node;
+  if (n.stop_requested) return;  // stopped from inside its own body (its owner may be gone)
   n.owner->world().routines().schedule(n, detail::WaitKind::Unscaled, seconds);
 }
 inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
@@ -519,6 +521,7 @@ inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type
     n.wait = detail::WaitKind::NextFrame;
     return;
   }
+  if (n.stop_requested) return;  // stopped from inside its own body (its owner may be gone)
   n.owner->world().routines().schedule(n, detail::WaitKind::NextFrame, 0.0f);
 }
 

@@ -70,6 +70,9 @@ bool Routine::ChildAwaiter::await_suspend(std::coroutine_handle<promise_type> pa
 }
 
 void detail::routine_failed(RoutineNode& node, std::exception_ptr error) noexcept {
+  // A routine stopped from inside its body goes without a report (and its
+  // owner may be gone).
+  if (node.stop_requested) return;
   node.failed = true;
   // Read back right after the resume that ended in this (after_resume).
   node.owner->world().routines().failure_ = std::move(error);
