@@ -152,10 +152,15 @@ std::vector<Tally*>* g_sleepers = nullptr;
 TEST_F(LifecycleTest, AnUpdateChangingItsOwnClassListKeepsThePassTrue) {
   std::vector<Tally*> live, sleepers;
   for (int i = 0; i < 120; ++i) live.push_back(make_with<Tally>("live"));
-  for (int i = 0; i < 300; ++i) sleepers.push_back(make_with<Tally>("sleeper"));
-  frames(1);
-  for (Tally* t : sleepers) t->set_enabled(false);
-  frames(1);
+  // Two waves that were never in the list together: enabling both at once
+  // outgrows any room the list kept.
+  for (int wave = 0; wave < 2; ++wave) {
+    const std::size_t from = sleepers.size();
+    for (int i = 0; i < 300; ++i) sleepers.push_back(make_with<Tally>("sleeper"));
+    frames(1);
+    for (std::size_t i = from; i < sleepers.size(); ++i) sleepers[i]->set_enabled(false);
+    frames(1);
+  }
   g_live = &live;
   g_sleepers = &sleepers;
   live[0]->on_update = [](Tally& self) {
@@ -164,10 +169,10 @@ TEST_F(LifecycleTest, AnUpdateChangingItsOwnClassListKeepsThePassTrue) {
     for (std::size_t i = 100; i < g_live->size(); ++i) (*g_live)[i]->set_enabled(false);
   };
   frames(1);
-  for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i]->updates, i < 100 ? 3 : 2) << i;
+  for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i]->updates, i < 100 ? 5 : 4) << i;
   for (Tally* t : sleepers) EXPECT_EQ(t->updates, 1);
   frames(1);
-  for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i]->updates, i < 100 ? 4 : 2) << i;
+  for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i]->updates, i < 100 ? 6 : 4) << i;
   for (Tally* t : sleepers) EXPECT_EQ(t->updates, 2);
   g_live = g_sleepers = nullptr;
 }
