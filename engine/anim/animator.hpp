@@ -47,6 +47,9 @@ class AnimationSystem final : public Service {
  public:
   explicit AnimationSystem(World& world) : world_(world) {}
   void after_routines() override;
+  // Poses the jointed figures whose pose is behind (World::prepare_draw).
+  void before_draw() override { pose_figures(); }
+  void pose_figures();
   std::size_t animator_count() const { return live_; }
 
  private:
@@ -143,7 +146,21 @@ class Animator final : public Behaviour {
   bool has_controller() const { return controller.get() != nullptr; }
 
   // Advances by `dt` seconds now (the system calls this once per frame).
+  // The states, parameters, transitions and events advance every time; the
+  // curves are applied at once, except when every transform they move is a
+  // joint of a jointed figure (`Rig`): a figure's pose is only seen, so it is
+  // applied when something is about to draw it (pose()).
   void update_by(float dt);
+  // Applies the curves now if the pose is behind the states (a figure not
+  // posed since it last advanced); otherwise does nothing.
+  void pose() {
+    if (pose_behind_) {
+      pose_behind_ = false;
+      evaluate();
+    }
+  }
+  // Whether the curves move only a figure's joints (known after an update).
+  bool poses_only_figures() const { return figure_only_; }
 
   // Clip events also reach `receiver`, a behaviour on another object (a
   // move's logic kept apart from the figure that plays it), while it lives.
@@ -228,6 +245,8 @@ class Animator final : public Behaviour {
   std::vector<const void*> pending_;      // clip events due this update
   std::vector<Component*> receivers_;     // scratch for event dispatch
   std::vector<Ref<Behaviour>> event_receivers_;  // on other objects
+  bool figure_only_ = false;  // every bound curve moves a joint of a Rig's figure
+  bool pose_behind_ = false;  // advanced since the curves were last applied
   AnimationSystem* system_ = nullptr;
   std::uint32_t system_index_ = UINT32_MAX;
   bool was_disabled_ = false;

@@ -50,6 +50,9 @@ class Service {
   virtual void end_of_frame() {}  // after destruction
   virtual void on_object_activation(GameObject&, bool /*active*/) {}
   virtual void on_component_destroyed(Component&) {}
+  // A renderer is about to read the world to draw it (World::prepare_draw):
+  // what only a picture shows (a figure's joints) is brought up to date here.
+  virtual void before_draw() {}
 };
 
 namespace detail {
@@ -285,6 +288,10 @@ class World {
   void step_seconds(float seconds);
   // Whether a frame is running now (false between frames).
   bool in_frame() const { return in_frame_; }
+  // Called by whatever draws the world, between frames and before it reads
+  // transforms: the services bring what is only seen up to date. Headless
+  // nobody calls it.
+  void prepare_draw();
 
   // --- Objects ------------------------------------------------------------
   GameObject* create_object(std::string name = "GameObject", Transform* parent = nullptr);

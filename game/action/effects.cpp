@@ -141,7 +141,15 @@ void balon::reflect(eng::Reflector<balon>& r) { r.field<&balon::thrust>("thrust"
 
 void broomparticles::dustefect() {
   const eng::Transform& at = *pos;
-  eng::instantiate(world(), *effects, at.position(), at.rotation());
+  eng::GameObject* dust = dust_.take(world(), *effects, at.position(), at.rotation());
+  if (!dust) return;
+  if (auto* self_removing = dust->get_component<destroyeffect>()) {
+    // A copy made just now: put away here after its time instead of removed.
+    self_removing->set_enabled(false);
+    world().destroy(self_removing);
+    lasts_ = destroyeffect::kAfter;
+  }
+  if (lasts_ > 0.0f) dust_.put_back(*this, *dust, lasts_);
 }
 
 void broomparticles::reflect(eng::Reflector<broomparticles>& r) {
@@ -149,7 +157,7 @@ void broomparticles::reflect(eng::Reflector<broomparticles>& r) {
       "dustefect");
 }
 
-void destroyeffect::start() { world().destroy(&game_object(), 1.0f); }
+void destroyeffect::start() { world().destroy(&game_object(), kAfter); }
 void destroyeffect::reflect(eng::Reflector<destroyeffect>&) {}
 
 void effects_detail::Projectile::on_collision_enter(const eng::Collision&) { world().destroy(&game_object()); }

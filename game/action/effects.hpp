@@ -12,6 +12,7 @@
 #include "engine/render/assets.hpp"
 #include "engine/render/particles.hpp"
 #include "engine/scene/assets.hpp"
+#include "engine/scene/pool.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/widgets.hpp"
@@ -125,19 +126,25 @@ class balon : public eng::Behaviour {
 // ---- Effects ----------------------------------------------------------------
 
 // A sweep's dust: `dustefect` (an animation event) puts a copy of `effects`
-// where `pos` stands.
+// where `pos` stands. The copies are kept and used again: one that would
+// remove itself (destroyeffect) is switched off after the same time instead.
 class broomparticles : public eng::Behaviour {
  public:
   eng::Ref<eng::Transform> pos;
   eng::Ref<eng::Template> effects;
   void dustefect();
   static void reflect(eng::Reflector<broomparticles>& r);
+
+ private:
+  eng::TemplatePool dust_;
+  float lasts_ = -1.0f;  // seconds a copy is out (negative: it stays)
 };
 
 // Removes its object a second after it starts (put on spawned effects).
 class destroyeffect : public eng::Behaviour {
  public:
   void start() override;
+  static constexpr float kAfter = 1.0f;
   static void reflect(eng::Reflector<destroyeffect>& r);
 };
 

@@ -515,14 +515,18 @@ void policealarm::reflect(eng::Reflector<policealarm>& r) {
   r.field<&policealarm::alarm>("alarm").op<&policealarm::enter>("enter").op<&policealarm::exit>("exit");
 }
 
-void footstepsinitiate::start() { start_routine(walk()); }
+void footstepsinitiate::start() {
+  // A print is out for kLasts seconds and a new one comes every kEvery.
+  constexpr auto kOut = static_cast<std::size_t>(kLasts / kEvery) + 1;
+  if (const eng::Template* t = footprint.get()) prints_.reserve(world(), *t, kOut);
+  start_routine(walk());
+}
 
 eng::Routine footstepsinitiate::walk() {
   co_await eng::wait_seconds(kFirstAfter);
   for (;;) {
-    eng::GameObject* print =
-        eng::instantiate(world(), *footprint, feetposition->position(), feetrot->rotation());
-    if (print) world().destroy(print, kLasts);
+    eng::GameObject* print = prints_.take(world(), *footprint, feetposition->position(), feetrot->rotation());
+    if (print) prints_.put_back(*this, *print, kLasts);
     co_await eng::wait_seconds(kEvery);
   }
 }

@@ -15,6 +15,7 @@
 #include "engine/reflect/reflect.hpp"
 #include "engine/render/assets.hpp"
 #include "engine/scene/assets.hpp"
+#include "engine/scene/pool.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/activities/outcome.hpp"
@@ -464,7 +465,8 @@ class policealarm : public eng::Behaviour {
 };
 
 // Footprints appearing by themselves: from 10 s after the start one every
-// 3 s where `feetposition` stands, each gone 10 s later.
+// 3 s where `feetposition` stands, each gone 10 s later. The prints are made
+// at the start (as many as can be out at once) and used again.
 class footstepsinitiate : public eng::Behaviour {
  public:
   eng::Ref<eng::Template> footprint;
@@ -480,6 +482,7 @@ class footstepsinitiate : public eng::Behaviour {
 
  private:
   eng::Routine walk();
+  eng::TemplatePool prints_;
 };
 
 // ---- Tap-to-fill chore ------------------------------------------------------

@@ -230,7 +230,7 @@ class SpawnedEffects : public Effects {
   int count(const std::string& name) const {
     int n = 0;
     for (eng::GameObject* o : world.objects())
-      if (o->name == name) ++n;
+      if (o->name == name && o->active_in_hierarchy()) ++n;  // the level's (kept copies are off)
     return n;
   }
   eng::AssetLibrary assets;

@@ -686,7 +686,7 @@ TEST_F(Story, FootprintsAppearFromTenSecondsEveryThreeAndLastTen) {
   auto count = [&] {
     int n = 0;
     for (eng::GameObject* o : world.objects())
-      if (o->name.starts_with("Footprint") && !o->destroying()) ++n;
+      if (o->name.starts_with("Footprint") && o->active_in_hierarchy() && !o->destroying()) ++n;
     return n;
   };
   seconds(9.9f);

@@ -21,6 +21,9 @@ AllocationCounter::AllocationCounter() {
 }
 AllocationCounter::~AllocationCounter() { --g_counting; }
 long AllocationCounter::count() const { return g_allocations.load(); }
+void note_allocation() {
+  if (g_counting.load(std::memory_order_relaxed) > 0) g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace test
 
 // The replacements pair malloc with free; GCC cannot see that through inlining.

@@ -16,4 +16,10 @@ class AllocationCounter {
   long count() const;
 };
 
+// For allocators that bypass operator new (the physics library's hooks).
+void note_allocation();
+// Links the physics library's counters in (mission_bullet_alloc_counter):
+// call it from the test so the linker keeps them.
+bool bullet_allocations_counted();
+
 }  // namespace test

@@ -1,6 +1,7 @@
 #include "engine/anim/animator.hpp"
 
 #include "compiled.hpp"
+#include "engine/anim/rig.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -328,7 +329,11 @@ void Animator::update_by(float dt) {
   if (!compiled_) return;
   dt *= speed;
   for (std::size_t l = 0; l < layers_.size(); ++l) advance(static_cast<int>(l), dt);
-  if (!compiled_->channels.empty()) evaluate();
+  if (!compiled_->channels.empty()) {
+    if (!channels_bound_) bind_channels();
+    if (figure_only_) pose_behind_ = true;
+    else evaluate();
+  }
   dispatch_events();
 }
 
@@ -350,6 +355,13 @@ Transform* find_named(Transform& root, std::string_view name) {
     for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
   }
   return inactive;
+}
+
+// Whether `t` is a joint (or the root) of a figure a Rig built.
+bool in_figure(const Transform& t) {
+  for (const Transform* c = &t; const Transform* p = c->parent(); c = p)
+    if (const Rig* r = p->game_object().get_component<Rig>(); r && r->figure() == &c->game_object()) return true;
+  return false;
 }
 
 Vec4 value_of(const Transform& t, CurveProperty p) {
@@ -387,6 +399,7 @@ void Animator::bind_channels() {
   bound_.assign(c.channels.size(), Bound{});
   motion_weights_.assign(std::max<std::size_t>(c.max_motions, 1), 0.0f);
   Transform& root = game_object().transform();
+  int found = 0, joints = 0;
   for (std::size_t i = 0; i < c.channels.size(); ++i) {
     const Compiled::Channel& ch = c.channels[i];
     Bound& b = bound_[i];
@@ -399,7 +412,11 @@ void Animator::bind_channels() {
     b.handle = t->handle();
     b.rest = value_of(*t, ch.property);
     b.last = b.rest;
+    ++found;
+    joints += in_figure(*t) ? 1 : 0;
   }
+  figure_only_ = found > 0 && joints == found;
+  pose_behind_ = false;
 }
 
 void Animator::accumulate(const Compiled& c, int layer, int state, double normalized_time, float weight, bool additive) {
@@ -666,6 +683,9 @@ void Animator::on_enable() {
 }
 
 void Animator::on_disable() {
+  // Switched off while its figure stays in the level: the figure keeps the
+  // pose it had reached.
+  if (pose_behind_ && game_object().active_in_hierarchy() && !game_object().destroying()) pose();
   if (system_ && system_index_ != UINT32_MAX) system_->remove(*this);
   was_disabled_ = true;
 }
@@ -712,6 +732,11 @@ void AnimationSystem::remove(Animator& a) {
   if (last == &a) return;
   animators_[i] = last;
   if (last) last->system_index_ = i;
+}
+
+void AnimationSystem::pose_figures() {
+  for (Animator* a : animators_)
+    if (a) a->pose();
 }
 
 void AnimationSystem::after_routines() {

@@ -46,6 +46,10 @@ void World::step(float real_seconds) {
   in_frame_ = false;
 }
 
+void World::prepare_draw() {
+  for (auto& s : services_) s->before_draw();
+}
+
 void World::run_fixed_steps() {
   const double step = time_.fixed_delta_time;
   if (step <= 0.0) return;

@@ -669,6 +669,7 @@ void WindowFrontEnd::Impl::present(bool capture) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
+  world.prepare_draw();  // the figures' joints posed for this picture
   scene->draw(world, w, h, debug);
   draw_ui();
   ImGui::Render();

@@ -1,0 +1,120 @@
+// Jointed figures: the states of a figure's animator advance every frame,
+// its joints are posed only when something is about to draw them (the
+// window calls World::prepare_draw), and what is drawn is the pose of that
+// moment. Animators that move anything else move it every frame.
+#include "anim_fixture.hpp"
+
+#include "engine/anim/rig.hpp"
+#include "engine/scene/assets.hpp"
+#include "engine/scene/scene.hpp"
+
+namespace {
+
+using test::ControllerBuilder;
+
+const char* kAssets = R"([
+  {"type": "Template", "name": "Stick", "objects": [
+    {"id": 1, "name": "Figure"},
+    {"id": 2, "name": "Hips", "parent": 1, "position": [0, 0.9, 0]},
+    {"id": 3, "name": "Leg", "parent": 2, "position": [0.1, -0.4, 0]}]}
+])";
+
+class Figures : public test::AnimFixture {
+ protected:
+  Figures() {
+    eng::register_scene_classes();
+    eng::SceneReport report;
+    EXPECT_TRUE(assets.load(eng::Json::parse(kAssets), "figures.assets.json", "assets", report)) << report.to_string();
+  }
+  // A looping 2 s walk that turns `leg` from 0 to 80 degrees and moves the
+  // object `root` (its own transform, "") 1 m a second along x.
+  std::unique_ptr<eng::AnimatorController> walk(const std::string& leg, bool move_root = false) {
+    ControllerBuilder b;
+    b.state("Walk", 2.0f, /*loop=*/true).event(1.0f, "stepped");
+    auto c = std::make_unique<eng::AnimationClip>();
+    c->name = "Walk";
+    c->length = 2.0f;
+    c->curves.push_back({leg, "rotation", {{0, {0, 0, 0}}, {2, {0, 80, 0}}}});
+    if (move_root) c->curves.push_back({"", "position", {{0, {0, 0, 0}}, {2, {2, 0, 0}}}});
+    b.c->layers.back().states.back().clip = c.get();
+    clips.push_back(std::move(c));
+    return b.build();
+  }
+  // An animated object carrying a Rig of the stick figure.
+  eng::Animator* figure(const std::string& name) {
+    eng::GameObject* o = make(name);
+    o->set_active(false);  // the rig builds its figure when the object wakes
+    auto* a = o->add_component<eng::Animator>();
+    controllers.push_back(walk("Leg"));
+    a->set_controller(controllers.back().get());
+    o->add_component<eng::Rig>()->model = assets.get<eng::Template>("Stick");
+    o->set_active(true);
+    return a;
+  }
+  static float yaw_of(const eng::Animator& a) {
+    const eng::Transform* leg = a.game_object().transform().find("Figure/Hips/Leg");
+    return leg ? leg->local_euler_angles().y : -1000.0f;
+  }
+  eng::AssetLibrary assets;
+  std::vector<std::unique_ptr<eng::AnimationClip>> clips;
+};
+
+TEST_F(Figures, AFigureIsPosedOnlyWhenDrawnAndThenShowsThePoseOfThatMoment) {
+  eng::Animator* drawn = figure("drawn");      // drawn every frame
+  eng::Animator* unseen = figure("unseen");    // drawn now and then
+  eng::Animator* plain = animated(walk("Leg", /*move_root=*/true), "door");  // no figure: a gameplay object
+  eng::GameObject* leg = make("Leg", &plain->game_object());
+  auto draw_frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      world.step();
+      drawn->pose();
+    }
+  };
+  draw_frames(30);  // 0.5 s
+  EXPECT_TRUE(drawn->poses_only_figures());
+  EXPECT_TRUE(unseen->poses_only_figures());
+  EXPECT_FALSE(plain->poses_only_figures());
+  // Nobody drew the second figure: its joints stand at rest, its state ran on.
+  EXPECT_NEAR(yaw_of(*unseen), 0.0f, 1e-3f);
+  EXPECT_NEAR(unseen->current_state().normalized_time, 0.25f, 1e-3f);
+  // What is not a figure moves every frame, drawn or not.
+  EXPECT_NEAR(leg->transform().local_euler_angles().y, 20.0f, 1e-2f);
+  EXPECT_NEAR(plain->transform().position().x, 0.5f, 1e-3f);
+  EXPECT_NEAR(yaw_of(*drawn), 20.0f, 1e-2f);
+
+  // Drawn after a while: the pose of this moment, the same as the one drawn all along.
+  world.prepare_draw();
+  EXPECT_NEAR(yaw_of(*unseen), 20.0f, 1e-2f);
+  draw_frames(45);  // 1.25 s: past the first cycle's turn back
+  EXPECT_NEAR(yaw_of(*unseen), 20.0f, 1e-2f) << "not drawn since";
+  world.prepare_draw();
+  EXPECT_NEAR(yaw_of(*unseen), yaw_of(*drawn), 1e-3f);
+  EXPECT_NEAR(yaw_of(*unseen), 50.0f, 1e-2f);
+  // Switched off while it stands in the level: it keeps the pose it reached.
+  draw_frames(6);
+  unseen->set_enabled(false);
+  EXPECT_NEAR(yaw_of(*unseen), yaw_of(*drawn), 1e-3f);
+  world.step();
+  world.prepare_draw();
+  EXPECT_NEAR(yaw_of(*unseen), 54.0f, 1e-2f) << "a switched-off animator does not move";
+}
+
+// The events of a figure's states fire every frame, drawn or not.
+struct Stepper : eng::Behaviour {
+  int steps = 0;
+  void stepped() { ++steps; }
+  static void reflect(eng::Reflector<Stepper>& r) { r.op<&Stepper::stepped>("stepped"); }
+};
+
+TEST_F(Figures, TheEventsOfAnUndrawnFigureStillFire) {
+  eng::Registry::global().add<Stepper>();
+  eng::Animator* a = figure("walker");
+  auto* s = a->game_object().add_component<Stepper>();
+  world.step_frames(60 * 5);  // 5 s: a step at 1 s and 3 s, and at 5 s at the earliest
+  EXPECT_TRUE(a->poses_only_figures());
+  EXPECT_GE(s->steps, 2);
+  EXPECT_LE(s->steps, 3);
+  EXPECT_NEAR(yaw_of(*a), 0.0f, 1e-3f);
+}
+
+}  // namespace
