@@ -246,6 +246,24 @@ def runner_section(f):
             rows.append([f"`{name}`", label, fmt_ns(ns(b)), f"{b.get('frames/s', 0) / 1000:.0f}k", "—"])
     out.append(table(["benchmark", "what", "time", "frames per second", "allocations per frame"], rows))
     out.append("")
+    one = f.get("BM_MainSceneFrame/1")
+    start = {}
+    for name, b in f.items():
+        if name.startswith("BM_MainSceneFrame/"):
+            try:
+                start[int(name.split("/")[1])] = b
+            except ValueError:
+                pass
+    if one and start:
+        worst = max(b.get("allocs/frame", 0) for b in start.values())
+        out.append(f"- Level 1's frame: {fmt_ns(ns(one))} (goal under 8 µs: {verdict(ns(one), 8e3)}); the most "
+                   f"allocations per frame at any level's start button: {worst:.6f} (goal 0: "
+                   f"{'met' if worst < 1e-4 else '**not met**'}; `level_alloc_tests` counts every frame of each level "
+                   "from 300 to 900, the physics library's allocations included, and finds none).")
+        out.append("- Every level at its start button (µs a frame, allocations per frame): " +
+                   ", ".join(f"{lvl}: {ns(b) / 1e3:.1f} ({b.get('allocs/frame', 0):.4f})"
+                             for lvl, b in sorted(start.items())) + ".")
+        out.append("")
     out += campaign_section(f)
     return out
 
@@ -409,8 +427,10 @@ def notes_section():
             "cast is kept for the ground's edges), walkers plan avoidance only while another agent is near, and an "
             "agent at rest with nobody near keeps out of the crowd's update. What is left of level 1's frame is "
             "the crowd update of its walking agents (corridor moves, corners, the neighbour grid), the fixed step "
-            "and transforms. Its allocations per frame are the sweeper's dust: the broom's animation event "
-            "instantiates a particle object on every sweep, made and destroyed by the level's content.",
+            "and transforms. The jointed figures' joints are posed only when the window draws them, the camera's "
+            "clearance lines test only static colliders (they start inside the player's capsule), and a follower "
+            "asked again for the point it already stands at is not planned again. The sweeper's dust and the "
+            "footprints are kept and used again, so a level at its start button allocates nothing.",
             "- **Process start**: what `mission --help` spends above the hello is the loading and relocation of "
             "the headless game's own libraries (Bullet, Recast/Detour, SQLite, fmt, stb) and of a larger "
             "executable; the window's libraries are left to the window module.",

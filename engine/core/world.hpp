@@ -295,6 +295,10 @@ class World {
 
   // --- Objects ------------------------------------------------------------
   GameObject* create_object(std::string name = "GameObject", Transform* parent = nullptr);
+  // The behaviours of a switched-off object and of its children get start
+  // again when they are next enabled, as a fresh copy's would (an object
+  // kept to be used again). Behaviours that are enabled now are left alone.
+  void start_again(GameObject& object);
   // Marks for destruction at the end of the frame (or after `delay` seconds of scaled time).
   void destroy(GameObject* object, float delay = 0.0f);
   void destroy(Component* component, float delay = 0.0f);

@@ -153,6 +153,11 @@ class NavMeshAgent final : public Behaviour {
   bool avoiding_ = false;  // avoidance given to Detour: only while others are near
   bool settled_ = false;   // went through a crowd update where it was not moved by code
   bool parked_ = false;    // left out of this crowd update: at rest with nobody near
+  // The last request found the agent already at its destination (within its
+  // stopping distance), standing at `held_at_` (mesh point) with that distance.
+  bool held_ = false;
+  Vec3 held_at_{0.0f};
+  float held_stopping_ = 0.0f;
 };
 
 // A planned way between two points of the mesh.

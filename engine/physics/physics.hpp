@@ -390,6 +390,11 @@ class PhysicsWorld final : public Service {
   // Every hit, nearest first, into `hits` (cleared first); returns the count.
   std::size_t raycast_all(const Vec3& origin, const Vec3& direction, float max_distance, std::uint32_t layer_mask,
                           std::vector<RaycastHit>& hits, QueryTriggers triggers = QueryTriggers::Ignore);
+  // Every hit on a static collider (no trigger, no body, no character),
+  // nearest first: what blocks a line of sight. Moving things are left out
+  // before their shapes are tested.
+  std::size_t raycast_all_static(const Vec3& origin, const Vec3& direction, float max_distance,
+                                 std::uint32_t layer_mask, std::vector<RaycastHit>& hits);
 
   // Brings every collider and body to its object's current placement (the
   // step and the queries do this themselves).

@@ -40,7 +40,9 @@ void cloud_behav::spawn_cloud(bool initial) {
   eng::Random& random = world().random();
   const eng::Ref<eng::Template>* templates[] = {&cloud_1, &cloud_2, &cloud_3};
   const eng::Template& pick = **templates[random.range(0, 3)];
-  eng::GameObject* cloud = eng::instantiate(world(), pick);
+  int store = 0;  // the first field naming the template: one store for each template
+  while (templates[store]->get() != &pick) ++store;
+  eng::GameObject* cloud = kept_[store].take(world(), pick);
   cloud->transform().set_parent(&transform(), true);
   const float x = initial ? random.range(1.0f, clusterx) : kLaterCloudX;
   const float y = random.range(1.0f, clustery);
@@ -48,6 +50,12 @@ void cloud_behav::spawn_cloud(bool initial) {
   cloud->transform().set_local_position(eng::Vec3(x, y, z));
   new_cloud = cloud;
   ++cloud_count_cur;
+}
+
+void cloud_behav::cloud_left(eng::GameObject& cloud) {
+  for (eng::TemplatePool& kept : kept_)
+    if (kept.put_back(*this, cloud)) return;
+  world().destroy(&cloud);  // not one of ours
 }
 
 void cloud_behav::reflect(eng::Reflector<cloud_behav>& r) {
@@ -82,8 +90,8 @@ void cloud_self::update() {
   cloud_behav& field = *cld_behav;
   const bool inside = at.x > 0.0f && at.x < field.clusterx && at.z > 0.0f && at.z < field.clusterz;
   if (inside) return;
-  world().destroy(&game_object());
   --field.cloud_count_cur;
+  field.cloud_left(game_object());
 }
 
 void cloud_self::reflect(eng::Reflector<cloud_self>& r) {

@@ -7,6 +7,7 @@
 #include "engine/reflect/reflect.hpp"
 #include "engine/render/particles.hpp"
 #include "engine/scene/assets.hpp"
+#include "engine/scene/pool.hpp"
 
 namespace game {
 
@@ -33,10 +34,13 @@ class cloud_behav : public eng::Behaviour {
   // Makes one cloud unless the field is full: at a random x in the box for
   // the first fill (`initial`), at kLaterCloudX afterwards.
   void spawn_cloud(bool initial);
+  // A cloud that left the box: put away to be used again.
+  void cloud_left(eng::GameObject& cloud);
   static void reflect(eng::Reflector<cloud_behav>& r);
 
  private:
   eng::Routine spawn_later();
+  eng::TemplatePool kept_[3];  // the clouds of each template, used again
 };
 
 class cloud_self : public eng::Behaviour {

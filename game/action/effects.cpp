@@ -139,6 +139,10 @@ void balon::reflect(eng::Reflector<balon>& r) { r.field<&balon::thrust>("thrust"
 
 // ---- Effects ----------------------------------------------------------------
 
+void broomparticles::start() {
+  if (const eng::Template* t = effects.get()) dust_.reserve(world(), *t, 1);
+}
+
 void broomparticles::dustefect() {
   const eng::Transform& at = *pos;
   eng::GameObject* dust = dust_.take(world(), *effects, at.position(), at.rotation());

@@ -132,6 +132,7 @@ class broomparticles : public eng::Behaviour {
  public:
   eng::Ref<eng::Transform> pos;
   eng::Ref<eng::Template> effects;
+  void start() override;  // the first copy made ahead
   void dustefect();
   static void reflect(eng::Reflector<broomparticles>& r);
 

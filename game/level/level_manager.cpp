@@ -42,6 +42,10 @@ void LevelManager::start() {
   if (!Player->active_self()) Player->set_active(true);
   LevelName = world().active_scene().name;
   LevelNumber = levelmanager::GetLevel();
+  // Room for the whole description now: it is typed out a letter at a time.
+  currentText.reserve(LevelDescription.size());
+  if (HUD_PopupManager* hud = hudPopupManager.get())
+    if (eng::ui::Text* shown = hud->LevelDescptionT.get()) shown->text.reserve(LevelDescription.size());
   gameManager->levelManager = this;
   CurrentObjectiveCount = 0;
   ObjectiveCompleted = 0;

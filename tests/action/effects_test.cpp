@@ -630,7 +630,8 @@ TEST_F(CloudField, ACloudThatLeavesTheBoxIsReplacedWithinTheInterval) {
   made[0]->transform().set_local_position({99.5f, 3.0f, 50.0f});
   eng::Ref<eng::GameObject> leaving = made[0];
   seconds(0.5f);
-  EXPECT_FALSE(leaving);
+  EXPECT_TRUE(!leaving || !leaving->active_in_hierarchy()) << "it left the sky";
+  EXPECT_EQ(clouds(*f).size(), 2u);
   EXPECT_EQ(f->cloud_count_cur, 2);
   // The slot is refilled at the next spawn, 3 s after the field started,
   // the new cloud starting at x = 10.
@@ -642,6 +643,12 @@ TEST_F(CloudField, ACloudThatLeavesTheBoxIsReplacedWithinTheInterval) {
   EXPECT_GE(x, 10.0f);
   EXPECT_LT(x, 11.5f);
   EXPECT_EQ(clouds(*f).size(), 3u);
+  // The cloud that left came back as the new one, started afresh.
+  EXPECT_EQ(f->new_cloud.get(), leaving.get());
+  auto* self = f->new_cloud->get_component<game::cloud_self>();
+  EXPECT_EQ(self->cld_behav.get(), f);
+  EXPECT_GE(self->prt_sys->startSize, 900.0f);
+  EXPECT_TRUE(self->prt_sys->is_playing());
 }
 
 TEST_F(CloudField, ACloudThatOnlyRisesOutOfTheBoxStays) {
@@ -685,13 +692,17 @@ TEST_F(Effects, TheShippedCloudsStayWithinTheirCountAndKeepComing) {
   o->set_active(true);
   int most = 0, made_late = 0;
   eng::GameObject* last = nullptr;
+  float last_x = 0.0f;
   for (int second = 0; second < 30; ++second) {
     seconds(1.0f);
     most = std::max(most, static_cast<int>(o->transform().child_count()));
-    if (f->new_cloud.get() != last) {
+    // A new cloud: another object, or the last one put at the start again (used again).
+    const float x = f->new_cloud ? f->new_cloud->transform().local_position().x : 0.0f;
+    if (f->new_cloud.get() != last || x < last_x) {
       last = f->new_cloud.get();
       ++made_late;
     }
+    last_x = x;
     ASSERT_GE(f->cloud_count_cur, 0);
     ASSERT_LE(f->cloud_count_cur, 8);
   }

@@ -164,6 +164,20 @@ TEST_F(NavTest, SpeedStoppingDistanceStopAndRotation) {
   }
   EXPECT_LT(eng::math::distance(a->transform().position(), stopped), 0.02f);
   EXPECT_FALSE(a->has_path());
+  // Put back by code while it is asked every frame: it walks to the point again.
+  a->transform().set_position({0, 0, -5});
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_TRUE(a->set_destination({5, 0, -5}));
+    frames(1);
+  }
+  EXPECT_NEAR(a->transform().position().x, 3.0f, 0.25f);
+  // Asked with a smaller stopping distance: it goes closer.
+  a->stoppingDistance = 0.5f;
+  for (int i = 0; i < 120; ++i) {
+    EXPECT_TRUE(a->set_destination({5, 0, -5}));
+    frames(1);
+  }
+  EXPECT_NEAR(a->transform().position().x, 4.5f, 0.25f);
 }
 
 TEST_F(NavTest, AGoalWithinTheStoppingDistanceButBehindAWallIsWalkedTo) {

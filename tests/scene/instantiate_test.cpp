@@ -2,8 +2,11 @@
 // internal references point into the copy, placed where asked, with the
 // lifecycle of new objects.
 #include "engine/scene/instantiate.hpp"
+#include "engine/scene/pool.hpp"
 #include "engine/scene/scene.hpp"
 #include "tests/scene/classes.hpp"
+
+#include <algorithm>
 
 namespace {
 
@@ -176,6 +179,73 @@ TEST_F(InstantiateTest, ATemplateFromASceneCanSpawnItselfAgain) {
   EXPECT_EQ(again->prefab.get(), field->prefab.get());
   EXPECT_NE(eng::instantiate(world, *again->prefab, eng::Vec3(1), eng::math::kIdentity), nullptr);
   EXPECT_EQ(log.count(eng::LogLevel::Error), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A pool makes a copy only while every copy is out, and hands a copy back
+// as it was made: at the root, at the asked place, at the template's scale,
+// switched on again (its behaviours enabled anew, not awoken twice).
+TEST_F(InstantiateTest, APoolUsesItsCopiesAgainAsTheyWereMade) {
+  eng::TemplatePool pool;
+  auto* owner = make("owner")->add_component<Recorder>();
+  eng::GameObject* a = pool.take(world, *car, eng::Vec3(10, 0, 0), eng::math::euler(0, 90, 0));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(pool.size(), 1u);
+  expect_internal_refs(a);
+  // While out it is moved, scaled, put under something.
+  eng::GameObject* holder = make("holder");
+  holder->transform().set_position({0, 50, 0});
+  a->transform().set_parent(&holder->transform());
+  a->transform().set_local_scale({3, 3, 3});
+  st::events().clear();
+  pool.put_back(*owner, *a);
+  EXPECT_FALSE(a->active_self());
+  auto seen = [] {
+    std::vector<std::string> e = st::events();
+    std::sort(e.begin(), e.end());
+    return e;
+  };
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Car.disable", "Wheel.disable"}));
+
+  st::events().clear();
+  eng::GameObject* b = pool.take(world, *car, eng::Vec3(-3, 0, 1), eng::math::kIdentity);
+  EXPECT_EQ(b, a) << "the copy put back is used again";
+  EXPECT_EQ(pool.size(), 1u);
+  EXPECT_TRUE(b->active_in_hierarchy());
+  EXPECT_EQ(b->transform().parent(), nullptr);
+  EXPECT_TRUE(eng::math::approximately(b->transform().position(), eng::Vec3(-3, 0, 1)));
+  EXPECT_TRUE(eng::math::approximately(b->transform().local_scale(), eng::Vec3(1, 1, 1)));
+  EXPECT_TRUE(eng::math::approximately(b->transform().child(0)->position(), eng::Vec3(-2, 0, 1)));
+  EXPECT_EQ(seen(), (std::vector<std::string>{"Car.enable", "Wheel.enable"}));
+  b->transform().child(0)->game_object().get_component<Recorder>()->bumps = 0;  // a behaviour's own doing
+  expect_internal_refs(b);
+  frames(1);  // started again, as a fresh copy is
+  EXPECT_EQ(std::count(st::events().begin(), st::events().end(), "Car.start"), 1);
+  EXPECT_EQ(std::count(st::events().begin(), st::events().end(), "Car.awake"), 0);
+
+  // One out: the next take makes a second; put back after a delay, it stays out till then.
+  eng::GameObject* c = pool.take(world, *car, eng::Vec3(0, 0, 0), eng::math::kIdentity);
+  EXPECT_NE(c, b);
+  EXPECT_EQ(pool.size(), 2u);
+  pool.put_back(*owner, *c, 0.5f);
+  seconds(0.4f);
+  EXPECT_TRUE(c->active_self());
+  seconds(0.2f);
+  EXPECT_FALSE(c->active_self());
+  EXPECT_EQ(pool.take(world, *car, eng::Vec3(0, 0, 0), eng::math::kIdentity), c);
+  // A copy destroyed by the level is replaced by a fresh one.
+  world.destroy(c);
+  frames(1);
+  EXPECT_EQ(pool.size(), 1u);
+  pool.put_back(*owner, *b);
+  pool.reserve(world, *car, 3);
+  EXPECT_EQ(pool.size(), 3u);
+  std::size_t on = 0;
+  for (eng::GameObject* o : world.objects()) on += o->name == "Car" && o->active_self() ? 1 : 0;
+  EXPECT_EQ(on, 0u) << "copies kept in reserve are off";
 }
 
 }  // namespace

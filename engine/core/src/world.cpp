@@ -236,6 +236,18 @@ void World::enable_behaviour(Behaviour& b) {
   }
 }
 
+void World::start_again(GameObject& object) {
+  detail::ScratchStack<Transform*>::Lease stack(transform_scratch_);
+  stack->push_back(&object.transform_);
+  while (!stack->empty()) {
+    Transform* t = stack->back();
+    stack->pop_back();
+    for (Component* c : t->game_object().components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->enabled_called_) b->started_ = false;
+    for (Transform* child : t->children_) stack->push_back(child);
+  }
+}
+
 void World::disable_behaviour(Behaviour& b) {
   if (!b.enabled_called_) return;
   b.enabled_called_ = false;

@@ -178,6 +178,7 @@ struct SystemImpl {
     a.surface_->runtime_->crowd->removeAgent(a.crowd_index_);
     a.surface_ = nullptr;
     a.crowd_index_ = -1;
+    a.held_ = false;
     if (a.has_target_) a.wants_target_ = true;
     a.has_target_ = false;
   }
@@ -247,6 +248,7 @@ struct SystemImpl {
   bool request(NavMeshAgent& a) {
     a.wants_target_ = false;
     a.arrived_ = false;
+    a.held_ = false;
     Vec3 p;
     const dtPolyRef ref =
         nearest(*a.surface_, a.destination_ + lift_of(*a.surface_), Vec3(kSnapReach, 4.0f, kSnapReach), p);
@@ -263,6 +265,9 @@ struct SystemImpl {
     if (within_stopping_distance(a, p)) {
       halt(a);
       a.arrived_ = true;
+      a.held_ = true;
+      a.held_at_ = v3(crowd_agent(a)->npos);
+      a.held_stopping_ = a.stoppingDistance;
       return true;
     }
     a.surface_->runtime_->crowd->requestMoveTarget(a.crowd_index_, ref, f3(p));
@@ -472,13 +477,20 @@ void NavMeshAgent::on_disable() {
   list.pop_back();
   slot_ = nav_detail::kNoSlot;
   system_ = nullptr;
-  has_target_ = wants_target_ = arrived_ = false;
+  has_target_ = wants_target_ = arrived_ = held_ = false;
   cannot_move_ = false;
 }
 
 bool NavMeshAgent::set_destination(const Vec3& target) {
   // Asked again for the way it is on (a follower, every frame): nothing to plan.
   if (surface_ && has_target_ && !arrived_ && !stopped_ && math::distance(target, destination_) < 1e-4f) return true;
+  // Asked again where the last request found it already standing, and it has
+  // not been moved since: it stays, as that request would find again.
+  if (surface_ && held_ && arrived_ && has_target_ && !stopped_ && stoppingDistance == held_stopping_ &&
+      math::distance(target, destination_) < 1e-4f) {
+    const dtCrowdAgent* ag = SystemImpl::crowd_agent(*this);
+    if (ag && v3(ag->npos) == held_at_) return true;
+  }
   destination_ = target;
   if (!system() || !surface_) {
     wants_target_ = system_ != nullptr;
@@ -489,6 +501,7 @@ bool NavMeshAgent::set_destination(const Vec3& target) {
 
 void NavMeshAgent::reset_path() {
   wants_target_ = false;
+  held_ = false;
   if (surface_ && has_target_ && !arrived_) system_->impl_->halt(*this);
   has_target_ = false;
   arrived_ = false;

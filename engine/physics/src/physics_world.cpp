@@ -1517,6 +1517,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!triggers && !o->hasContactResponse()) return false;
+    if (statics_only && !o->isStaticObject()) return false;
     std::uint32_t slot = impl.slot_of(o, -1);
     if (slot == kNoSlot) return false;
     return (layer_bit(impl.recs[slot].object->layer) & mask) != 0;
@@ -1553,6 +1554,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   float length;
   std::vector<RaycastHit>* all;
   RaycastHit best;
+  bool statics_only = false;
 };
 
 constexpr float kMaxRayLength = 1e5f;
@@ -1582,6 +1584,21 @@ std::size_t PhysicsWorld::raycast_all(const Vec3& origin, const Vec3& direction,
   impl_->sync(false);
   btVector3 from = bt(origin), to = bt(origin + dir * length);
   RayCallback cb(*impl_, layer_mask, triggers == QueryTriggers::Collide, from, to, length, &hits);
+  impl_->dynamics.rayTest(from, to, cb);
+  std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  return hits.size();
+}
+
+std::size_t PhysicsWorld::raycast_all_static(const Vec3& origin, const Vec3& direction, float max_distance,
+                                             std::uint32_t layer_mask, std::vector<RaycastHit>& hits) {
+  hits.clear();
+  Vec3 dir = math::normalized(direction);
+  if (dir == Vec3(0.0f) || !(max_distance > 0.0f)) return 0;
+  float length = std::min(max_distance, kMaxRayLength);
+  impl_->sync(false);
+  btVector3 from = bt(origin), to = bt(origin + dir * length);
+  RayCallback cb(*impl_, layer_mask, false, from, to, length, &hits);
+  cb.statics_only = true;
   impl_->dynamics.rayTest(from, to, cb);
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return hits.size();

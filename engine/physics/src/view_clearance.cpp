@@ -7,7 +7,7 @@ namespace eng {
 
 float ViewClearance::free_length(PhysicsWorld& physics, const Vec3& from, const Vec3& dir, float length,
                                  const Transform* ignore) {
-  physics.raycast_all(from, dir, length, kDefaultRaycastLayers, hits_, QueryTriggers::Ignore);
+  physics.raycast_all_static(from, dir, length, kDefaultRaycastLayers, hits_);
   for (const RaycastHit& h : hits_) {  // nearest first
     const Collider* c = h.collider;
     if (!c || c->is_trigger || c->attached_rigidbody()) continue;
