@@ -2,6 +2,7 @@
 
 #include "engine/scene/instantiate.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,13 @@ void effects_detail::seed_from_clock(eng::World& world) {
 void cloud_behav::awake() { effects_detail::seed_from_clock(world()); }
 
 void cloud_behav::start() {
+  // Every cloud the field can hold, of each template, made ahead (switched off).
+  const eng::Ref<eng::Template>* templates[] = {&cloud_1, &cloud_2, &cloud_3};
+  for (int i = 0; i < 3; ++i) {
+    const eng::Template* t = templates[i]->get();
+    if (!t || (i > 0 && templates[0]->get() == t) || (i > 1 && templates[1]->get() == t)) continue;
+    kept_[i].reserve(world(), *t, static_cast<std::size_t>(std::max(cloud_count_max, 0)));
+  }
   while (cloud_count_cur < cloud_count_max) {
     const int before = cloud_count_cur;
     spawn_cloud(true);
