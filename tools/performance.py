@@ -258,8 +258,8 @@ def runner_section(f):
         worst = max(b.get("allocs/frame", 0) for b in start.values())
         out.append(f"- Level 1's frame: {fmt_ns(ns(one))} (goal under 8 µs: {verdict(ns(one), 8e3)}); the most "
                    f"allocations per frame at any level's start button: {worst:.6f} (goal 0: "
-                   f"{'met' if worst < 1e-4 else '**not met**'}; `level_alloc_tests` counts every frame of each level "
-                   "from 300 to 900, the physics library's allocations included, and finds none).")
+                   f"{'met' if worst < 1e-4 else '**not met**'}; `level_alloc_tests` asserts none in every frame of each level "
+                   "from 1200 to 3600, the physics library's allocations included).")
         out.append("- Every level at its start button (µs a frame, allocations per frame): " +
                    ", ".join(f"{lvl}: {ns(b) / 1e3:.1f} ({b.get('allocs/frame', 0):.4f})"
                              for lvl, b in sorted(start.items())) + ".")
@@ -429,7 +429,7 @@ def notes_section():
             "the crowd update of its walking agents (corridor moves, corners, the neighbour grid), the fixed step "
             "and transforms. The jointed figures' joints are posed only when the window draws them, the camera's "
             "clearance lines test only static colliders (they start inside the player's capsule), and a follower "
-            "asked again for the point it already stands at is not planned again. The sweeper's dust and the "
+            "asked again for the point it already stands at is not planned again. The sweeper's dust, the clouds and the "
             "footprints are kept and used again, so a level at its start button allocates nothing.",
             "- **Process start**: what `mission --help` spends above the hello is the loading and relocation of "
             "the headless game's own libraries (Bullet, Recast/Detour, SQLite, fmt, stb) and of a larger "

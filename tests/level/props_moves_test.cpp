@@ -172,6 +172,7 @@ class PropMoves : public test::LevelSceneFixture {
     }
     EXPECT_GT(most, 0.02f) << what << ": " << (*m.part ? m.part : m.object) << " stood still";
     if (m.holds) {
+      as_drawn(world);
       EXPECT_GT(apart(start, pose_of(*part)), 0.02f) << what << ": went back to where it stood";
     }
     if (a) {

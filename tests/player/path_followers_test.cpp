@@ -162,6 +162,7 @@ TEST_F(Walkers, AFigurePlaysItsWalkWhicheverWayItHeads) {
   std::vector<float> lo(people.size(), 1e9f), hi(people.size(), -1e9f);
   for (int f = 0; f < 60; ++f) {
     frames(1);
+    world.prepare_draw();  // the figures posed, as the window does before it draws
     for (std::size_t i = 0; i < people.size(); ++i) {
       const eng::Transform& t = people[i]->transform();
       const eng::Transform* hip = t.find("Model" + std::string(ways[i].name) + "/BoyFigure/Hips/HipL");

@@ -1,7 +1,8 @@
 // Every shipped level, once its start is behind it (the intro, the
-// description waiting for its start button), runs its frames without a heap
-// allocation: ours and the physics library's, counted frame by frame from
-// frame 300 to 900. A binary of its own: the counter replaces operator new.
+// description waiting for its start button, nobody playing), runs its frames
+// without a heap allocation: ours and the physics library's, counted frame by
+// frame from frame 1200 to 3600. A binary of its own: the counter replaces
+// operator new.
 #include "engine/core/log.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/prefs/prefs.hpp"
@@ -39,11 +40,15 @@ TEST(LevelFrames, AllocateNothingOnceTheLevelHasStarted) {
     setup.build_list = std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
     eng::Engine& engine = eng::install_engine(world, std::move(setup));
     ASSERT_TRUE(engine.scenes->load_scene_now("Main_Scene"));
-    world.step_frames(300);
+    // 20 s in: the opening behind it (the intro, the description, the first
+    // round of whoever walks the level, whose first meetings still fill the
+    // lists and stores that are kept from then on); then 40 s of frames.
+    constexpr int from = 1200, to = 3600;
+    world.step_frames(from);
     int allocating = 0;
     long allocations = 0;
     std::uint64_t first = 0;
-    for (int frame = 300; frame < 900; ++frame) {
+    for (int frame = from; frame < to; ++frame) {
       long n = 0;
       {
         test::AllocationCounter counter;
