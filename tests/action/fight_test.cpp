@@ -125,6 +125,7 @@ TEST_F(Fight, ThePlayersShippedFightMovesChainTheComboOnAFightOfItsOwn) {
   model->set_active(true);
   f->playeranim = anim;
   frames(2);
+  world.prepare_draw();  // the figure posed, as the window does before it draws
   const eng::Transform* elbow = player->transform().find("BoyModel/BoyFigure/Hips/Spine/ShoulderR/ElbowR");
   ASSERT_NE(elbow, nullptr);
   const eng::Quat guard = elbow->local_rotation();
@@ -135,6 +136,7 @@ TEST_F(Fight, ThePlayersShippedFightMovesChainTheComboOnAFightOfItsOwn) {
   float punch = 0.0f;  // degrees the right elbow turned from where it stood
   for (int i = 0; i < 60 && f->combostep != 0; ++i) {
     frames(1);
+    world.prepare_draw();
     volumes_on = volumes_on || f->attackcube->active_self();
     const float d = std::abs(glm::dot(guard, elbow->local_rotation()));
     punch = std::max(punch, 2.0f * std::acos(std::min(1.0f, d)) * 57.29578f);

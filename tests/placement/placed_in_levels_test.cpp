@@ -287,6 +287,7 @@ TEST_F(PlacedInLevels, TheBossShowsAtTheHideoutWindowAndTheFightPlaysOnThePlayer
   moves.set_trigger("damage");
   seconds(3.0f);
   EXPECT_TRUE(moves.current_state(action).is_name("KB_KO_Head"));
+  world.prepare_draw();  // the figure posed, as the window does before it draws
   const eng::Transform* hips = nullptr;
   for (eng::GameObject* o : world.objects())
     if (o->name == "Hips" && o->active_in_hierarchy() && o->transform().parent() &&
