@@ -3,8 +3,9 @@
 from (templates for eng::Rig), their moves (animation clips with curves) and
 the animator controllers that play them, plus the clips that move doors and
 gates. Run it after changing a move: python3 tools/characters.py"""
-import json
 import os
+
+from asset_file import write_assets
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, 'scenes', 'characters.assets.json')
@@ -637,16 +638,7 @@ def main():
     assets.append(door_controller('Drawer', ['close', 'open'], [], 'DrawerSlide', 'GateStill', 'GateStill'))
     assets.append({'type': 'AnimatorController', 'name': 'FlagFlutter', 'fields': {'layers': [
         {'blending': 'Additive', 'states': [{'name': 'Wave', 'clip': 'FlagWave', 'loop': True}]}]}})
-    out = '{\n  "assets": [\n'
-    lines = []
-    for a in assets:
-        if a['type'] == 'Template':
-            objs = ',\n'.join('      ' + json.dumps(o) for o in a['objects'])
-            lines.append('    {"type": "Template", "name": ' + json.dumps(a['name']) + ', "objects": [\n' + objs + '\n    ]}')
-        else:
-            lines.append('    ' + json.dumps(a))
-    out += ',\n'.join(lines) + '\n  ]\n}\n'
-    open(OUT, 'w').write(out)
+    write_assets(OUT, assets)
 
 
 if __name__ == '__main__':

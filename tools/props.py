@@ -5,9 +5,10 @@ and machines of the levels: the cannon's aim and jet, the pickups, the ATM,
 the fuel pump, the gym lights, the flag of the flag ceremony, the broom, the
 doors that swing about a side or along z. Run it after changing a move:
 python3 tools/props.py"""
-import json
 import math
 import os
+
+from asset_file import write_assets
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, 'scenes', 'props.assets.json')
@@ -518,16 +519,7 @@ def main():
     assets += pickup_assets()
     assets += machine_assets()
     assets += door_assets()
-    out = '{\n  "assets": [\n'
-    lines = []
-    for a in assets:
-        if a['type'] == 'Template':
-            objs = ',\n'.join('      ' + json.dumps(o) for o in a['objects'])
-            lines.append('    {"type": "Template", "name": ' + json.dumps(a['name']) + ', "objects": [\n' + objs + '\n    ]}')
-        else:
-            lines.append('    ' + json.dumps(a))
-    out += ',\n'.join(lines) + '\n  ]\n}\n'
-    open(OUT, 'w').write(out)
+    write_assets(OUT, assets)
 
 
 if __name__ == '__main__':
