@@ -415,11 +415,12 @@ def notes_section():
             "library's objects that at 20,000 are out of the caches, and making the small worlds cheaper made the "
             "ratio larger. Batching the library's side of a load (proxies made after it in one build) and of an "
             "unload (one sweep) is what would flatten it.",
-            "- **Scene load per object** grows with the level: the document and the world outgrow the caches, and "
-            "freeing the document makes the C library merge its many small free chunks (`BM_SceneFree`).",
-            "- **Routine resume** at 1,000 routines: the routine's frame (its bookkeeping and the body's state) "
-            "spans three cache lines where a bare coroutine's fits in one, so a thousand of them no longer fit the "
-            "first-level cache.",
+            "- **Scene load per object** grows with the level: reading the text and freeing the document are flat "
+            "(one arena), but the check and build passes stream the document twice, references land on targets "
+            "all over it, and making 20,000 objects outgrows the caches (handle table, component storage).",
+            "- **Routine resume** at 1,000 routines: the routine's frame (88 bytes of bookkeeping and the body's "
+            "state) spans two cache lines where a bare coroutine's fits in one; a frame of one line (the timer and "
+            "nesting links kept outside it) is what would settle it.",
             "- **Dispatch at 100,000 behaviours** streams each behaviour's line from memory: 0.2–0.5 × the plain "
             "virtual loop over scattered objects depending on how busy the memory is, around the third asked.",
             "- **Level frames**: finding by tag walks only the objects with that tag, the character controller's "
