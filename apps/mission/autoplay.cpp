@@ -213,13 +213,7 @@ const Autoplay::Spot<game::parkingsystem>* Autoplay::bay() const {
 
 // The view on screen: the camera drawn last, as the renderer picks it.
 const eng::Camera* Autoplay::camera() const {
-  const eng::Camera* best = nullptr;
-  for (const eng::Ref<eng::Camera>& r : cameras_) {
-    const eng::Camera* cam = r.get();
-    if (!cam || !cam->enabled() || !visible(&cam->game_object())) continue;
-    if (!best || cam->depth >= best->depth) best = cam;
-  }
-  return best;
+  return screen::drawn_camera(cameras_);
 }
 
 // Notes how long the mover has been inside the current checkpoint; one stood

@@ -157,13 +157,7 @@ bool FreePlayPlayer::playing() const { return on_screen() != nullptr; }
 
 // The view on screen: the camera drawn last.
 const eng::Camera* FreePlayPlayer::camera() const {
-  const eng::Camera* best = nullptr;
-  for (const eng::Ref<eng::Camera>& r : cameras_) {
-    const eng::Camera* cam = r.get();
-    if (!cam || !cam->enabled() || !visible(&cam->game_object())) continue;
-    if (!best || cam->depth >= best->depth) best = cam;
-  }
-  return best;
+  return screen::drawn_camera(cameras_);
 }
 
 bool FreePlayPlayer::on_top(const eng::GameObject& o) const {

@@ -5,11 +5,13 @@
 
 #include "engine/core/math.hpp"
 #include "engine/core/world.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/layout.hpp"
 #include "engine/ui/widgets.hpp"
 
 #include <string_view>
+#include <vector>
 
 namespace mission::screen {
 
@@ -43,6 +45,19 @@ inline std::string_view label_of(const eng::GameObject& o) {
   for (const eng::Transform* c : o.transform().children())
     if (const auto* t = c->game_object().get_component<eng::ui::Text>()) return t->text;
   return {};
+}
+
+// The view on screen: of the cameras found at load, the enabled one on an
+// object that is on with the greatest depth (the last drawn, as the renderer
+// picks it; the later one wins a tie).
+inline const eng::Camera* drawn_camera(const std::vector<eng::Ref<eng::Camera>>& cameras) {
+  const eng::Camera* best = nullptr;
+  for (const eng::Ref<eng::Camera>& r : cameras) {
+    const eng::Camera* cam = r.get();
+    if (!cam || !cam->enabled() || !visible(&cam->game_object())) continue;
+    if (!best || cam->depth >= best->depth) best = cam;
+  }
+  return best;
 }
 
 }  // namespace mission::screen

@@ -12,20 +12,10 @@ namespace {
 class LevelProps : public test::LevelSceneFixture {
  protected:
   LevelProps() : LevelSceneFixture({{"Main_Scene", "../Main_Scene.scene.json"}}) {}
-
-  // Level `n` from its start until the player is handed the controls.
-  void play_level(int n) {
-    prefs.prefs().set_int("key", n);
-    eng::SceneReport report;
-    ASSERT_TRUE(scenes->load_scene_now("Main_Scene", &report)) << report.to_string();
-    play_until([&] { return active("StartOKButton"); });
-    press("StartOKButton");
-    frames(1);
-  }
 };
 
 TEST_F(LevelProps, TheCoachTurnsToThePlayerAndTalksWhileThePlayerIsNear) {
-  play_level(1);
+  start_level(1);
   eng::GameObject& coach = *obj("Coach");
   eng::Animator& talking = *coach.get_component<eng::Animator>();
   eng::GameObject& player = *obj("Player");
@@ -46,7 +36,7 @@ TEST_F(LevelProps, TheCoachTurnsToThePlayerAndTalksWhileThePlayerIsNear) {
 }
 
 TEST_F(LevelProps, TheGymLightsWaitForThePlayerAndTheHintStandsInForTheObjectives) {
-  play_level(1);
+  start_level(1);
   eng::Animator& lights = *obj("GymLights")->get_component<eng::Animator>();
   EXPECT_FALSE(lights.enabled());
   ASSERT_GT(test::enter_trigger(world, *obj("Player"), *obj("GymLightsVolume")), 0);
@@ -61,7 +51,7 @@ TEST_F(LevelProps, TheGymLightsWaitForThePlayerAndTheHintStandsInForTheObjective
 }
 
 TEST_F(LevelProps, TheCarsHeadlightsComeOnAtTheGarageGate) {
-  play_level(2);
+  start_level(2);
   EXPECT_FALSE(active("Headlights"));
   ASSERT_GT(test::enter_trigger(world, *obj("Car"), *obj("HeadlightsVolume")), 0);
   EXPECT_TRUE(active("Headlights"));
@@ -73,7 +63,7 @@ TEST_F(LevelProps, TheCarsHeadlightsComeOnAtTheGarageGate) {
 TEST_F(LevelProps, TheHeadTeacherCatchesAPupilWithTheirBackToHerInTheCorridor) {
   for (bool back_to_her : {true, false}) {
     SCOPED_TRACE(back_to_her ? "back to her" : "facing her");
-    play_level(4);
+    start_level(4);
     eng::GameObject& player = *obj("Player");
     const eng::Vec3 teacher = obj("HeadTeacher")->transform().position();
     player.transform().set_position(eng::Vec3(teacher.x, 0, teacher.z + 1.5f));
@@ -85,7 +75,7 @@ TEST_F(LevelProps, TheHeadTeacherCatchesAPupilWithTheirBackToHerInTheCorridor) {
 }
 
 TEST_F(LevelProps, ThePupilsWanderTheSchoolYard) {
-  play_level(4);
+  start_level(4);
   const eng::Vec3 first = obj("Pupil1")->transform().position();
   const eng::Vec3 second = obj("Pupil2")->transform().position();
   seconds(8.0f);

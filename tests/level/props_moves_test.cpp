@@ -120,15 +120,6 @@ class PropMoves : public test::LevelSceneFixture {
  protected:
   PropMoves() : LevelSceneFixture({{"Main_Scene", "../Main_Scene.scene.json"}}) {}
 
-  void play_level(int n) {
-    prefs.prefs().set_int("key", n);
-    eng::SceneReport report;
-    ASSERT_TRUE(scenes->load_scene_now("Main_Scene", &report)) << report.to_string();
-    play_until([&] { return active("StartOKButton"); });
-    press("StartOKButton");
-    frames(1);
-  }
-
   // Drives the row's animator as the game does and reports how far its part
   // strays from where it stood, over the next second and a half.
   void check(const Move& m) {
@@ -186,7 +177,7 @@ TEST_F(PropMoves, EveryAnimatedPropAnimalAndMachineMovesTheWayTheGameDrivesIt) {
   for (const Move& m : kMoves) {
     if (m.level != level) {
       level = m.level;
-      play_level(level);
+      start_level(level);
       ASSERT_FALSE(HasFatalFailure());
     }
     check(m);

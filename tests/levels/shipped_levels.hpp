@@ -34,6 +34,17 @@ class ShippedLevelRun : public ::testing::Test {
     }
     return o;
   }
+  // The free-play station titled `title`, reached from the map, on the
+  // test's own store (nobody playing unless the caller sets `autoplay`).
+  mission::RunOptions station(const std::string& title) const {
+    mission::RunOptions o;
+    o.mode = mission::RunOptions::Mode::Station;
+    o.station = title;
+    o.prefs = dir / "prefs.sqlite3";
+    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+    o.max_seconds = 90;
+    return o;
+  }
   // The first entry of a kind in the timeline, or null.
   static const mission::TimelineEntry* find(const mission::Timeline& t, mission::TimelineEntry::Kind kind) {
     for (const mission::TimelineEntry& e : t.entries())

@@ -25,12 +25,7 @@ class PlacedInLevels : public test::LevelSceneFixture {
 
   void play_level(int n) {
     prefs.prefs().set_int("openlevel", n);
-    prefs.prefs().set_int("key", n);
-    eng::SceneReport report;
-    ASSERT_TRUE(scenes->load_scene_now("Main_Scene", &report)) << report.to_string();
-    play_until([&] { return active("StartOKButton"); });
-    press("StartOKButton");
-    frames(2);
+    start_level(n, 2);
   }
   eng::GameObject& player() { return *obj("Player"); }
   void enter(const std::string& volume, eng::GameObject* who = nullptr) {

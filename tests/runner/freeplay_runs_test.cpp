@@ -2,6 +2,7 @@
 // does: the station's button found by its label and tapped, the activity
 // played by the autoplay to its win (every station that can be won) or by a
 // script to its loss; the coins paid, and no level selected or unlocked.
+#include "tests/levels/shipped_levels.hpp"
 #include "tests/runner/runner_support.hpp"
 
 #include "engine/core/log.hpp"
@@ -21,17 +22,8 @@ using namespace runner_test;
 using mission::RunOptions;
 using mission::TimelineEntry;
 
-class FreePlayRuns : public ::testing::Test {
+class FreePlayRuns : public ShippedLevelRun {
  protected:
-  RunOptions station(const std::string& title) const {
-    RunOptions o;
-    o.mode = RunOptions::Mode::Station;
-    o.station = title;
-    o.prefs = dir / "prefs.sqlite3";
-    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
-    o.max_seconds = 90;
-    return o;
-  }
   static std::vector<std::string> lines(const mission::Timeline& t, TimelineEntry::Kind kind) {
     std::vector<std::string> out;
     for (const TimelineEntry& e : t.entries())
@@ -47,7 +39,6 @@ class FreePlayRuns : public ::testing::Test {
     EXPECT_FALSE(store->has_key(game::keys::openlevel)) << "the map unlocks no level";
     EXPECT_FALSE(store->has_key(game::keys::key)) << "the map selects no level";
   }
-  TempDir dir;
 };
 
 struct Station {

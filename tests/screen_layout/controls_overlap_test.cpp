@@ -62,15 +62,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelControls, ::testing::Range(1, 13),
 
 class StationControls : public ShippedLevelRun {
  protected:
-  RunOptions station(const std::string& title) const {
-    RunOptions o;
-    o.mode = RunOptions::Mode::Station;
-    o.station = title;
-    o.prefs = dir / "prefs.sqlite3";
-    o.build_list = fs::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
-    o.max_seconds = 90;
-    return o;
-  }
   // The map's stations, as it names them when asked for one it lacks.
   std::vector<std::string> titles() const {
     const mission::RunResult r = mission::run_game(station("No such station"), nullptr);

@@ -92,6 +92,17 @@ class LevelSceneFixture : public WorldFixture {
       if (o->name == name && !o->destroying()) return o;
     return nullptr;
   }
+  // Level `n` of the loaded "Main_Scene" (the shipped scene, given to the
+  // fixture under that name) from its start until its start button is
+  // pressed, `settle` frames on.
+  void start_level(int n, int settle = 1) {
+    prefs.prefs().set_int("key", n);
+    eng::SceneReport report;
+    ASSERT_TRUE(scenes->load_scene_now("Main_Scene", &report)) << report.to_string();
+    play_until([&] { return active("StartOKButton"); });
+    press("StartOKButton");
+    frames(settle);
+  }
   bool active(const std::string& name) const {
     eng::GameObject* o = obj(name);
     return o && o->active_in_hierarchy();
