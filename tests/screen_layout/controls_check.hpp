@@ -13,7 +13,10 @@
 // - two shown controls overlap (a finger on one hits the other, or the wrong one);
 // - a control overlaps the minimap, a pause button, a stick's area or the coin
 //   counter (other than that pause button or stick itself);
-// - a text drawn over a control leaves it (its shown lines, not its rect).
+// - a text drawn over a control leaves it (its shown lines, not its rect);
+// - a control whose middle a later-drawn graphic covers (opaque, not a text,
+//   not a part of it, not the screen fader's passing cover) is still pressed
+//   by a tap there: the finger meets a panel and presses what is under it.
 // A stick's area is its ring when one is drawn, else its pad, at its rest
 // place: a knob (and what it carries) follows the finger, and so does
 // whatever the finger drags, which is not looked at while it is dragged.
@@ -98,6 +101,7 @@ class ControlsCheck {
       }
     }
     check_texts(where, time);
+    check_reach(es, where, time);
   }
 
   std::vector<Fault> faults() const {
@@ -124,6 +128,7 @@ class ControlsCheck {
     const eng::GameObject* owner = nullptr;    // a fixed place's own control (a ring's stick, a pause button)
     const char* reserved = nullptr;            // which fixed place of the HUD it is
     Rect rect;
+    Rect at;  // where it is drawn now (a stick's rect is kept at its rest place)
     float alpha = 0.0f;
     bool taps = false;  // a raycast target
     bool hidden = false;
@@ -225,7 +230,7 @@ class ControlsCheck {
       const eng::GameObject& o = g.game_object();
       Piece p;
       p.object = &o;
-      p.rect = rect_of(item.corners);
+      p.rect = p.at = rect_of(item.corners);
       p.rect.min = p.rect.min - knob_offset(o, screen_scale(g));
       p.alpha = item.alpha;
       p.taps = g.raycastTarget && blocks_raycasts(o);
@@ -261,6 +266,34 @@ class ControlsCheck {
       if (p.control && !p.hidden && std::find(seen_.begin(), seen_.end(), p.control) == seen_.end())
         seen_.push_back(p.control);
     most_controls_ = std::max(most_controls_, seen_.size());
+  }
+
+  static bool fader_cover(const eng::GameObject& o) {
+    for (const eng::Transform* t = &o.transform(); t; t = t->parent())
+      if (t->game_object().get_component<eng::ui::ScreenFader>()) return true;
+    return false;
+  }
+
+  // A tap at the middle of a control that a later graphic covers must not
+  // reach the control.
+  void check_reach(const eng::ui::EventSystem& es, const std::string& where, double time) {
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      const Piece& p = pieces_[i];
+      if (!p.control) continue;
+      const eng::Vec2 mid = p.at.center();
+      const Rect point{mid, {0.0f, 0.0f}};
+      const Piece* cover = nullptr;
+      for (std::size_t j = pieces_.size(); j-- > i + 1 && !cover;) {
+        const Piece& c = pieces_[j];
+        if (c.alpha < 0.5f || !inside(point, c.at, 0.0f) || under(*c.object, p.control)) continue;
+        if (dynamic_cast<const eng::ui::Text*>(items_[j].graphic) || fader_cover(*c.object)) continue;
+        cover = &c;
+      }
+      if (!cover) continue;
+      const eng::GameObject* hit = es.raycast(mid);
+      if (hit && handler_of(*hit) == p.control)
+        add(where, time, *p.control, p.at, *cover->object, cover->at, "is pressed through");
+    }
   }
 
   // Texts drawn over a control must lie inside it.

@@ -82,6 +82,31 @@ TEST_F(ControlsCheckTest, APopupsShadeHidesTheControlsBehindItButNotWhatIsOnIt) 
   EXPECT_EQ(look().size(), 1u) << "the two behind it overlap";
 }
 
+TEST_F(ControlsCheckTest, AControlPressedThroughAPanelDrawnOverItIsReported) {
+  button(hud, "Tasks", {370, 680}, {80, 40});
+  eng::GameObject* screens = canvas("Screens", 6);
+  eng::ui::Image* panel = image(screens, "LabelScreen", {640, 360}, {1280, 720});
+  panel->raycastTarget = false;
+  const auto faults = look();
+  ASSERT_EQ(faults.size(), 1u) << screen_test::ControlsCheck::report(faults);
+  EXPECT_NE(faults[0].text.find("/HUD/Tasks (330, 660, 80 x 40) is pressed through /Screens/LabelScreen (0, 0, 1280 x 720)"),
+            std::string::npos) << faults[0].text;
+  // A panel that takes the taps on its backing hides the control; so does a
+  // half-covering one at the control's middle, but a faint one does not cover.
+  panel->raycastTarget = true;
+  EXPECT_TRUE(look().empty()) << screen_test::ControlsCheck::report(look());
+  panel->raycastTarget = false;
+  panel->color.a = 0.3f;
+  EXPECT_TRUE(look().empty()) << screen_test::ControlsCheck::report(look());
+  // The screen fader's cover passes taps on purpose, however dark.
+  panel->color.a = 1.0f;
+  auto* fader = screens->add_component<eng::ui::ScreenFader>();
+  fader->image = panel;
+  fader->fade_in(0.0f);  // the screen black at once
+  ASSERT_TRUE(panel->enabled());
+  EXPECT_TRUE(look().empty()) << screen_test::ControlsCheck::report(look());
+}
+
 TEST_F(ControlsCheckTest, ATextDrawnOverAButtonMustLieInsideIt) {
   eng::GameObject* go = &button(hud, "Go", {640, 360}, {120, 50})->game_object();
   eng::ui::Text* own = label(go, "Go", {0, 0}, {120, 50});

@@ -48,6 +48,21 @@ class FreePlayStations : public test::MapFixture {
     EXPECT_FALSE(store().has_key(game::keys::key));
   }
 
+  // Nothing of the station under `names` is pressed by a finger put down on
+  // it: the result covers the screen.
+  void covered_by_the_result(std::initializer_list<const char*> names) {
+    ASSERT_TRUE(shown("ResultPanel"));
+    for (const char* name : names) {
+      const eng::Vec2 at = world.find(name)->get_component<eng::ui::RectTransform>()->screen_rect().center();
+      const eng::GameObject* hit = es->raycast(at);
+      const eng::GameObject* result = world.find("ResultPanel");
+      EXPECT_TRUE(hit == result || (hit && hit->transform().parent() == &result->transform())) << name;
+      es->pointer_down(at);
+      EXPECT_EQ(es->pointer().pointer_press.get(), nullptr) << name << " is pressed under the result";
+      es->pointer_up(at);
+    }
+  }
+
   void scan_until_full() {
     for (int i = 0; i < 7; ++i) tap("ScanButton");
     EXPECT_FALSE(shown("ScanButton")) << "seven taps fill the bar";
@@ -108,6 +123,29 @@ TEST_F(FreePlayStations, TheGardenGateOpensOnTheNotesCodeAndAWrongCodeLoses) {
   EXPECT_TRUE(log.contains("wrong"));
   ends_with("Garden gate: lost", 100);
   for (const eng::LogLine& line : log.lines()) EXPECT_EQ(line.text.find("2946"), std::string::npos) << line.text;
+}
+
+// The result covers the station from the frame it shows: the buttons that
+// ended it, and the others, take no more taps.
+TEST_F(FreePlayStations, TheResultTakesEveryTapFromTheFrameItShows) {
+  play_station("GardenGateStation");
+  for (const char* key : {"Two_key", "Nine_key", "Four_key", "Six_key"}) tap(key);
+  test::MapFixture::tap("Hash_key");  // no frame in between
+  test::MapFixture::tap("GoInButton");
+  covered_by_the_result({"GoInButton", "Flat1_intercom"});
+  frames(1);
+  covered_by_the_result({"GoInButton", "Flat1_intercom"});
+  ends_with("Garden gate: won! +30 coins", 130);
+
+  store().set_int(game::keys::Coins, 100);
+  open_map();
+  tap("NextPage");
+  tap("PopQuizStation");
+  for (int i = 0; i < 1200 && !shown("QuizBanana"); ++i) frames(1);  // a 12 s lesson first
+  ASSERT_TRUE(shown("QuizBanana")) << "the teacher asks";
+  test::MapFixture::tap("QuizBanana");
+  covered_by_the_result({"QuizBanana", "QuizPencil"});
+  ends_with("Pop quiz: won! +20 coins", 120);
 }
 
 }  // namespace
