@@ -19,7 +19,13 @@ eng::TouchControls* Joystick::controls() const {
 
 void Joystick::start() { m_StartPos = transform().position(); }
 
+// The pad goes with the stick, whatever switched the stick off.
+void Joystick::show_pad(bool shown) {
+  if (eng::GameObject* p = pad.get(); p && !p->destroying()) p->set_active(shown);
+}
+
 void Joystick::on_enable() {
+  show_pad(true);
   m_UseX = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyHorizontal;
   m_UseY = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyVertical;
   eng::TouchControls* tc = controls();
@@ -29,6 +35,7 @@ void Joystick::on_enable() {
 }
 
 void Joystick::on_disable() {
+  show_pad(false);
   eng::TouchControls* tc = controls();
   if (!tc) return;
   if (m_UseX && m_HorizontalVirtualAxis.valid()) tc->remove_axis(m_HorizontalVirtualAxis);
@@ -90,6 +97,7 @@ void Joystick::reflect(eng::Reflector<Joystick>& r) {
       .field<&Joystick::axesToUse>("axesToUse")
       .field<&Joystick::horizontalAxisName>("horizontalAxisName")
       .field<&Joystick::verticalAxisName>("verticalAxisName")
+      .field<&Joystick::pad>("pad")
       .op<&Joystick::abc>("abc");
 }
 

@@ -3,7 +3,9 @@
 // virtual axes of the touch-controls layer (-1..1). The HUD freezes it
 // (domove) and re-centres it (abc) while the controls are hidden. The knob
 // (this object's image) follows the finger within that range and never leaves
-// the screen; the ring drawn behind it is a plain image of the HUD.
+// the screen; the ring drawn behind it (`pad`, a plain image of the HUD) is
+// shown only while the stick is on: a stick switched off, or on an object
+// switched off, takes its pad with it.
 #pragma once
 
 #include "engine/input/input.hpp"
@@ -34,6 +36,7 @@ class Joystick : public eng::Behaviour,
   bool m_UseY = false;
   eng::ControlId m_HorizontalVirtualAxis;
   eng::ControlId m_VerticalVirtualAxis;
+  eng::Ref<eng::GameObject> pad;  // the ring behind the knob (none: nothing drawn behind it)
 
   // Knob back to its rest position, both axes to 0.
   void abc();
@@ -49,6 +52,7 @@ class Joystick : public eng::Behaviour,
 
  private:
   void UpdateVirtualAxes(const eng::Vec3& value);
+  void show_pad(bool shown);
   eng::Vec3 keep_on_screen(eng::Vec3 p) const;
   eng::TouchControls* controls() const;
 };

@@ -98,8 +98,11 @@ TEST_F(FreePlayTest, AWonStationPaysItsCoinsOnceAndBringsTheMapBack) {
   tap("Win");
   EXPECT_EQ(coins(), 145) << "the station's 40 coins";
   EXPECT_EQ(text_of("ResultText"), "Test: won! +40 coins");
+  // The result covers the activity at once: its buttons take no more taps.
+  const eng::Vec2 win = world.find("Win")->get_component<eng::ui::RectTransform>()->screen_rect().center();
+  EXPECT_NE(es->raycast(win), world.find("Win"));
   // The outcome is taken once: a second win, or a loss after it, changes nothing.
-  tap("Win");
+  game::GameManager::Instance->onSuccess();
   game::GameManager::Instance->onFail();
   EXPECT_EQ(coins(), 145);
   EXPECT_EQ(text_of("ResultText"), "Test: won! +40 coins");
