@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
   eng::Log::keep_until_sink();
   CLI::App app{"mission: a 3D mission game on its own small engine"};
   app.require_subcommand(0, 1);
+  // Where scenes/ is read from; given before or after the command.
+  std::filesystem::path data_dir;
+  app.add_option("--data", data_dir,
+                 "The game's folder, holding scenes/ (default: the source tree this build was made from, "
+                 "else the current folder)");
+  app.fallthrough();
 
   // run and play: the game in the window, or headless (docs/RUNNER.md); exit 0 won, 2 lost, 3 error, 4 no outcome.
   mission::RunOptions run_opts;
@@ -117,7 +123,7 @@ int main(int argc, char** argv) {
                     "Stop after this many seconds without an outcome (default: 600, no limit for a person in the window)")
         ->check(seconds(kMostSeconds));
     cmd->add_option("--prefs", o->prefs, "The preference store's file (default: $MISSION_PREFS, then the data folder)");
-    cmd->add_option("--build-list", o->build_list, "The scene build list (default: scenes/build_list.json)");
+    cmd->add_option("--build-list", o->build_list, "The scene build list (default: scenes/build_list.json of --data)");
     cmd->add_flag("--verbose", o->verbose, "Print the game's info log lines too");
   }
 
@@ -132,7 +138,7 @@ int main(int argc, char** argv) {
   demo_cmd->add_option("--seed", demo.seed, "Random seed")->capture_default_str()->check(seed_number());
 
   std::vector<std::string> check_paths;
-  auto* check = app.add_subcommand("check", "Validate scene files, asset files and build lists (default: scenes/)");
+  auto* check = app.add_subcommand("check", "Validate scene files, asset files and build lists (default: scenes/ of --data)");
   check->add_option("paths", check_paths, "Files or folders to check");
 
   auto* classes = app.add_subcommand("classes", "List every registered class, one per line");
@@ -143,7 +149,7 @@ int main(int argc, char** argv) {
 
   mission::ViewOptions view;
   auto* viewer = app.add_subcommand("view", "Show one scene of the build list in the window");
-  viewer->add_option("scene", view.scene, "Scene name (scenes/build_list.json) or a .scene.json file")->required();
+  viewer->add_option("scene", view.scene, "Scene name (scenes/build_list.json of --data) or a .scene.json file")->required();
   viewer->add_option("--screenshot", view.screenshot, "Write a PNG of the window at --at game seconds, then exit");
   viewer->add_option("--at", view.at, "Game seconds of the screenshot")
       ->capture_default_str()
@@ -182,10 +188,11 @@ int main(int argc, char** argv) {
     // reach the terminal too.
     mission::TerminalLogSink sink(false);
     eng::ScopedLogSink log_guard(sink);
-    if (app.got_subcommand(check)) return mission::run_check(check_paths);
+    if (app.got_subcommand(check)) return mission::run_check(check_paths, data_dir);
     if (app.got_subcommand(classes)) return mission::run_classes();
     if (app.got_subcommand(describe)) return mission::run_describe(class_name);
   }
+  run_opts.data = play_opts.data = view.data = data_dir;
   if (app.got_subcommand(viewer)) return mission::run_view(view);
   if (app.got_subcommand(demo_cmd)) return mission::run_demo(demo);
   auto display = [](bool window, bool headless) {

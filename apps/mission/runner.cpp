@@ -1,5 +1,7 @@
 #include "apps/mission/runner.hpp"
 
+#include "apps/mission/data_dir.hpp"
+
 #include "apps/mission/autoplay.hpp"
 #include "apps/mission/script_screen.hpp"
 #include "apps/mission/station_run.hpp"
@@ -320,12 +322,12 @@ bool recording_writable(const std::filesystem::path& path, std::string& why) {
 
 }  // namespace
 
-std::filesystem::path resolve_build_list(const std::filesystem::path& given) {
+std::optional<std::filesystem::path> resolve_build_list(const std::filesystem::path& given,
+                                                        const std::filesystem::path& data, std::string& error) {
   if (!given.empty()) return given;
-  std::filesystem::path here = "scenes/build_list.json";
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(here, ec)) return here;
-  return std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "build_list.json";
+  std::optional<std::filesystem::path> dir = find_data_dir(data, error);
+  if (!dir) return std::nullopt;
+  return *dir / "scenes" / "build_list.json";
 }
 
 RunResult run_game(const RunOptions& options, std::FILE* out) {
@@ -376,7 +378,10 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
       return fail(std::move(result), e.what());
     }
   }
-  const std::filesystem::path build_list = resolve_build_list(options.build_list);
+  std::string no_data;
+  const std::optional<std::filesystem::path> found_list = resolve_build_list(options.build_list, options.data, no_data);
+  if (!found_list) return fail(std::move(result), no_data);
+  const std::filesystem::path& build_list = *found_list;
   eng::SceneReport list_report;
   std::optional<eng::BuildList> list = eng::BuildList::read(build_list, list_report);
   if (!list || !list_report.ok())

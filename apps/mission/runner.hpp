@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,8 @@ struct RunOptions {
   std::filesystem::path script;       // input to play; empty: none (Journey: the built-in journey)
   std::filesystem::path record;       // where to write the run's input as a script; empty: nowhere
   std::filesystem::path prefs;        // the store file; empty: $MISSION_PREFS or the default place
-  std::filesystem::path build_list;   // empty: scenes/build_list.json here, else in the source tree
+  std::filesystem::path build_list;   // empty: scenes/build_list.json of the data folder
+  std::filesystem::path data;         // the data folder (--data); empty: found (apps/mission/data_dir.hpp)
   int fps = 60;
   unsigned long long seed = 1;
   double max_seconds = 0.0;           // real (unscaled) game seconds; 0: 600 (a person in the window: no limit)
@@ -103,7 +105,8 @@ struct RunResult {
 RunResult run_game(const RunOptions& options, std::FILE* out = stdout);
 
 // The build list the runner uses: `given` if set, else scenes/build_list.json
-// under the current folder if it exists, else the one in the source tree.
-std::filesystem::path resolve_build_list(const std::filesystem::path& given);
+// of the data folder (`data`, else the one find_data_dir finds). None: why in `error`.
+std::optional<std::filesystem::path> resolve_build_list(const std::filesystem::path& given,
+                                                        const std::filesystem::path& data, std::string& error);
 
 }  // namespace mission

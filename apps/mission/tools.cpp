@@ -1,5 +1,6 @@
 #include "apps/mission/tools.hpp"
 
+#include "apps/mission/data_dir.hpp"
 #include "apps/mission/runner.hpp"
 #include "engine/anim/curve_targets.hpp"
 #include "engine/reflect/names.hpp"
@@ -19,9 +20,17 @@
 
 namespace mission {
 
-int run_check(const std::vector<std::string>& paths) {
+int run_check(const std::vector<std::string>& paths, const std::filesystem::path& data) {
   std::vector<std::filesystem::path> list(paths.begin(), paths.end());
-  if (list.empty()) list.emplace_back("scenes");
+  if (list.empty()) {
+    std::string why;
+    const std::optional<std::filesystem::path> dir = find_data_dir(data, why);
+    if (!dir) {
+      fmt::print(stderr, "mission check: {}\n", why);
+      return kExitError;
+    }
+    list.push_back(*dir / "scenes");
+  }
   game::register_level_checks();
   game::register_nav_checks();  // walkers, goals and routes on the navigation meshes
   eng::register_anim_checks();  // every clip's curves find their transforms

@@ -43,8 +43,14 @@ int run_view(const ViewOptions& o) {
   // A scene file (e.g. a test level) joins the build list under its file's stem.
   const bool is_file = o.scene.ends_with(".scene.json");
   std::string name = o.scene;
-  // The build list of the folder the game runs in, else the game's own.
-  const std::filesystem::path build_list = resolve_build_list({});
+  // The build list of the data folder.
+  std::string no_data;
+  const std::optional<std::filesystem::path> found_list = resolve_build_list({}, o.data, no_data);
+  if (!found_list) {
+    std::fprintf(stderr, "mission view: %s\n", no_data.c_str());
+    return kExitError;
+  }
+  const std::filesystem::path& build_list = *found_list;
   if (!is_file) setup.build_list = build_list;
 #if MISSION_HAVE_WINDOW
   if (use_window) setup.audio = make_window_audio();

@@ -2,6 +2,7 @@
 // headless), for looking at it, screenshots and the window tests.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct ViewOptions {
   bool exit_on_scene_change = false;
   bool frame_time = false;  // print the mean frame time at exit
   std::vector<std::string> prefs;  // "KEY=INT": whole numbers put in the (in-memory) store before the scene loads
+  std::filesystem::path data;      // the data folder (--data); empty: found (apps/mission/data_dir.hpp)
 };
 
 int run_view(const ViewOptions& options);

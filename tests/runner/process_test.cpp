@@ -165,4 +165,37 @@ TEST(MissionProcess, ViewCheckAndDescribeEndWithTheDocumentedStatuses) {
   }
 }
 
+// Started from a folder without scenes/, the game reads its own (the source
+// tree the build was made from) or the folder --data names, and says which
+// folder it looked in when that has none.
+TEST(MissionProcess, TheGameFindsItsScenesFromAnyFolderOrWhereDataSays) {
+  TempDir dir;
+  fs::create_directories(dir / "empty");
+  // Run in `dir`, not in the test's folder.
+  const auto in_dir = [&](const std::string& args) {
+    const std::string cmd = "cd " + q(dir.path()) + " && " + q(MISSION_EXE) + " " + args + " >" + q(dir / "out.txt") +
+                            " 2>" + q(dir / "err.txt");
+    const int raw = std::system(cmd.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  };
+  const std::string store = " --prefs " + q(dir / "prefs.sqlite3");
+  EXPECT_EQ(in_dir("check"), 0) << read_file(dir / "err.txt");
+  EXPECT_NE(read_file(dir / "out.txt").find(" 0 faults"), std::string::npos) << read_file(dir / "out.txt");
+  EXPECT_EQ(in_dir("play --headless --level 1 --max-seconds 1" + store), mission::kExitNoOutcome) << read_file(dir / "err.txt");
+  EXPECT_NE(read_file(dir / "out.txt").find("level 1 starts"), std::string::npos) << read_file(dir / "out.txt");
+  EXPECT_EQ(in_dir("view --headless --seconds 0.1 Menu"), 0) << read_file(dir / "err.txt");
+
+  // --data, before or after the command, is the only folder looked in.
+  fs::remove(dir / "prefs.sqlite3");
+  EXPECT_EQ(in_dir("--data " + q(MISSION_SOURCE_DIR) + " check"), 0) << read_file(dir / "err.txt");
+  for (const std::string& args : {std::string("--data empty check"), std::string("check --data empty"), "play --headless --level 1 --data empty" + store,
+                                  std::string("view --headless Menu --data empty")}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(in_dir(args), mission::kExitError);
+    EXPECT_NE(read_file(dir / "err.txt").find("--data empty: no scenes/ folder there"), std::string::npos)
+        << read_file(dir / "err.txt");
+  }
+  EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3")) << "nothing was played from an empty folder";
+}
+
 }  // namespace

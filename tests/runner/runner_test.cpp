@@ -2,6 +2,7 @@
 // recording and replaying, and level outcomes through the level flow.
 #include "runner_support.hpp"
 
+#include "apps/mission/data_dir.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "game/frontend/progress.hpp"
 
@@ -248,3 +249,40 @@ TEST(RunnerRefusal, ALevelWithoutContentEndsBeforeAnythingIsWritten) {
   EXPECT_EQ(r.frames, 0u) << "not an endless wait: it ends before the first frame";
   EXPECT_EQ(read_file(store), before);
 }
+
+namespace {
+
+// The data folder: --data alone when given, else the build's own folder,
+// else the current one; with none of them holding scenes/, the error names
+// every folder tried.
+TEST(DataFolder, GivenElseBuiltInElseCurrentElseAnErrorNamingTheFoldersTried) {
+  using runner_test::TempDir;
+  TempDir dir;
+  const fs::path with = dir / "with", without = dir / "without";
+  fs::create_directories(with / "scenes");
+  fs::create_directories(without);
+  struct Case {
+    fs::path given, built_in, current, found;
+  };
+  const Case cases[] = {
+      {with, without, without, with},
+      {{}, with, without, with},
+      {{}, without, with, with},
+      {{}, with, without / "x", with},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const std::optional<fs::path> found = mission::find_data_dir(c.given, c.built_in, c.current, error);
+    ASSERT_TRUE(found.has_value()) << error;
+    EXPECT_EQ(*found, c.found);
+  }
+  std::string error;
+  EXPECT_FALSE(mission::find_data_dir(without, with, with, error)) << "a --data without scenes/ is not passed over";
+  EXPECT_EQ(error, fmt::format("--data {}: no scenes/ folder there", without.string()));
+  EXPECT_FALSE(mission::find_data_dir({}, without, dir.path(), error));
+  EXPECT_EQ(error, fmt::format("no scenes/ folder in {} (the build's source tree) nor in {} (the current folder); "
+                               "give the game's folder with --data DIR",
+                               without.string(), dir.path().string()));
+}
+
+}  // namespace
