@@ -1,10 +1,12 @@
-// Every level (its autoplay run through the runner) and every free-play
-// station, looked at after every frame on the run's 1280x720 screen and on a
-// 19.5:9 phone's 2340x1080: no two controls that are shown at that moment
-// overlap, none lies over the minimap, a pause button, a stick's area or the
-// coin counter, and the texts drawn over buttons lie inside them (see
-// controls_check.hpp). A fault names the run, the screen, the game time and
-// both elements with their rects (screen pixels, origin bottom-left).
+// Every level (its autoplay run through the runner), every free-play station
+// and the front end on the way to the first level, looked at after every
+// frame on the run's 1280x720 screen and on a 19.5:9 phone's 2340x1080: no two
+// controls that are shown at that moment overlap, none lies over the minimap,
+// a pause button, a stick's area or the coin counter, the texts drawn over
+// buttons lie inside them, and no control is pressed through a panel drawn
+// over it (see controls_check.hpp). A fault names the run, the screen, the
+// game time and both elements with their rects (screen pixels, origin
+// bottom-left).
 #include "tests/levels/shipped_levels.hpp"
 #include "tests/screen_layout/controls_check.hpp"
 
@@ -88,6 +90,21 @@ TEST_F(StationControls, NoShownControlsOverlapInAnyStationOrOnTheMap) {
     const mission::RunResult r = mission::run_game(o, nullptr);
     EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
   }
+  EXPECT_GE(check.most_controls(), 3u);
+  const auto faults = check.faults();
+  EXPECT_TRUE(faults.empty()) << faults.size() << " overlaps:\n" << screen_test::ControlsCheck::report(faults);
+}
+
+// The front end, from the splash through the menu, the player and level
+// selections and the loading screen into level 1, played by the autoplay.
+TEST_F(ShippedLevelRun, NoShownControlsOverlapOnTheWayFromTheSplashToTheFirstLevel) {
+  RunOptions o = level(1, "");
+  o.mode = RunOptions::Mode::Journey;
+  o.autoplay = true;
+  screen_test::ControlsCheck check(kAllowed);
+  watch(o, check, "the journey");
+  const mission::RunResult r = mission::run_game(o, nullptr);
+  EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
   EXPECT_GE(check.most_controls(), 3u);
   const auto faults = check.faults();
   EXPECT_TRUE(faults.empty()) << faults.size() << " overlaps:\n" << screen_test::ControlsCheck::report(faults);
