@@ -24,6 +24,11 @@ void Joystick::show_pad(bool shown) {
   if (eng::GameObject* p = pad.get(); p && !p->destroying()) p->set_active(shown);
 }
 
+// A stick switched off in the scene hides its pad from the start.
+void Joystick::awake() {
+  if (!enabled()) show_pad(false);
+}
+
 void Joystick::on_enable() {
   show_pad(true);
   m_UseX = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyHorizontal;

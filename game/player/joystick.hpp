@@ -45,6 +45,7 @@ class Joystick : public eng::Behaviour,
   void on_drag(eng::ui::PointerEventData& e) override;
   void on_pointer_up(eng::ui::PointerEventData& e) override;
 
+  void awake() override;
   void start() override;
   void on_enable() override;
   void on_disable() override;

@@ -239,4 +239,31 @@ TEST_F(HudTest, StickDrivesOnlyTheAxesItUsesAndRemovesThemWhenDisabled) {
   EXPECT_FALSE(tc.axis_registered("Verticall"));
 }
 
+// The pad goes with the stick, whatever switches the stick off: the
+// component, its object, or the scene that made it off.
+TEST_F(HudTest, TheStickTakesItsPadWithItWhenItIsOff) {
+  start_level();
+  eng::GameObject& pad = *world.create_object("Pad");
+  stick().pad = &pad;
+  stick().set_enabled(false);
+  EXPECT_FALSE(pad.active_self());
+  stick().set_enabled(true);
+  EXPECT_TRUE(pad.active_self());
+  stick().game_object().set_active(false);
+  EXPECT_FALSE(pad.active_self());
+  stick().game_object().set_active(true);
+  EXPECT_TRUE(pad.active_self());
+
+  // Built as a scene builds its objects: awake once the batch is closed.
+  eng::GameObject* other_pad = nullptr;
+  {
+    eng::World::Batch batch(world);
+    auto& other = *world.create_object("OffStick")->add_component<game::Joystick>();
+    other_pad = world.create_object("OtherPad");
+    other.pad = other_pad;
+    other.set_enabled(false);
+  }
+  EXPECT_FALSE(other_pad->active_self()) << "a stick made off hides its pad from the start";
+}
+
 }  // namespace
