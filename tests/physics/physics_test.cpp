@@ -539,6 +539,64 @@ TEST_F(FixedPairs, StayCallbacksThatAddListenersOrEndTheirOwnPairAreHeardInOrder
   EXPECT_EQ(heard, (std::vector<std::string>{"enter 1", "stay 2", "exit 3"}));
 }
 
+TEST_F(FixedPairs, TenThousandPairsHearTheirEventsInOrderAndChangesMadeByCallbacksAtOnce) {
+  // At step 3, in volume 10's stay: volume 5's recorder (heard already) and
+  // volume 20's (still to come) are switched off, volume 30's object gets a
+  // second recorder (heard in the same delivery) and post 40's collider is
+  // switched off (its exit goes out then, and no stay after it). At step 5
+  // every hundredth post has been put elsewhere, and at step 6 back.
+  constexpr int kN = 10000;
+  PostRow r = row(kN);
+  std::vector<std::pair<int, std::string>> heard;  // (step, "what volume")
+  Recorder* added = nullptr;
+  for (Recorder* v : r.volumes)
+    v->on_event = [&heard, v](const std::string& what, eng::Collider&) {
+      heard.emplace_back(g_step, what + " " + v->game_object().name);
+    };
+  r.volumes[10]->on_event = [&](const std::string& what, eng::Collider&) {
+    heard.emplace_back(g_step, what + " v10");
+    if (what != "stay" || g_step != 3) return;
+    r.volumes[5]->set_enabled(false);
+    r.volumes[20]->set_enabled(false);
+    added = r.volumes[30]->game_object().add_component<Recorder>();
+    r.posts[40]->get_component<eng::Collider>()->set_enabled(false);
+  };
+  auto at = [&](int step) {
+    std::vector<std::string> out;
+    for (const auto& [s, what] : heard)
+      if (s == step) out.push_back(what);
+    return out;
+  };
+  auto expected = [&](auto event_of) {
+    std::vector<std::string> out;
+    for (int i = 0; i < kN; ++i)
+      if (const char* what = event_of(i)) out.push_back(std::string(what) + " v" + std::to_string(i));
+    return out;
+  };
+  auto moved = [](int i) { return i % 100 == 99; };
+  frames(4);
+  for (int i = 0; i < kN; ++i)
+    if (moved(i)) r.posts[i]->transform().set_position(r.posts[i]->transform().position() + Vec3(0, 0, 2.5f));
+  frames(1);
+  for (int i = 0; i < kN; ++i)
+    if (moved(i)) r.posts[i]->transform().set_position(r.posts[i]->transform().position() - Vec3(0, 0, 2.5f));
+  frames(1);
+
+  EXPECT_EQ(at(1), expected([](int) { return "enter"; }));
+  EXPECT_EQ(at(2), expected([](int) { return "stay"; }));
+  std::vector<std::string> third = expected([](int i) { return i == 20 || i == 40 ? nullptr : "stay"; });
+  third.insert(third.begin() + 11, "exit v40");  // right after volume 10's stay, where the post went
+  EXPECT_EQ(at(3), third);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->first("stay"), 3);
+  const auto off = [](int i) { return i == 5 || i == 20 || i == 40; };
+  EXPECT_EQ(at(4), expected([&](int i) { return off(i) ? nullptr : "stay"; }));
+  EXPECT_EQ(at(5), expected([&](int i) { return off(i) ? nullptr : moved(i) ? "exit" : "stay"; }));
+  EXPECT_EQ(at(6), expected([&](int i) { return off(i) ? nullptr : moved(i) ? "enter" : "stay"; }));
+  EXPECT_EQ(added->count("stay"), 4);  // steps 3 to 6
+  EXPECT_EQ(physics.stats().trigger_pairs, static_cast<std::size_t>(kN - 1));
+}
+
 // --- Collisions -----------------------------------------------------------------------
 
 TEST_F(PhysicsTest, FallingBoxHitsTheGroundOnBothSidesWithContactData) {

@@ -221,6 +221,20 @@ struct alignas(64) PairListeners {
 };
 static_assert(sizeof(PairListeners) == 192);
 
+// One stay of a step, in delivery order: a listener that takes stays, with
+// its side's object and the other side's collider. While the touching pairs,
+// their listeners and what the colliders ride on stay as they are, a step's
+// stays stream these lines in order instead of each pair's records.
+struct StayCall {
+  Behaviour* behaviour = nullptr;  // null: a side with too many listeners for its list (walked)
+  GameObject* target = nullptr;
+  Collider* other = nullptr;
+  std::uint32_t pair = 0;     // in Impl::trigger_pairs
+  std::uint8_t side = 0;
+  std::uint8_t listener = 0;  // its place in the side's list
+};
+static_assert(sizeof(StayCall) == 32);
+
 struct Event {
   EventType type;
   std::uint32_t index;  // into pairs (enter, stay) or exits (exit)
@@ -261,6 +275,13 @@ struct Impl {
   std::vector<PairListeners> listener_sets;
   std::vector<std::uint32_t> free_listener_sets;
   std::vector<std::uint32_t> pending_listener_sets;  // freed once delivery ends
+  // The step's stays while nothing changed (see StayCall), and what they
+  // were made against.
+  std::vector<StayCall> stay_calls;
+  bool stay_calls_current = false;  // cleared whenever a trigger pair or its listeners change
+  std::uint64_t stay_attach = 0;
+  std::uint32_t stay_components = 0;
+  std::uint64_t stay_made = 0;
   std::uint32_t component_epoch = 1;  // bumped by every component destroyed in the world (never 0)
   std::uint64_t attach_epoch = 1;     // bumped whenever colliders come, go or change what they ride on
 
@@ -339,7 +360,21 @@ struct Impl {
   void end_pairs_of(std::uint32_t slot);
   // From the given side on (a's object, its body's, b's, its body's).
   void deliver(EventType type, PairRec& p, int first_side = 0);
-  void deliver_stay(PairRec& p);  // a trigger pair's stay
+  void deliver_stay(PairRec& p, int first_side = 0);  // a trigger pair's stay
+  // A step's stays when the touching pairs are those of the last step.
+  void deliver_stays();
+  void stays_from(std::size_t k);  // pair by pair, from trigger_pairs[k] on
+  // Makes stay_calls (no callbacks run); false when a pair asks for the
+  // pair-by-pair way this step.
+  bool build_stay_calls();
+  void refresh_targets(PairListeners& l, const PairRec& p);
+  void refresh_side(PairSide& s, GameObject& target, const Collider* self);
+  // The stays of one side from its current list, from listener `from` on.
+  void stay_listeners(PairRec& p, int side, int from, std::uint64_t made);
+  // After listener k of a side heard its stay: whether the rest of the list
+  // goes on (a component added by the callback is called from here instead).
+  bool after_stay(PairRec& p, int side, int k, GameObject* target, Handle target_handle, Collider* other,
+                  std::uint64_t made);
   void release_listeners(std::uint32_t& set);
   // The events of one side: to its collider's object, or (to_body) to the
   // object of the body it rides on.

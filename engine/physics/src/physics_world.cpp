@@ -1050,18 +1050,9 @@ void Impl::deliver_step_events() {
   triggers_changed = false;
   trigger_flips = false;
   if (same) {
-    for (std::size_t k = 0; k < trigger_pairs.size(); ++k) {
-      prefetch_listeners(k);
-      PairRec& p = trigger_pairs[k];
-      if (p.dead) continue;
-      if (!p.entered) {
-        p.entered = true;
-        deliver(EventType::Enter, p);
-      } else {
-        deliver_stay(p);
-      }
-    }
+    deliver_stays();
   } else {
+    stay_calls_current = false;
     trigger_keys.clear();
     auto touching = [&](const std::vector<TriggerPair>& list) {
       for (const TriggerPair& p : list) {
@@ -1202,7 +1193,10 @@ void Impl::end_pairs_of(std::uint32_t slot) {
     if (p.dead) continue;  // ended by a callback of an earlier exit
     p.dead = true;
     unpartner(p.a, p.b);
-    if (p.trigger) triggers_changed = true;
+    if (p.trigger) {
+      triggers_changed = true;
+      stay_calls_current = false;
+    }
     PairRec copy = p;  // keeps its listeners: a delivery of it may be running
     const ColliderRec& a = recs[copy.a];
     const ColliderRec& b = recs[copy.b];
@@ -1226,7 +1220,191 @@ void Impl::release_listeners(std::uint32_t& set) {
   set = kNoSlot;
 }
 
-void Impl::deliver_stay(PairRec& p) {
+void Impl::stays_from(std::size_t k) {
+  for (; k < trigger_pairs.size(); ++k) {
+    prefetch_listeners(k);
+    PairRec& p = trigger_pairs[k];
+    if (p.dead) continue;
+    if (!p.entered) {
+      p.entered = true;
+      deliver(EventType::Enter, p);
+    } else {
+      deliver_stay(p);
+    }
+  }
+}
+
+void Impl::refresh_targets(PairListeners& l, const PairRec& p) {
+  const ColliderRec& a = recs[p.a];
+  const ColliderRec& b = recs[p.b];
+  GameObject* const now[4] = {a.object, a.body_object, b.object, b.body_object};
+  for (int s = 0; s < 4; ++s) {
+    if (l.target[s] == now[s]) continue;
+    l.target[s] = now[s];
+    l.side[PairListeners::kStorage[s]].epoch = 0;
+  }
+  l.collider[0] = a.collider;
+  l.collider[1] = b.collider;
+  l.attached = attach_epoch;
+  stay_calls_current = false;
+}
+
+void Impl::refresh_side(PairSide& l, GameObject& target, const Collider* self) {
+  const std::vector<Component*>& comps = target.components();
+  l.epoch = component_epoch;
+  l.components = static_cast<std::uint32_t>(comps.size());
+  l.count = 0;
+  l.overflow = false;
+  for (std::size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (c == self || !c->is_behaviour()) continue;
+    auto* b = static_cast<Behaviour*>(c);
+    if (!b->handles(static_cast<EventHook>(kTriggerEnter | kTriggerStay | kTriggerExit))) continue;
+    if (l.count == PairSide::kListeners || i > 0xffffu) {
+      l.overflow = true;
+      break;
+    }
+    l.behaviour[l.count] = b;
+    l.index[l.count++] = static_cast<std::uint16_t>(i);
+  }
+  stay_calls_current = false;
+}
+
+bool Impl::build_stay_calls() {
+  // Made only when nothing was taken out since delivery last looked (the
+  // pair-by-pair way checks what is still there then).
+  stay_calls.clear();
+  stay_calls_current = false;
+  if (removals != delivered_removals) return false;
+  for (std::size_t i = 0; i < trigger_pairs.size(); ++i) {
+    const PairRec& p = trigger_pairs[i];
+    if (p.dead) continue;
+    if (!p.entered || p.listeners == kNoSlot) return false;  // its enter goes first
+    PairListeners& l = listener_sets[p.listeners];
+    if (l.attached != attach_epoch) refresh_targets(l, p);
+    for (int side = 0; side < 4; ++side) {
+      GameObject* const target = l.target[side];
+      if (!target) continue;
+      const bool self_is_a = side < 2;
+      PairSide& s = l.side[PairListeners::kStorage[side]];
+      if (s.epoch != component_epoch || s.components != target->components().size())
+        refresh_side(s, *target, l.collider[self_is_a ? 0 : 1]);
+      StayCall call;
+      call.target = target;
+      call.other = l.collider[self_is_a ? 1 : 0];
+      call.pair = static_cast<std::uint32_t>(i);
+      call.side = static_cast<std::uint8_t>(side);
+      if (s.overflow) {
+        stay_calls.push_back(call);
+        continue;
+      }
+      for (int k = 0; k < s.count; ++k) {
+        if (!s.behaviour[k]->handles(kTriggerStay)) continue;
+        call.behaviour = s.behaviour[k];
+        call.listener = static_cast<std::uint8_t>(k);
+        stay_calls.push_back(call);
+      }
+    }
+  }
+  stay_attach = attach_epoch;
+  stay_components = component_epoch;
+  stay_made = HandleTable::acquired();
+  stay_calls_current = true;
+  return true;
+}
+
+void Impl::deliver_stays() {
+  if (!stay_calls_current || stay_attach != attach_epoch || stay_components != component_epoch ||
+      stay_made != HandleTable::acquired()) {
+    if (!build_stay_calls()) {
+      stays_from(0);
+      return;
+    }
+  }
+  // The calls are read in order; the behaviours and objects of those a few
+  // lines on are asked for ahead, so their reads overlap.
+  constexpr std::size_t kAhead = 16;
+  const std::uint64_t made = stay_made;
+  const std::size_t n = stay_calls.size();
+  for (std::size_t e = 0; e < n; ++e) {
+    if (e + kAhead < n) {
+      const StayCall& next = stay_calls[e + kAhead];
+      __builtin_prefetch(next.behaviour);
+      __builtin_prefetch(next.target);
+    }
+    const StayCall c = stay_calls[e];
+    GameObject* const target = c.target;
+    Behaviour* const b = c.behaviour;
+    const Handle target_handle = target->handle();
+    if (b) {
+      // The behaviour's object is the side's object.
+      if (!b->enabled() || !target->active_in_hierarchy()) continue;
+      world.guarded(b, "on_trigger_stay", [&] { b->on_trigger_stay(*c.other); });
+    } else {
+      PairRec& p = trigger_pairs[c.pair];
+      const bool self_is_a = c.side < 2;
+      send_to(EventType::Stay, target, self_is_a ? p.a : p.b, self_is_a ? p.b : p.a, p, self_is_a, c.side);
+    }
+    if (removals == delivered_removals && HandleTable::acquired() == made && stay_calls_current &&
+        attach_epoch == stay_attach && component_epoch == stay_components)
+      continue;
+    // The callback changed something: the rest goes pair by pair, from the
+    // next listener on.
+    PairRec& p = trigger_pairs[c.pair];
+    if (b && after_stay(p, c.side, c.listener, target, target_handle, c.other, made))
+      stay_listeners(p, c.side, c.listener + 1, made);
+    deliver_stay(p, c.side + 1);
+    stays_from(c.pair + 1u);
+    return;
+  }
+}
+
+bool Impl::after_stay(PairRec& p, int side, int k, GameObject* target, Handle target_handle, Collider* other,
+                      std::uint64_t made) {
+  const std::uint32_t other_slot = side < 2 ? p.b : p.a;
+  if (removals != delivered_removals) {
+    // Something left: this side ends unless both are still there.
+    if (HandleTable::get(target_handle) != target || HandleTable::get(recs[other_slot].handle) != other) return false;
+    delivered_removals = removals;
+  }
+  PairSide& after = listener_sets[p.listeners].side[PairListeners::kStorage[side]];
+  if (HandleTable::acquired() == made || target->components().size() == after.components) return true;
+  // The callback added a component: it is called too, past this one.
+  after.epoch = 0;
+  stay_calls_current = false;
+  const Collider* const self = listener_sets[p.listeners].collider[side < 2 ? 0 : 1];
+  const std::vector<Component*>& comps = target->components();
+  for (std::size_t i = after.index[k] + 1u; i < comps.size(); ++i) {
+    Component* c = comps[i];
+    if (c == self || !c->is_behaviour()) continue;
+    auto* next = static_cast<Behaviour*>(c);
+    if (!next->handles(kTriggerStay) || !next->is_active_and_enabled()) continue;
+    world.guarded(next, "on_trigger_stay", [&] { next->on_trigger_stay(*other); });
+    if (removals != delivered_removals) {
+      if (HandleTable::get(target_handle) != target || HandleTable::get(recs[other_slot].handle) != other) break;
+      delivered_removals = removals;
+    }
+  }
+  return false;
+}
+
+void Impl::stay_listeners(PairRec& p, int side, int from, std::uint64_t made) {
+  const std::uint32_t set = p.listeners;
+  const int place = PairListeners::kStorage[side];
+  GameObject* const target = listener_sets[set].target[side];
+  Collider* const other = listener_sets[set].collider[side < 2 ? 1 : 0];
+  const Handle target_handle = target->handle();
+  const int count = listener_sets[set].side[place].count;
+  for (int k = from; k < count; ++k) {
+    // Read through the index: a callback may have grown the table.
+    Behaviour* const b = listener_sets[set].side[place].behaviour[k];
+    if (!b->handles(kTriggerStay) || !b->is_active_and_enabled()) continue;
+    world.guarded(b, "on_trigger_stay", [&] { b->on_trigger_stay(*other); });
+    if (!after_stay(p, side, k, target, target_handle, other, made)) return;
+  }
+}
+
+void Impl::deliver_stay(PairRec& p, int first_side) {
   // The usual case, straight from the pair's lists: its listeners up to date,
   // its targets read since the last attachment change and nothing taken out
   // since the last check. Anything else goes the careful way. While no
@@ -1234,8 +1412,8 @@ void Impl::deliver_stay(PairRec& p) {
   // targets' component lists are not read at all.
   const std::uint64_t made = HandleTable::acquired();
   const bool counted = p.listeners != kNoSlot && listener_sets[p.listeners].checked == made;
-  bool all_current = true;
-  for (int side = 0; side < 4; ++side) {
+  bool all_current = first_side == 0;
+  for (int side = first_side; side < 4; ++side) {
     if (p.dead) return;  // a callback of an earlier side ended it: its exit went out
     const std::uint32_t set = p.listeners;
     if (set == kNoSlot || listener_sets[set].attached != attach_epoch || removals != delivered_removals) {
@@ -1247,45 +1425,14 @@ void Impl::deliver_stay(PairRec& p) {
     if (!target) continue;
     const bool self_is_a = side < 2;
     const std::uint32_t other_slot = self_is_a ? p.b : p.a;
-    const int place = PairListeners::kStorage[side];
-    const PairSide& s = l.side[place];
+    const PairSide& s = l.side[PairListeners::kStorage[side]];
     if (s.overflow || s.epoch != component_epoch || (!counted && s.components != target->components().size())) {
       all_current = false;
       send_to(EventType::Stay, target, self_is_a ? p.a : p.b, other_slot, p, self_is_a, side);
       continue;
     }
     if (!target->active_in_hierarchy()) continue;
-    Collider* const self = l.collider[self_is_a ? 0 : 1];
-    Collider* const other = l.collider[self_is_a ? 1 : 0];
-    const Handle target_handle = target->handle();
-    const int count = s.count;
-    for (int k = 0; k < count; ++k) {
-      Behaviour* const b = listener_sets[set].side[place].behaviour[k];
-      if (!b->handles(kTriggerStay) || !b->is_active_and_enabled()) continue;
-      world.guarded(b, "on_trigger_stay", [&] { b->on_trigger_stay(*other); });
-      if (removals != delivered_removals) {
-        // Something left: this side ends unless both are still there.
-        if (HandleTable::get(target_handle) != target || HandleTable::get(recs[other_slot].handle) != other) break;
-        delivered_removals = removals;
-      }
-      PairSide& after = listener_sets[set].side[place];
-      if (HandleTable::acquired() == made || target->components().size() == after.components) continue;
-      // The callback added a component: it is called too, past this one.
-      after.epoch = 0;
-      const std::vector<Component*>& comps = target->components();
-      for (std::size_t i = after.index[k] + 1u; i < comps.size(); ++i) {
-        Component* c = comps[i];
-        if (c == self || !c->is_behaviour()) continue;
-        auto* next = static_cast<Behaviour*>(c);
-        if (!next->handles(kTriggerStay) || !next->is_active_and_enabled()) continue;
-        world.guarded(next, "on_trigger_stay", [&] { next->on_trigger_stay(*other); });
-        if (removals != delivered_removals) {
-          if (HandleTable::get(target_handle) != target || HandleTable::get(recs[other_slot].handle) != other) break;
-          delivered_removals = removals;
-        }
-      }
-      break;
-    }
+    stay_listeners(p, side, 0, made);
   }
   // Every side's count matched when `made` was read (components made by the
   // callbacks since have moved the count on).
@@ -1306,6 +1453,7 @@ void Impl::deliver(EventType type, PairRec& p, int first_side) {
     return;
   }
   if (p.listeners == kNoSlot) {
+    stay_calls_current = false;
     if (!free_listener_sets.empty()) {
       p.listeners = free_listener_sets.back();
       free_listener_sets.pop_back();
@@ -1320,19 +1468,7 @@ void Impl::deliver(EventType type, PairRec& p, int first_side) {
   for (int side = first_side; side < 4; ++side) {
     if (ended()) return;
     PairListeners& l = listener_sets[p.listeners];
-    if (l.attached != attach_epoch) {
-      const ColliderRec& a = recs[p.a];
-      const ColliderRec& b = recs[p.b];
-      GameObject* const now[4] = {a.object, a.body_object, b.object, b.body_object};
-      for (int s = 0; s < 4; ++s) {
-        if (l.target[s] == now[s]) continue;
-        l.target[s] = now[s];
-        l.side[PairListeners::kStorage[s]].epoch = 0;
-      }
-      l.collider[0] = a.collider;
-      l.collider[1] = b.collider;
-      l.attached = attach_epoch;
-    }
+    if (l.attached != attach_epoch) refresh_targets(l, p);
     if (GameObject* target = l.target[side])
       send_to(type, target, side < 2 ? p.a : p.b, side < 2 ? p.b : p.a, p, side < 2, side);
   }
@@ -1371,24 +1507,7 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
                                                      : kTriggerExit;
     const int place = PairListeners::kStorage[side];
     PairSide& l = listener_sets[p.listeners].side[place];
-    if (l.epoch != component_epoch || l.components != comps.size()) {
-      l.epoch = component_epoch;
-      l.components = static_cast<std::uint32_t>(comps.size());
-      l.count = 0;
-      l.overflow = false;
-      for (std::size_t i = 0; i < comps.size(); ++i) {
-        Component* c = comps[i];
-        if (c == self || !c->is_behaviour()) continue;
-        auto* b = static_cast<Behaviour*>(c);
-        if (!b->handles(static_cast<EventHook>(kTriggerEnter | kTriggerStay | kTriggerExit))) continue;
-        if (l.count == PairSide::kListeners || i > 0xffffu) {
-          l.overflow = true;
-          break;
-        }
-        l.behaviour[l.count] = b;
-        l.index[l.count++] = static_cast<std::uint16_t>(i);
-      }
-    }
+    if (l.epoch != component_epoch || l.components != comps.size()) refresh_side(l, *target, self);
     if (!l.overflow) {
       for (int k = 0; k < listener_sets[p.listeners].side[place].count; ++k) {
         // Read through the index: a callback may have grown the table.
@@ -1405,6 +1524,7 @@ void Impl::send_to(EventType type, GameObject* target, std::uint32_t self_slot, 
           // The callback added a component: it is called too, past this one.
           walk_from = after.index[k] + 1u;
           after.epoch = 0;
+          stay_calls_current = false;
           break;
         }
       }
