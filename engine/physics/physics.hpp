@@ -361,6 +361,23 @@ class CharacterController final : public Collider {
 
 // --- The service ------------------------------------------------------------------------
 
+// The static colliders (no trigger, no body, no character) on some layers
+// whose bounds meet a box, gathered once for several casts that all lie
+// inside it (the lines of a camera's thick cast): each cast then tests only
+// these instead of searching the world again. A cast that leaves the box, or
+// comes after a collider came, went or was placed anew, searches the world.
+class NearStatics {
+ public:
+  std::size_t size() const { return objects_.size(); }
+
+ private:
+  friend class PhysicsWorld;
+  std::vector<const void*> objects_;  // the library's collision objects
+  std::uint32_t layer_mask_ = 0;
+  std::uint64_t stamp_ = 0;  // the world's placement count when gathered (0: never)
+  Vec3 lo_{0.0f}, hi_{0.0f};
+};
+
 struct PhysicsStats {
   std::size_t colliders = 0;
   std::size_t bodies = 0;
@@ -395,6 +412,14 @@ class PhysicsWorld final : public Service {
   // before their shapes are tested.
   std::size_t raycast_all_static(const Vec3& origin, const Vec3& direction, float max_distance,
                                  std::uint32_t layer_mask, std::vector<RaycastHit>& hits);
+  // Gathers into `near` the static colliders on `layer_mask` whose bounds
+  // meet the box from `lo` to `hi`.
+  void gather_statics(const Vec3& lo, const Vec3& hi, std::uint32_t layer_mask, NearStatics& near);
+  // raycast_all_static on the layers `near` was gathered for, testing only
+  // those colliders while the whole line lies in its box and they stand where
+  // they stood (the same hits as the cast over the world).
+  std::size_t raycast_all_static(const NearStatics& near, const Vec3& origin, const Vec3& direction,
+                                 float max_distance, std::vector<RaycastHit>& hits);
 
   // Brings every collider and body to its object's current placement (the
   // step and the queries do this themselves).

@@ -41,7 +41,11 @@ class ViewClearance {
   float free_length(PhysicsWorld& physics, const Vec3& from, const Vec3& dir, float length, const Transform* ignore);
 
  private:
+  // The first distance in hits_ at which a solid, still collider not under
+  // `ignore` lies; `length` when none.
+  float first_free(const Transform* ignore, float length) const;
   std::vector<RaycastHit> hits_;  // reused: no allocation once warm
+  NearStatics near_;              // what this frame's lines may meet
   float allowed_ = -1.0f;
 };
 

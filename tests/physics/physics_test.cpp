@@ -932,6 +932,99 @@ TEST_F(PhysicsTest, ARowOfManyPropsIsFoundPropByPropAsItGrowsAndShrinks) {
   EXPECT_GT(volume->count("stay"), 0);
 }
 
+TEST_F(PhysicsTest, StaticCastsOverGatheredCollidersHitWhatCastsOverTheWorldHit) {
+  // Statics of every shape (one turned, one on the ignored layer), a ramp of
+  // triangles on a wide plane, and what a static cast leaves out: a trigger,
+  // a kinematic and a dynamic body, a character. A table of lines is cast
+  // through the gathered colliders and over the whole world; the two agree,
+  // also for lines that leave the box and after something was moved or
+  // switched off since the gathering.
+  auto place = [&](const char* name, Vec3 at) {
+    eng::GameObject* o = make(name);
+    o->transform().set_position(at);
+    return o;
+  };
+  auto* ground = place("ground", {0, 0, 0})->add_component<eng::MeshCollider>();
+  ground->source = eng::MeshSource::Plane;
+  ground->size = Vec3(400, 0, 400);
+  place("box", {0, 1, 5})->add_component<eng::BoxCollider>()->size = {2, 2, 1};
+  eng::GameObject* turned = place("turned", {4, 1, 4});
+  turned->transform().set_rotation(eng::math::angle_axis(30.0f, Vec3(0, 1, 0)));
+  turned->add_component<eng::BoxCollider>()->size = {3, 2, 0.5f};
+  place("ball", {-3, 1, 3})->add_component<eng::SphereCollider>()->radius = 0.75f;
+  place("post", {2, 1, -2})->add_component<eng::CapsuleCollider>();
+  eng::GameObject* ignored = place("ignored", {0, 1, 2});
+  ignored->layer = 2;
+  ignored->add_component<eng::BoxCollider>();
+  auto* ramp = place("ramp", {-4, 0, -4})->add_component<eng::MeshCollider>();
+  ramp->set_mesh({{0, 0, 0}, {2, 0, 0}, {0, 2, 2}, {2, 2, 2}}, {0, 2, 1, 1, 2, 3});
+  auto* trigger = place("trigger", {0, 1, -5})->add_component<eng::BoxCollider>();
+  trigger->size = {3, 3, 1};
+  trigger->is_trigger = true;
+  eng::GameObject* cart = place("cart", {-5, 1, 0});
+  cart->add_component<eng::BoxCollider>();
+  cart->add_component<eng::Rigidbody>()->is_kinematic = true;
+  eng::GameObject* drifting = place("drifting", {5, 1, 0});
+  drifting->add_component<eng::SphereCollider>();
+  drifting->add_component<eng::Rigidbody>()->use_gravity = false;
+  place("walker", {0, 0, -2})->add_component<eng::CharacterController>();
+  frames(2);
+
+  std::vector<eng::RaycastHit> through_cart;
+  ASSERT_EQ(physics.raycast_all({0, 1, 0}, {-1, 0, 0}, 7, eng::kDefaultRaycastLayers, through_cart), 1u);
+  EXPECT_EQ(&through_cart[0].collider->game_object(), cart);
+  EXPECT_EQ(physics.raycast_all_static({0, 1, 0}, {-1, 0, 0}, 7, eng::kDefaultRaycastLayers, through_cart), 0u)
+      << "a kinematic body is not a static collider";
+
+  eng::NearStatics near;
+  physics.gather_statics({-8, -1, -8}, {8, 4, 8}, eng::kDefaultRaycastLayers, near);
+  EXPECT_EQ(near.size(), 6u) << "ground, box, turned box, ball, post and ramp";
+
+  struct Line {
+    Vec3 from, dir;
+    float length;
+  };
+  std::vector<Line> lines = {
+      {{0, 1, 0}, {0, 0, 1}, 7},       {{0, 1, 0}, {1, 0, 1}, 9},     {{0, 1, 0}, {-1, 0, 1}, 6},
+      {{0, 1, 0}, {0, -1, 0}, 3},      {{0, 3, 0}, {0, -1, 0.2f}, 4}, {{0, 1, 0}, {1, 0, -1}, 5},
+      {{-3, 3, -3}, {-0.2f, -1, -0.4f}, 4}, {{0, 1, 0}, {0, 0, -1}, 7}, {{0, 1, 0}, {-1, 0, 0}, 7},
+      {{0, 1, 0}, {1, 0, 0}, 7},       {{-1, 2, 5}, {1, 0, 0}, 2},    {{0, 1, 0}, {0, 0, 1}, 30},  // leaves the box
+      {{7.9f, 0.5f, 7.9f}, {-1, 0, -1}, 11}, {{0, 1, 4.5f}, {0, 0, 1}, 0.5f}, {{0, 2.0f, 5}, {1, 0, 0}, 3},
+  };
+  for (int a = 0; a < 24; ++a) {  // and a fan around the middle, as a camera's lines go
+    const float t = static_cast<float>(a) * 0.2618f;
+    lines.push_back({{0.3f, 1.6f, 0.2f}, {std::cos(t), -0.3f + 0.05f * static_cast<float>(a % 5), std::sin(t)}, 6.5f});
+  }
+  auto agree = [&](const char* when) -> std::size_t {
+    std::vector<eng::RaycastHit> over_world, over_near;
+    std::size_t hits = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      SCOPED_TRACE(std::string(when) + ", line " + std::to_string(i));
+      const Line& l = lines[i];
+      physics.raycast_all_static(l.from, l.dir, l.length, eng::kDefaultRaycastLayers, over_world);
+      physics.raycast_all_static(near, l.from, l.dir, l.length, over_near);
+      EXPECT_EQ(over_near.size(), over_world.size());
+      for (std::size_t k = 0; k < std::min(over_near.size(), over_world.size()); ++k) {
+        EXPECT_EQ(over_near[k].collider, over_world[k].collider);
+        EXPECT_FLOAT_EQ(over_near[k].distance, over_world[k].distance);
+        EXPECT_EQ(over_near[k].point, over_world[k].point);
+        EXPECT_EQ(over_near[k].normal, over_world[k].normal);
+      }
+      hits += over_world.size();
+    }
+    return hits;
+  };
+  EXPECT_GE(agree("gathered"), 20u);
+  turned->transform().set_position({1, 1, 6});  // placed anew since the gathering
+  agree("moved");
+  ignored->layer = 0;
+  ground->set_enabled(false);  // switched off since
+  agree("switched off");
+  physics.gather_statics({-8, -1, -8}, {8, 4, 8}, eng::kDefaultRaycastLayers, near);
+  EXPECT_EQ(near.size(), 6u) << "the ground gone, the box that was ignored in";
+  agree("gathered again");
+}
+
 // --- Character controller ---------------------------------------------------------------------
 
 class ControllerTest : public PhysicsTest {

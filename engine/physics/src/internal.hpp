@@ -284,6 +284,10 @@ struct Impl {
   std::uint64_t stay_made = 0;
   std::uint32_t component_epoch = 1;  // bumped by every component destroyed in the world (never 0)
   std::uint64_t attach_epoch = 1;     // bumped whenever colliders come, go or change what they ride on
+  // Bumped whenever a collision object of a static collider or trigger is
+  // placed, or any leaves the broad phase (gathered statics go stale).
+  std::uint64_t static_stamp = 1;
+  std::vector<const btDbvtNode*> node_stack;  // scratch of gather_statics
 
   // Pairs overlapping (triggers) or touching (collisions) now, each sorted by key.
   std::vector<PairRec> trigger_pairs;
@@ -346,6 +350,8 @@ struct Impl {
   // shape fields of new colliders, and (at a step) of every collider.
   void sync(bool step);
   void sync_moved();
+  void sync_fresh();
+  void sync_statics();  // what static queries need: colliders that came or moved
   void sync_fields(std::uint32_t slot);
   void sync_pose(std::uint32_t slot);
   void step();

@@ -3,6 +3,8 @@
 #include "engine/physics/src/internal.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace eng {
 
@@ -412,6 +414,7 @@ void Impl::place_own(std::uint32_t slot) {
   }
   r.own->setWorldTransform(tr);
   r.own->setInterpolationWorldTransform(tr);
+  if (r.kind == Kind::Static || r.kind == Kind::Trigger) ++static_stamp;
   if (!r.own->getBroadphaseHandle()) return;
   dynamics.updateSingleAabb(r.own.get());
   // Pairs of two objects outside the library's world are tested only when
@@ -488,6 +491,7 @@ void Impl::drop_own(std::uint32_t slot) {
 }
 
 void Impl::remove_own_object(btCollisionObject& o) {
+  ++static_stamp;
   if (o.getWorldArrayIndex() >= 0) {
     dynamics.removeCollisionObject(&o);
     return;
@@ -827,6 +831,18 @@ void Impl::sync_pose(std::uint32_t slot) {
   after.moved = epoch;
 }
 
+void Impl::sync_fresh() {
+  for (std::size_t i = 0; i < fresh.size(); ++i)
+    if (recs[fresh[i]].live) sync_fields(fresh[i]);
+}
+
+void Impl::sync_statics() {
+  // What a static query meets: colliders that came or moved. The bodies
+  // (and their settings) wait for the next full sync.
+  sync_fresh();
+  sync_moved();
+}
+
 void Impl::sync_moved() {
   // Only the watched transforms that changed: a collider that never moves
   // costs nothing here.
@@ -849,8 +865,7 @@ void Impl::sync(bool at_step) {
       if (recs[slot].live) sync_fields(slot);
     fresh.clear();
   } else {
-    for (std::size_t i = 0; i < fresh.size(); ++i)
-      if (recs[fresh[i]].live) sync_fields(fresh[i]);
+    sync_fresh();
     if (at_step) fresh.clear();
   }
   sync_moved();
@@ -1018,21 +1033,37 @@ void Impl::find_pairs() {
     const btCollisionObject* b1 = man->getBody1();
     if (!b0->hasContactResponse() || !b1->hasContactResponse()) continue;
     if (kind_of(b0) != Kind::Dynamic && kind_of(b1) != Kind::Dynamic) continue;
-    for (int j = 0; j < points; ++j) {
+    // Two single shapes: every point names the same pair, and only the
+    // deepest one is kept (as the sort below would keep it).
+    auto single = [](const btCollisionObject* o) {
+      const auto* body = static_cast<const BodyRec*>(o->getUserPointer());
+      return o->getUserIndex() >= 0 || !body || body->children.size() <= 1;
+    };
+    const bool one_pair = single(b0) && single(b1);
+    int deepest = -1;
+    if (one_pair) {
+      for (int j = 0; j < points; ++j) {
+        const float d = man->getContactPoint(j).getDistance();
+        if (d <= kContactTolerance && (deepest < 0 || d < man->getContactPoint(deepest).getDistance())) deepest = j;
+      }
+      if (deepest < 0) continue;
+    }
+    for (int j = one_pair ? deepest : 0; j < (one_pair ? deepest + 1 : points); ++j) {
       const btManifoldPoint& pt = man->getContactPoint(j);
       if (pt.getDistance() > kContactTolerance) continue;
       std::uint32_t s0 = slot_of(b0, pt.m_index0), s1 = slot_of(b1, pt.m_index1);
       if (s0 == kNoSlot || s1 == kNoSlot || s0 == s1) continue;
       if (recs[s0].attached && recs[s0].attached == recs[s1].attached) continue;
-      PairRec p;
+      // Written in place: a record built aside and copied in is read back
+      // in other widths than it was written, and every point waited on that.
+      PairRec& p = current.emplace_back();
       p.key = pair_key(s0, s1);
       p.a = std::min(s0, s1);
       p.b = std::max(s0, s1);
       p.separation = pt.getDistance();
       p.point = to_vec((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-      Vec3 n0 = to_vec(pt.m_normalWorldOnB);  // from body 1 towards body 0
+      const Vec3 n0 = to_vec(pt.m_normalWorldOnB);  // from body 1 towards body 0
       p.normal = p.a == s0 ? n0 : -n0;
-      current.push_back(p);
     }
   }
   std::sort(current.begin(), current.end(), [](const PairRec& x, const PairRec& y) {
@@ -1144,7 +1175,10 @@ void Impl::merge_and_deliver(std::vector<PairRec>& live, std::vector<PairRec>& f
       p.entered = live[i].entered;
       p.listeners = live[i++].listeners;
       merged.push_back(p);
-      events.push_back({p.entered ? EventType::Stay : EventType::Enter, static_cast<std::uint32_t>(merged.size() - 1)});
+      // Collisions have enter and exit only: a touching pair that entered
+      // has nothing to say this step.
+      if (!p.entered || p.trigger)
+        events.push_back({p.entered ? EventType::Stay : EventType::Enter, static_cast<std::uint32_t>(merged.size() - 1)});
     }
   }
   live.swap(merged);
@@ -1637,7 +1671,8 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!triggers && !o->hasContactResponse()) return false;
-    if (statics_only && !o->isStaticObject()) return false;
+    // (The library marks kinematic bodies static too.)
+    if (statics_only && (!o->isStaticObject() || o->isKinematicObject())) return false;
     std::uint32_t slot = impl.slot_of(o, -1);
     if (slot == kNoSlot) return false;
     return (layer_bit(impl.recs[slot].object->layer) & mask) != 0;
@@ -1678,6 +1713,27 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 };
 
 constexpr float kMaxRayLength = 1e5f;
+
+// Whether the segment from `from` to `to` meets the box from `lo` to `hi`, its
+// boundary (and a hair around it) included: a line along a face is left to the
+// shape's own test.
+bool segment_meets_box(const btVector3& from, const btVector3& to, const btVector3& lo, const btVector3& hi) {
+  constexpr float kPad = 1e-4f;
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float low = lo[i] - kPad, high = hi[i] + kPad, d = to[i] - from[i];
+    if (std::fabs(d) < 1e-12f) {
+      if (from[i] < low || from[i] > high) return false;
+      continue;
+    }
+    float a = (low - from[i]) / d, b = (high - from[i]) / d;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -1720,6 +1776,71 @@ std::size_t PhysicsWorld::raycast_all_static(const Vec3& origin, const Vec3& dir
   RayCallback cb(*impl_, layer_mask, false, from, to, length, &hits);
   cb.statics_only = true;
   impl_->dynamics.rayTest(from, to, cb);
+  std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  return hits.size();
+}
+
+void PhysicsWorld::gather_statics(const Vec3& lo, const Vec3& hi, std::uint32_t layer_mask, NearStatics& near) {
+  impl_->sync_statics();
+  near.objects_.clear();
+  near.layer_mask_ = layer_mask;
+  near.lo_ = lo;
+  near.hi_ = hi;
+  near.stamp_ = impl_->static_stamp;
+  const btDbvtVolume box = btDbvtVolume::FromMM(bt(lo), bt(hi));
+  const btVector3 none(0, 0, 0);
+  RayCallback filter(*impl_, layer_mask, false, none, none, 0.0f, nullptr);
+  filter.statics_only = true;
+  std::vector<const btDbvtNode*>& stack = impl_->node_stack;
+  // Both of the broad phase's trees: static colliders placed lately are
+  // still in the first.
+  for (btDbvt& tree : impl_->broadphase.m_sets) {
+    if (!tree.m_root) continue;
+    stack.clear();
+    stack.push_back(tree.m_root);
+    while (!stack.empty()) {
+      const btDbvtNode* n = stack.back();
+      stack.pop_back();
+      if (!Intersect(n->volume, box)) continue;
+      if (n->isinternal()) {
+        stack.push_back(n->childs[0]);
+        stack.push_back(n->childs[1]);
+        continue;
+      }
+      auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
+      if (filter.needsCollision(proxy)) near.objects_.push_back(proxy->m_clientObject);
+    }
+  }
+}
+
+std::size_t PhysicsWorld::raycast_all_static(const NearStatics& near, const Vec3& origin, const Vec3& direction,
+                                             float max_distance, std::vector<RaycastHit>& hits) {
+  Vec3 dir = math::normalized(direction);
+  if (dir == Vec3(0.0f) || !(max_distance > 0.0f)) {
+    hits.clear();
+    return 0;
+  }
+  const float length = std::min(max_distance, kMaxRayLength);
+  impl_->sync_statics();
+  const Vec3 end = origin + dir * length;
+  auto inside = [&](const Vec3& p) {
+    return p.x >= near.lo_.x && p.y >= near.lo_.y && p.z >= near.lo_.z && p.x <= near.hi_.x && p.y <= near.hi_.y &&
+           p.z <= near.hi_.z;
+  };
+  if (near.stamp_ != impl_->static_stamp || !inside(origin) || !inside(end))
+    return raycast_all_static(origin, direction, max_distance, near.layer_mask_, hits);
+  hits.clear();
+  const btVector3 from = bt(origin), to = bt(end);
+  RayCallback cb(*impl_, near.layer_mask_, false, from, to, length, &hits);
+  cb.statics_only = true;
+  const btTransform from_at(btQuaternion::getIdentity(), from), to_at(btQuaternion::getIdentity(), to);
+  for (const void* p : near.objects_) {
+    auto* o = static_cast<btCollisionObject*>(const_cast<void*>(p));
+    btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    // The line against the box the broad phase keeps for it, then its shape.
+    if (!segment_meets_box(from, to, proxy->m_aabbMin, proxy->m_aabbMax) || !cb.needsCollision(proxy)) continue;
+    btCollisionWorld::rayTestSingle(from_at, to_at, o, o->getCollisionShape(), o->getWorldTransform(), cb);
+  }
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return hits.size();
 }
