@@ -147,20 +147,25 @@ class Animator final : public Behaviour {
 
   // Advances by `dt` seconds now (the system calls this once per frame).
   // The states, parameters, transitions and events advance every time; the
-  // curves are applied at once, except when every transform they move is a
-  // joint of a jointed figure (`Rig`): a figure's pose is only seen, so it is
-  // applied when something is about to draw it (pose()).
+  // curves are applied at once, except those on transforms that are only
+  // seen: the joints of a jointed figure (`Rig`) and things that carry
+  // nothing but renderers. Those are applied when something is about to draw
+  // them (pose()), curve by curve: one animator may move both.
   void update_by(float dt);
-  // Applies the curves now if the pose is behind the states (a figure not
-  // posed since it last advanced); otherwise does nothing.
+  // Applies the curves on what is only seen now if their pose is behind the
+  // states (not posed since the animator last advanced); otherwise does nothing.
   void pose() {
     if (pose_behind_) {
       pose_behind_ = false;
-      evaluate();
+      evaluate(true);
     }
   }
-  // Whether the curves move only a figure's joints (known after an update).
-  bool poses_only_figures() const { return figure_only_; }
+  // Whether every curve moves only what is seen, so nothing is applied until
+  // something draws (known after an update).
+  bool poses_only_when_drawn() const { return live_channels_ == 0 && drawn_channels_ > 0; }
+  // How many of the bound curves wait for a draw, and how many apply every frame.
+  int drawn_channel_count() const { return drawn_channels_; }
+  int live_channel_count() const { return live_channels_; }
 
   // Clip events also reach `receiver`, a behaviour on another object (a
   // move's logic kept apart from the figure that plays it), while it lives.
@@ -215,9 +220,10 @@ class Animator final : public Behaviour {
   void dispatch_events();
   void reset_state() const;
   void bind_channels();
-  void evaluate();
+  // Applies the curves of one kind: those on what is only seen, or the others.
+  void evaluate(bool drawn);
   void accumulate(const AnimatorController::Compiled& c, int layer, int state, double normalized_time, float weight,
-                  bool additive);
+                  bool additive, bool drawn);
   // A transform property the controller's curves move, bound to this object's transforms.
   struct Bound {
     Handle handle{};
@@ -231,6 +237,7 @@ class Animator final : public Behaviour {
     int contributions = 0;  // clips adding to `sum`
     bool touched = false;
     bool written = false;
+    bool drawn = false;  // only seen: applied when something draws (pose())
   };
 
   mutable std::shared_ptr<const AnimatorController::Compiled> compiled_;
@@ -245,8 +252,9 @@ class Animator final : public Behaviour {
   std::vector<const void*> pending_;      // clip events due this update
   std::vector<Component*> receivers_;     // scratch for event dispatch
   std::vector<Ref<Behaviour>> event_receivers_;  // on other objects
-  bool figure_only_ = false;  // every bound curve moves a joint of a Rig's figure
-  bool pose_behind_ = false;  // advanced since the curves were last applied
+  int drawn_channels_ = 0;    // bound curves on what is only seen
+  int live_channels_ = 0;     // bound curves applied every frame
+  bool pose_behind_ = false;  // advanced since the drawn curves were last applied
   AnimationSystem* system_ = nullptr;
   std::uint32_t system_index_ = UINT32_MAX;
   bool was_disabled_ = false;

@@ -5,6 +5,7 @@
 #include "anim_fixture.hpp"
 
 #include "engine/anim/rig.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/scene.hpp"
 
@@ -71,9 +72,9 @@ TEST_F(Figures, AFigureIsPosedOnlyWhenDrawnAndThenShowsThePoseOfThatMoment) {
     }
   };
   draw_frames(30);  // 0.5 s
-  EXPECT_TRUE(drawn->poses_only_figures());
-  EXPECT_TRUE(unseen->poses_only_figures());
-  EXPECT_FALSE(plain->poses_only_figures());
+  EXPECT_TRUE(drawn->poses_only_when_drawn());
+  EXPECT_TRUE(unseen->poses_only_when_drawn());
+  EXPECT_FALSE(plain->poses_only_when_drawn());
   // Nobody drew the second figure: its joints stand at rest, its state ran on.
   EXPECT_NEAR(yaw_of(*unseen), 0.0f, 1e-3f);
   EXPECT_NEAR(unseen->current_state().normalized_time, 0.25f, 1e-3f);
@@ -99,6 +100,65 @@ TEST_F(Figures, AFigureIsPosedOnlyWhenDrawnAndThenShowsThePoseOfThatMoment) {
   EXPECT_NEAR(yaw_of(*unseen), 54.0f, 1e-2f) << "a switched-off animator does not move";
 }
 
+// One animator may move a figure's joints, things that are only drawn and
+// things the game reads: each curve is applied by what it moves. Joints and
+// drawn-only things wait for a draw; the rest moves every frame.
+TEST_F(Figures, EachCurveIsAppliedByWhatItMoves) {
+  eng::GameObject* o = make("rider");
+  o->set_active(false);
+  auto* a = o->add_component<eng::Animator>();
+  ControllerBuilder b;
+  b.state("Ride", 2.0f, /*loop=*/true);
+  auto c = std::make_unique<eng::AnimationClip>();
+  c->name = "Ride";
+  c->length = 2.0f;
+  const std::vector<std::string> moved = {"Leg", "Face", "Gate", "Lamp", "Marker"};
+  for (const std::string& path : moved) c->curves.push_back({path, "rotation", {{0, {0, 0, 0}}, {2, {0, 80, 0}}}});
+  b.c->layers.back().states.back().clip = c.get();
+  clips.push_back(std::move(c));
+  controllers.push_back(b.build());
+  a->set_controller(controllers.back().get());
+  o->add_component<eng::Rig>()->model = assets.get<eng::Template>("Stick");
+  // Face: a renderer and a renderer below it (only seen). Gate: a renderer and
+  // a behaviour below it. Lamp: a renderer beside a behaviour. Marker: bare.
+  eng::GameObject* face = make("Face", o);
+  face->add_component<eng::MeshRenderer>();
+  make("Nose", face)->add_component<eng::MeshRenderer>();
+  eng::GameObject* gate = make("Gate", o);
+  gate->add_component<eng::MeshRenderer>();
+  make("Latch", gate)->add_component<eng::Animator>();
+  eng::GameObject* lamp = make("Lamp", o);
+  lamp->add_component<eng::MeshRenderer>();
+  lamp->add_component<eng::Animator>();
+  make("Marker", o);
+  o->set_active(true);
+  const auto yaw = [&](const std::string& name) {
+    const eng::Transform* t = name == "Leg" ? o->transform().find("Figure/Hips/Leg") : o->transform().find(name);
+    return t ? t->local_euler_angles().y : -1000.0f;
+  };
+  world.step_frames(30);  // 0.5 s: 20 degrees
+  EXPECT_EQ(a->drawn_channel_count(), 2);  // the leg and the face
+  EXPECT_EQ(a->live_channel_count(), 3);
+  EXPECT_FALSE(a->poses_only_when_drawn());
+  for (const char* name : {"Leg", "Face"}) EXPECT_NEAR(yaw(name), 0.0f, 1e-3f) << name << " is only seen";
+  for (const char* name : {"Gate", "Lamp", "Marker"}) EXPECT_NEAR(yaw(name), 20.0f, 1e-2f) << name;
+  world.prepare_draw();
+  for (const std::string& name : moved) EXPECT_NEAR(yaw(name), 20.0f, 1e-2f) << name;
+  // Undrawn for a while, then drawn: the pose of that moment.
+  world.step_frames(45);  // 1.25 s: 50 degrees
+  EXPECT_NEAR(yaw("Face"), 20.0f, 1e-2f);
+  EXPECT_NEAR(yaw("Gate"), 50.0f, 1e-2f);
+  world.prepare_draw();
+  for (const std::string& name : moved) EXPECT_NEAR(yaw(name), 50.0f, 1e-2f) << name;
+  // A behaviour added below what was only seen: bound again, it moves every frame.
+  make("Hook", face)->add_component<eng::Animator>();
+  a->rebind();
+  world.step_frames(6);
+  EXPECT_EQ(a->drawn_channel_count(), 1);
+  EXPECT_NEAR(yaw("Face"), 54.0f, 1e-2f);
+  EXPECT_NEAR(yaw("Leg"), 50.0f, 1e-2f);
+}
+
 // The events of a figure's states fire every frame, drawn or not.
 struct Stepper : eng::Behaviour {
   int steps = 0;
@@ -111,7 +171,7 @@ TEST_F(Figures, TheEventsOfAnUndrawnFigureStillFire) {
   eng::Animator* a = figure("walker");
   auto* s = a->game_object().add_component<Stepper>();
   world.step_frames(60 * 5);  // 5 s: a step at 1 s and 3 s, and at 5 s at the earliest
-  EXPECT_TRUE(a->poses_only_figures());
+  EXPECT_TRUE(a->poses_only_when_drawn());
   EXPECT_GE(s->steps, 2);
   EXPECT_LE(s->steps, 3);
   EXPECT_NEAR(yaw_of(*a), 0.0f, 1e-3f);

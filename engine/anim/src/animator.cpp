@@ -2,6 +2,7 @@
 
 #include "compiled.hpp"
 #include "engine/anim/rig.hpp"
+#include "engine/render/renderer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -331,8 +332,8 @@ void Animator::update_by(float dt) {
   for (std::size_t l = 0; l < layers_.size(); ++l) advance(static_cast<int>(l), dt);
   if (!compiled_->channels.empty()) {
     if (!channels_bound_) bind_channels();
-    if (figure_only_) pose_behind_ = true;
-    else evaluate();
+    if (drawn_channels_ > 0) pose_behind_ = true;
+    if (live_channels_ > 0) evaluate(false);
   }
   dispatch_events();
 }
@@ -362,6 +363,25 @@ bool in_figure(const Transform& t) {
   for (const Transform* c = &t; const Transform* p = c->parent(); c = p)
     if (const Rig* r = p->game_object().get_component<Rig>(); r && r->figure() == &c->game_object()) return true;
   return false;
+}
+
+// Whether `t` is only seen: it and everything below it carry renderers and
+// nothing else (`self`, the animator moving it, aside), so no behaviour,
+// collider or camera reads where it stands.
+bool only_drawn(const Transform& t, const Component& self) {
+  bool renderer = false;
+  std::vector<const Transform*> stack{&t};
+  while (!stack.empty()) {
+    const Transform* at = stack.back();
+    stack.pop_back();
+    for (const Component* c : at->game_object().components()) {
+      if (c == &self) continue;
+      if (!dynamic_cast<const Renderer*>(c)) return false;
+      renderer = true;
+    }
+    for (const Transform* child : at->children()) stack.push_back(child);
+  }
+  return renderer;
 }
 
 Vec4 value_of(const Transform& t, CurveProperty p) {
@@ -399,7 +419,7 @@ void Animator::bind_channels() {
   bound_.assign(c.channels.size(), Bound{});
   motion_weights_.assign(std::max<std::size_t>(c.max_motions, 1), 0.0f);
   Transform& root = game_object().transform();
-  int found = 0, joints = 0;
+  drawn_channels_ = live_channels_ = 0;
   for (std::size_t i = 0; i < c.channels.size(); ++i) {
     const Compiled::Channel& ch = c.channels[i];
     Bound& b = bound_[i];
@@ -412,14 +432,14 @@ void Animator::bind_channels() {
     b.handle = t->handle();
     b.rest = value_of(*t, ch.property);
     b.last = b.rest;
-    ++found;
-    joints += in_figure(*t) ? 1 : 0;
+    b.drawn = in_figure(*t) || only_drawn(*t, *this);
+    ++(b.drawn ? drawn_channels_ : live_channels_);
   }
-  figure_only_ = found > 0 && joints == found;
   pose_behind_ = false;
 }
 
-void Animator::accumulate(const Compiled& c, int layer, int state, double normalized_time, float weight, bool additive) {
+void Animator::accumulate(const Compiled& c, int layer, int state, double normalized_time, float weight, bool additive,
+                          bool drawn) {
   const Compiled::State& s = c.layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(state)];
   if (!(weight > 0.0f) || s.motions.empty()) return;
   const std::size_t n = s.motions.size();
@@ -462,7 +482,7 @@ void Animator::accumulate(const Compiled& c, int layer, int state, double normal
     const float t = static_cast<float>(clip_time) * m.length;
     for (std::size_t k = 0; k < m.clip->curves.size(); ++k) {
       Bound& b = bound_[static_cast<std::size_t>(m.channel[k])];
-      if (!b.transform) continue;
+      if (!b.transform || b.drawn != drawn) continue;
       const AnimationClip::Sampled::Curve& curve = m.clip->curves[k];
       Vec4 v = sample_curve(curve, t);
       if (b.property == CurveProperty::Rotation) {
@@ -477,9 +497,10 @@ void Animator::accumulate(const Compiled& c, int layer, int state, double normal
   }
 }
 
-void Animator::evaluate() {
+void Animator::evaluate(bool drawn) {
   if (!channels_bound_) bind_channels();
   for (Bound& b : bound_) {
+    if (b.drawn != drawn) continue;
     if (b.transform && HandleTable::get(b.handle) != b.transform) b.transform = nullptr;  // destroyed
     b.acc = b.rest;
     b.touched = false;
@@ -493,15 +514,16 @@ void Animator::evaluate() {
     if (!(lw > 0.0f)) continue;
     const bool additive = c.layers[l].blending == LayerBlending::Additive;
     for (Bound& b : bound_) {
+      if (b.drawn != drawn) continue;
       b.sum = Vec4(0.0f);
       b.weight = 0.0f;
       b.contributions = 0;
     }
     const float f = L.next >= 0 && L.duration > 0.0f ? std::clamp(L.elapsed / L.duration, 0.0f, 1.0f) : 0.0f;
-    accumulate(c, static_cast<int>(l), L.state, L.time, 1.0f - f, additive);
-    if (L.next >= 0) accumulate(c, static_cast<int>(l), L.next, L.next_time, f, additive);
+    accumulate(c, static_cast<int>(l), L.state, L.time, 1.0f - f, additive, drawn);
+    if (L.next >= 0) accumulate(c, static_cast<int>(l), L.next, L.next_time, f, additive, drawn);
     for (Bound& b : bound_) {
-      if (!(b.weight > 0.0f)) continue;
+      if (b.drawn != drawn || !(b.weight > 0.0f)) continue;
       b.touched = true;
       const float rest_w = std::max(0.0f, 1.0f - b.weight);
       if (b.property == CurveProperty::Rotation) {
@@ -524,7 +546,7 @@ void Animator::evaluate() {
     }
   }
   for (Bound& b : bound_) {
-    if (!b.touched || !b.transform || (b.written && b.acc == b.last)) continue;
+    if (b.drawn != drawn || !b.touched || !b.transform || (b.written && b.acc == b.last)) continue;
     b.last = b.acc;
     b.written = true;
     switch (b.property) {
