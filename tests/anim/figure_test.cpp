@@ -159,6 +159,39 @@ TEST_F(Figures, EachCurveIsAppliedByWhatItMoves) {
   EXPECT_NEAR(yaw("Leg"), 50.0f, 1e-2f);
 }
 
+// A curve that some state leaves alone keeps what was last applied when that
+// state plays, so it cannot wait for a draw: a flag hoisted up its pole stays
+// at the top while the next state only flutters the cloth, drawn or not.
+TEST_F(Figures, ACurveSomeStateLeavesAloneAppliesEveryFrame) {
+  eng::GameObject* flag = make("flag");
+  make("Cloth", flag)->add_component<eng::MeshRenderer>();
+  flag->add_component<eng::MeshRenderer>();
+  auto* a = flag->add_component<eng::Animator>();
+  ControllerBuilder b;
+  b.state("Hoist", 1.0f).state("Fly", 1.0f, /*loop=*/true).transition("Hoist", "Fly", {}, 0.0f, /*exit=*/true, 1.0f);
+  auto hoist = std::make_unique<eng::AnimationClip>();
+  hoist->name = "Hoist";
+  hoist->length = 1.0f;
+  hoist->curves.push_back({"", "position", {{0, {0, 0, 0}}, {1, {0, 5, 0}}}});
+  hoist->curves.push_back({"Cloth", "rotation", {{0, {0, 0, 0}}}});
+  auto fly = std::make_unique<eng::AnimationClip>();
+  fly->name = "Fly";
+  fly->length = 1.0f;
+  fly->curves.push_back({"Cloth", "rotation", {{0, {0, 0, 0}}, {0.5f, {0, 30, 0}}, {1, {0, 0, 0}}}});
+  b.c->layers.back().states[0].clip = hoist.get();
+  b.c->layers.back().states[1].clip = fly.get();
+  clips.push_back(std::move(hoist));
+  clips.push_back(std::move(fly));
+  controllers.push_back(b.build());
+  a->set_controller(controllers.back().get());
+  world.step_frames(90);  // up in 1 s, then half a second of flying
+  EXPECT_EQ(a->drawn_channel_count(), 1) << "the cloth, which both states key";
+  EXPECT_NEAR(flag->transform().position().y, 5.0f, 0.1f) << "at the top, never drawn";
+  world.prepare_draw();
+  EXPECT_NEAR(flag->transform().position().y, 5.0f, 0.1f);
+  EXPECT_NEAR(flag->transform().find("Cloth")->local_euler_angles().y, 30.0f, 1.0f);
+}
+
 // The events of a figure's states fire every frame, drawn or not.
 struct Stepper : eng::Behaviour {
   int steps = 0;

@@ -231,6 +231,7 @@ TEST_F(PlacedInLevels, OnTheSchoolRunTheClutterGoesThePointerFindsTheSchoolAndTh
   // Both wings swing about their outer edges into the school's side and stay
   // open, out of the way of the bay behind them.
   seconds(1.5f);
+  world.prepare_draw();  // the wings are only seen: posed as the window poses them before it draws
   EXPECT_NEAR(obj("SchoolGateLeft")->transform().position().x, left_x - 1.5f, 1e-3f);
   EXPECT_NEAR(obj("SchoolGateRight")->transform().position().x, right_x + 1.5f, 1e-3f);
   EXPECT_GT(obj("SchoolGateLeft")->transform().position().z, 81.0f);

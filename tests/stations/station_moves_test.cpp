@@ -43,11 +43,16 @@ TEST_F(StationMoves, TheFlagRunsUpItsPoleWhenTheCeremonyStartsAndThenFlies) {
   const eng::Animator& a = *flag->get_component<eng::Animator>();
   EXPECT_TRUE(a.enabled()) << "the ceremony switches the flag's animator on";
   EXPECT_TRUE(eng::missing_curve_targets(a).empty());
-  const float low = flag->transform().position().y;
+  // The flag is only seen: read as the window poses it before it draws.
+  const auto height = [&] {
+    world.prepare_draw();
+    return flag->transform().position().y;
+  };
+  const float low = height();
   seconds(4.0f);
-  const float half = flag->transform().position().y;
+  const float half = height();
   seconds(5.0f);
-  const float top = flag->transform().position().y;
+  const float top = height();
   EXPECT_LT(low + 1.5f, half);
   EXPECT_LT(half + 1.5f, top);
   EXPECT_NEAR(top, 5.2f, 0.05f) << "at the top of the pole";
@@ -55,6 +60,7 @@ TEST_F(StationMoves, TheFlagRunsUpItsPoleWhenTheCeremonyStartsAndThenFlies) {
   ASSERT_NE(cloth, nullptr);
   const eng::Quat before = cloth->local_rotation();
   seconds(0.4f);
+  world.prepare_draw();
   EXPECT_LT(std::abs(glm::dot(before, cloth->local_rotation())), 0.999f) << "the cloth flies";
 }
 
@@ -62,8 +68,10 @@ TEST_F(StationMoves, TheBeachRunsCoinsTurn) {
   play_station("BeachCoinsStation");
   eng::GameObject* face = world.find("Coin1Face");
   ASSERT_NE(face, nullptr);
+  world.prepare_draw();  // the face is only seen: posed as the window poses it before it draws
   const eng::Quat before = face->transform().local_rotation();
   seconds(0.4f);
+  world.prepare_draw();
   EXPECT_LT(std::abs(glm::dot(before, face->transform().local_rotation())), 0.95f);
 }
 

@@ -420,6 +420,28 @@ void Animator::bind_channels() {
   motion_weights_.assign(std::max<std::size_t>(c.max_motions, 1), 0.0f);
   Transform& root = game_object().transform();
   drawn_channels_ = live_channels_ = 0;
+  // A curve may wait for a draw only when every state of the first layer keys
+  // it: its value is then made afresh from the states whenever it is posed.
+  // One that some state leaves alone keeps what was last applied, which a
+  // late pose would not have applied.
+  std::vector<int> keyed(c.channels.size(), 0), seen(c.channels.size(), -1);
+  int motions = 0;
+  if (!c.layers.empty() && !c.layers[0].states.empty()) {
+    for (const Compiled::State& st : c.layers[0].states) {
+      if (st.motions.empty()) {
+        motions = -1;  // standing in it keys nothing
+        break;
+      }
+      for (const Compiled::Motion& m : st.motions) {
+        for (const int ch : m.channel)
+          if (ch >= 0 && seen[static_cast<std::size_t>(ch)] != motions) {
+            seen[static_cast<std::size_t>(ch)] = motions;
+            ++keyed[static_cast<std::size_t>(ch)];
+          }
+        ++motions;
+      }
+    }
+  }
   for (std::size_t i = 0; i < c.channels.size(); ++i) {
     const Compiled::Channel& ch = c.channels[i];
     Bound& b = bound_[i];
@@ -432,7 +454,7 @@ void Animator::bind_channels() {
     b.handle = t->handle();
     b.rest = value_of(*t, ch.property);
     b.last = b.rest;
-    b.drawn = in_figure(*t) || only_drawn(*t, *this);
+    b.drawn = motions > 0 && keyed[i] == motions && (in_figure(*t) || only_drawn(*t, *this));
     ++(b.drawn ? drawn_channels_ : live_channels_);
   }
   pose_behind_ = false;
