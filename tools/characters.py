@@ -311,6 +311,21 @@ MOVES = [
         'Spine': [(0, (8, 20, 0)), (0.2, (12, -20, 0)), (0.6, (8, 20, 0))]}, False),
     ('Hit', 0.5, pose({'Spine': (-22, 0, 6), 'Neck': (-20, 0, 0), 'ShoulderL': (20, 0, -30),
                        'ShoulderR': (20, 0, 30)}, 0.12, 0.5), False),
+    # A blow landing: the head snaps back, the body recoils and ducks behind raised arms, and
+    # comes back (a short one-shot, so a fight's next blow can start it again).
+    ('Flinch', 0.45, {
+        'Neck': [(0, (0, 0, 0)), (0.07, (-30, -12, 0)), (0.2, (-16, -6, 0)), (0.45, (0, 0, 0))],
+        'Spine': [(0, (0, 0, 0)), (0.08, (-20, 14, 4)), (0.22, (-10, 6, 2)), (0.45, (0, 0, 0))],
+        'Hips': [(0, (0, 0, 0)), (0.1, (-6, 0, 0)), (0.45, (0, 0, 0))],
+        'ShoulderL': [(0, (0, 0, -5)), (0.1, (-75, 0, -20)), (0.3, (-60, 0, -15)), (0.45, (0, 0, -5))],
+        'ShoulderR': [(0, (0, 0, 5)), (0.1, (-75, 0, 20)), (0.3, (-60, 0, 15)), (0.45, (0, 0, 5))],
+        'ElbowL': [(0, (-10, 0, 0)), (0.1, (-115, 0, 0)), (0.3, (-100, 0, 0)), (0.45, (-10, 0, 0))],
+        'ElbowR': [(0, (-10, 0, 0)), (0.1, (-115, 0, 0)), (0.3, (-100, 0, 0)), (0.45, (-10, 0, 0))],
+        'HipL': [(0, (0, 0, 0)), (0.1, (-14, 0, 0)), (0.45, (0, 0, 0))],
+        'HipR': [(0, (0, 0, 0)), (0.1, (-14, 0, 0)), (0.45, (0, 0, 0))],
+        'KneeL': [(0, (0, 0, 0)), (0.1, (24, 0, 0)), (0.45, (0, 0, 0))],
+        'KneeR': [(0, (0, 0, 0)), (0.1, (24, 0, 0)), (0.45, (0, 0, 0))],
+        'Hips@': [(0, HIP_Y), (0.1, HIP_Y - 0.05), (0.45, HIP_Y)]}, False),
     ('KnockOut', 1.5, {
         'Hips': [(0, (0, 0, 0)), (1.0, (-85, 0, 0))],
         'Hips@': [(0, HIP_Y), (1.0, 0.22)],
@@ -418,6 +433,7 @@ PERSON_MOVES = [
     ('Run', 'Jog', 'Run', True), ('Walk', 'Idle', None, False), ('Sit', 'Sit', 'Sit', True),
     ('carin', 'Sit', 'Sit', True),
     ('damage', 'Hit', 'Hit', False), ('hurt', 'Hit', 'Hit', False), ('hamla', 'Punch', 'Punch', False),
+    ('flinch', 'Flinch', 'Flinch', False),
     ('crouch', 'Crouch', 'Crouch', True), ('nocrouch', 'Idle', None, False),
     ('swim', 'Swim', 'Swim', True), ('swimoff', 'Idle', None, False),
     ('jmp', 'Cheer', 'Cheer', False), ('done', 'Idle', None, False),

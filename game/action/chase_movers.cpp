@@ -1,6 +1,7 @@
 #include "game/action/chase_movers.hpp"
 
 #include "engine/core/math.hpp"
+#include "game/action/fight.hpp"
 #include "game/player/player_common.hpp"
 #include "game/player/vehicle.hpp"
 #include "game/tags.hpp"
@@ -14,6 +15,7 @@ namespace {
 
 const eng::AnimParam kWalkX("x");
 const eng::AnimParam kWalkY("y");
+const eng::AnimParam kFlinch("flinch");
 
 // Signed angle in degrees from `from` to `to` about +y, on the ground plane
 // (positive: `to` lies to the right, as a positive steering axis turns).
@@ -113,6 +115,11 @@ void StraightWalker::update() {
   }
   t.set_position(here + dir * (backing_ ? -step : step));
   walk_blend(dir * ((backing_ ? -step : step) / dt));
+}
+
+void StraightWalker::on_trigger_enter(eng::Collider& other) {
+  eng::Animator* a = anim_.get();
+  if (a && fight::is_blow(other.game_object())) a->set_trigger(kFlinch);
 }
 
 void StraightWalker::walk_blend(const eng::Vec3& velocity) {

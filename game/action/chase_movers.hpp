@@ -44,7 +44,9 @@ class ChaseDriver : public eng::Behaviour {
 // mesh when the object has a NavMeshAgent (give it `updateRotation` false),
 // straight over the ground otherwise. Within `reach` it steps back by
 // `recoil` and comes in again, so that its blows land one by one; beyond
-// `sight` it stands. An animator on it gets the walk blend "x"/"y".
+// `sight` it stands. An animator on it gets the walk blend "x"/"y", and
+// "flinch" when one of the player's blows (a `fight`'s hit volume) lands on
+// it: give its object a collider for the blows to land on.
 class StraightWalker : public eng::Behaviour {
  public:
   eng::Ref<eng::Transform> target;  // the object tagged "Player" when empty
@@ -55,6 +57,7 @@ class StraightWalker : public eng::Behaviour {
 
   void start() override;
   void update() override;
+  void on_trigger_enter(eng::Collider& other) override;
   static void reflect(eng::Reflector<StraightWalker>& r);
 
  private:

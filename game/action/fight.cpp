@@ -71,6 +71,14 @@ void fight::set_attack_volumes(bool on) {
   attackcube4->set_active(on);
 }
 
+bool fight::is_blow(const eng::GameObject& volume) {
+  for (const eng::Transform* t = volume.transform().parent(); t; t = t->parent())
+    if (const fight* f = t->game_object().get_component<fight>())
+      for (const eng::Ref<eng::GameObject>* cube : {&f->attackcube, &f->attackcube2, &f->attackcube3, &f->attackcube4})
+        if (cube->get() == &volume) return true;
+  return false;
+}
+
 void fight::efect() {
   const eng::Transform& at = *pos;
   // The effect is kept in the scene switched off; its copies are shown.

@@ -42,6 +42,9 @@ class fight : public eng::Behaviour {
   void attacktrigoff() { set_attack_volumes(false); }
   void efect();
 
+  // Whether `volume` is one of the hit volumes of a fight on an object above it.
+  static bool is_blow(const eng::GameObject& volume);
+
   static void reflect(eng::Reflector<fight>& r);
 
  private:

@@ -7,6 +7,7 @@
 #include "engine/anim/rig.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/scene/assets.hpp"
+#include "game/action/chase_movers.hpp"
 #include "game/action/fight.hpp"
 #include "game/level/audio_manager.hpp"
 
@@ -20,6 +21,7 @@ namespace {
 using test::ChaseFixture;
 using test::enter_trigger;
 using test::leave_trigger;
+using test::make_trigger_volume;
 
 class Fight : public ChaseFixture {
  protected:
@@ -102,19 +104,94 @@ TEST_F(Fight, BlowsSwitchTheFourHitVolumesAndTheEffectIsCopiedAtThePoint) {
   EXPECT_EQ(copies, 2) << "the copies stay";
 }
 
+eng::AssetLibrary& shipped_characters() {
+  static eng::AssetLibrary* shipped = [] {
+    auto* lib = new eng::AssetLibrary;  // kept for the process: the figures' parts point into it
+    eng::SceneReport report;
+    EXPECT_TRUE(lib->load_file(std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "characters.assets.json", report))
+        << report.to_string();
+    return lib;
+  }();
+  return *shipped;
+}
+
+// The thug (a StraightWalker with the people's shipped moves on its figure)
+// flinches when the player's hook lands on it, and only then: a hook thrown
+// at the air leaves it standing.
+TEST_F(Fight, APunchThatLandsMakesTheThugFlinchAndAMissDoesNot) {
+  eng::AssetLibrary& shipped = shipped_characters();
+  struct Case {
+    const char* what;
+    float thug_ahead;  // metres in front of the fighter
+    bool flinches;
+  };
+  const Case cases[] = {{"lands", 1.0f, true}, {"misses", 6.0f, false}};
+  float x = 60.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The fighter with the player's moves, its four hit volumes in front of it.
+    eng::GameObject* fighter = make("Boxer");
+    fighter->transform().set_position(eng::Vec3(x, 0.0f, 0.0f));
+    eng::Animator& moves = animator_on(*fighter);
+    moves.set_controller(shipped.get<eng::AnimatorController>("PlayerMoves"));
+    auto* punch = fighter->add_component<game::fight>();
+    punch->playeranim = &moves;
+    int n = 0;
+    for (auto* cube : {&punch->attackcube, &punch->attackcube2, &punch->attackcube3, &punch->attackcube4}) {
+      eng::GameObject* v = thing("BlowVolume", false);
+      v->transform().set_parent(&fighter->transform(), false);
+      v->transform().set_local_position(eng::Vec3(n++ % 2 ? 0.3f : -0.3f, 1.2f, 0.7f));
+      make_trigger_volume(*v, eng::Vec3(0.5f));
+      *cube = v;
+    }
+    punch->pos = &fighter->transform();
+    punch->effects = thing("Spark", false);
+    // The thug, facing the fighter, with a body for the blows to land on.
+    eng::GameObject* thug = make("Thug");
+    thug->set_active(false);
+    thug->transform().set_position(eng::Vec3(x, 0.0f, c.thug_ahead));
+    eng::Animator& thug_moves = animator_on(*thug);
+    thug_moves.set_controller(shipped.get<eng::AnimatorController>("PersonMoves"));
+    thug->add_component<eng::Rig>()->model = shipped.get<eng::Template>("ManFigure");
+    auto* body = thug->add_component<eng::BoxCollider>();
+    body->size = eng::Vec3(0.8f, 1.9f, 0.8f);
+    body->center = eng::Vec3(0.0f, 0.95f, 0.0f);
+    auto* walker = thug->add_component<game::StraightWalker>();
+    walker->target = &fighter->transform();
+    walker->sight = 0.5f;  // stands where it is
+    thug->set_active(true);
+    x += 30.0f;
+    frames(3);
+    world.prepare_draw();
+    const eng::Transform* neck = thug->transform().find("ManFigure/Hips/Spine/Neck");
+    ASSERT_NE(neck, nullptr);
+    const eng::Quat standing = neck->local_rotation();
+
+    punch->fightbtn();
+    bool flinched = false;
+    float recoil = 0.0f;  // degrees the thug's head turned from how it stood
+    for (int i = 0; i < 90; ++i) {
+      frames(1);
+      world.prepare_draw();  // posed as the window poses it
+      flinched = flinched || thug_moves.current_state(0).is_name("Flinch");
+      const float d = std::abs(glm::dot(standing, neck->local_rotation()));
+      recoil = std::max(recoil, 2.0f * std::acos(std::min(1.0f, d)) * 57.29578f);
+    }
+    EXPECT_EQ(punch->combostep, 0) << "the hook ran out";
+    EXPECT_EQ(flinched, c.flinches);
+    if (c.flinches) EXPECT_GT(recoil, 20.0f) << "the head snaps back";
+    else EXPECT_LT(recoil, 10.0f) << "no more than its idle sway";
+    EXPECT_TRUE(thug_moves.current_state(0).is_name("Move")) << "back to standing after the flinch";
+  }
+}
+
 // The player's controller the levels ship, on the player's figure, with the
 // fight on an object of its own (as the chase level has it): the fight clips'
 // events chain the combo, switch the hit volumes around each blow and show
 // the effect, a combo that is not chained on ends with its move, and the
 // figure's arms throw the blows.
 TEST_F(Fight, ThePlayersShippedFightMovesChainTheComboOnAFightOfItsOwn) {
-  static eng::AssetLibrary* shipped = [] {
-    auto* lib = new eng::AssetLibrary;  // kept for the process: the figure's parts point into it
-    eng::SceneReport report;
-    EXPECT_TRUE(lib->load_file(std::filesystem::path(MISSION_SOURCE_DIR) / "scenes" / "characters.assets.json", report))
-        << report.to_string();
-    return lib;
-  }();
+  eng::AssetLibrary* shipped = &shipped_characters();
   eng::GameObject* player = make("Player");
   anim = &animator_on(*player);
   anim->set_controller(shipped->get<eng::AnimatorController>("PlayerMoves"));
