@@ -9,6 +9,7 @@
 #include "engine/ui/layout.hpp"
 #include "game/action/skate.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -154,6 +155,34 @@ TEST_F(Stations, TheRampRunIsWonRoundTheBendAndJumpsOnEveryRamp) {
   EXPECT_EQ(result(), "Skate ramps: won! +30 coins");
   EXPECT_EQ(jumps, 2);
   EXPECT_EQ(coins(), 30);
+}
+
+// The rider stands on the deck: both soles on its top, not in it, while the
+// board rolls (the figure posed as the window poses it before a draw).
+TEST_F(Stations, TheSkatersFeetStandOnTheDeck) {
+  for (const char* station : {"SkateRampsStation", "SkateCollectStation"}) {
+    SCOPED_TRACE(station);
+    play_station(station);
+    ASSERT_NE(find("Skater"), nullptr);
+    eng::Transform& model = find("SkaterModel")->transform();
+    const eng::Transform* deck = model.find("Deck");
+    const eng::Transform* feet[] = {model.find("BoyFigure/Hips/HipL/KneeL/FootL"),
+                                    model.find("BoyFigure/Hips/HipR/KneeR/FootR")};
+    ASSERT_TRUE(deck && feet[0] && feet[1]);
+    float lowest = 1e9f, highest = -1e9f;  // soles above the deck's top, metres
+    for (int i = 0; i < 90; ++i) {  // a second and a half of rolling, before the first ramp
+      world.step();
+      world.prepare_draw();
+      const float top = deck->position().y + 0.5f * deck->lossy_scale().y;
+      for (const eng::Transform* foot : feet) {
+        const float sole = foot->position().y - 0.5f * foot->lossy_scale().y;
+        lowest = std::min(lowest, sole - top);
+        highest = std::max(highest, sole - top);
+      }
+    }
+    EXPECT_GT(lowest, -0.015f) << "the feet sink into the deck";
+    EXPECT_LT(highest, 0.015f) << "the feet float over the deck";
+  }
 }
 
 TEST_F(Stations, SkateRunsAreLostInAFailVolume) {
