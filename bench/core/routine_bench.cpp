@@ -141,7 +141,9 @@ BENCHMARK(BM_RoutineResumeWithTimedWait);
 // Scheduling alone: insert a wait into the timer wheel and take it out again.
 void BM_ScheduleWait(benchmark::State& state) {
   eng::World world;
+  std::vector<eng::detail::RoutineRecord> records(kRoutines);
   std::vector<eng::detail::RoutineNode> nodes(kRoutines);
+  for (int i = 0; i < kRoutines; ++i) nodes[i].set_record(&records[i]);
   float delay = 0.0f;
   std::uint64_t before = bench::allocations();
   for (auto _ : state) {
@@ -150,7 +152,7 @@ void BM_ScheduleWait(benchmark::State& state) {
       if (delay > 7.0f) delay -= 7.0f;
       world.routines().schedule(n, eng::detail::WaitKind::Scaled, delay);
     }
-    for (auto& n : nodes) n.timer.unlink();
+    for (auto& r : records) r.timer.unlink();
   }
   std::uint64_t allocs = bench::allocations() - before;
   state.counters["allocs_per_wait"] =

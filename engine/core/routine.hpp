@@ -40,7 +40,9 @@ namespace detail {
 void* routine_frame_alloc(std::size_t size);
 void routine_frame_free(void* p, std::size_t size);
 
-enum class WaitKind : std::uint8_t { None, Scaled, Unscaled, NextFrame, Child };
+// What a routine waits for. Running: its body is running now (it is being
+// resumed, or started); a routine stopped while running ends at its next wait.
+enum class WaitKind : std::uint8_t { None, Running, Scaled, Unscaled, NextFrame, Child };
 
 // Intrusive circular list link; a sentinel links to itself.
 struct Link {
@@ -63,36 +65,65 @@ struct Link {
   bool empty() const { return next == this; }
 };
 
-// Sits at the start of the coroutine frame's promise. What a resume touches
-// comes first, so that it shares a cache line with the frame's header, and
-// the whole stays small enough for the frame to fill two lines (the scheduler
-// and the routine's coroutine handle follow from the owner and the promise).
+struct RoutineRecord;
+
+// The routine's promise: one word, all that resuming it and waiting a frame
+// again touch (what it waits for, whether it was stopped, whether it holds a
+// place in a frame list) beside the address of its record. With the frame's
+// header and the body's own state it then fits the one cache line its frame
+// takes. The rest is kept by the scheduler.
 struct RoutineNode {
-  Link timer;  // first member: a Link* in a timer list is a RoutineNode*
-  WaitKind wait = WaitKind::None;
-  bool is_invoke = false;       // scheduled operations survive deactivation
-  bool resuming = false;        // its body is running now
-  bool stop_requested = false;  // stopped while running: the frame goes at its next suspension
-  // Waiting for the next frame: its place in one of the scheduler's two frame lists.
-  std::uint8_t frame_list = 0;
-  bool failed = false;          // its body threw: the scheduler holds the error
-  std::uint32_t frame_slot = UINT32_MAX;
-  std::uint32_t slot = 0;       // in the scheduler's slot table
-  std::uint64_t earliest_frame = 0;  // the first frame in which it may resume
-  double due = 0.0;
-  // Colder: ownership, cancelling and nesting.
-  Link owner_link;  // in the owner's routine list
-  Behaviour* owner = nullptr;
-  const void* key = nullptr;  // scheduled operations: what cancel matches
-  std::uint32_t parent = 0;   // slot of a routine awaiting this one (0: none)
-  std::uint32_t child = 0;    // slot of the routine this one awaits (0: none)
+  static constexpr std::uintptr_t kWaitBits = 7;
+  static constexpr std::uintptr_t kStopped = 8;       // stopped while running: the frame goes at its next suspension
+  static constexpr std::uintptr_t kInFrameList = 16;  // has a place in a frame list (the record says where)
+  static constexpr std::uintptr_t kFlagBits = 31;     // records are aligned to a cache line
+  std::uintptr_t bits = 0;
+
+  RoutineRecord* record() const { return reinterpret_cast<RoutineRecord*>(bits & ~kFlagBits); }
+  void set_record(RoutineRecord* r) { bits = reinterpret_cast<std::uintptr_t>(r) | (bits & kFlagBits); }
+  WaitKind wait() const { return static_cast<WaitKind>(bits & kWaitBits); }
+  void set_wait(WaitKind w) { bits = (bits & ~kWaitBits) | static_cast<std::uintptr_t>(w); }
+  bool stop_requested() const { return (bits & kStopped) != 0; }
+  void request_stop() { bits |= kStopped; }
+  bool in_frame_list() const { return (bits & kInFrameList) != 0; }
+  void set_in_frame_list(bool in) { bits = in ? (bits | kInFrameList) : (bits & ~kInFrameList); }
 };
+
+// A routine's bookkeeping beside its frame: timers, frame lists, ownership,
+// cancelling and nesting. Kept by the scheduler at a fixed address while the
+// routine lives; what a timed wait and its resume read comes first, in the
+// record's first cache line.
+struct alignas(64) RoutineRecord {
+  Link timer;  // first member: a Link* in a timer list is a RoutineRecord*
+  double due = 0.0;
+  std::uint64_t earliest_frame = 0;  // the first frame in which it may resume
+  RoutineNode* node = nullptr;       // null once stopped or ended
+  RoutineScheduler* scheduler = nullptr;
+  Behaviour* owner = nullptr;
+  std::uint32_t frame_slot = 0;  // its place in frame list `frame_list`, while it has one
+  std::uint8_t frame_list = 0;
+  bool is_invoke = false;  // scheduled operations survive deactivation
+  bool failed = false;     // its body threw: the scheduler holds the error
+  // Colder: ownership, cancelling and nesting.
+  Link owner_link;            // in the owner's routine list
+  const void* key = nullptr;  // scheduled operations: what cancel matches
+  std::uint32_t slot = 0;     // its index: what a RoutineHandle names
+  std::uint32_t generation = 1;
+  std::uint32_t next_free = 0;
+  std::uint32_t parent = 0;  // slot of a routine awaiting this one (0: none)
+  std::uint32_t child = 0;   // slot of the routine this one awaits (0: none)
+};
+
+// The routine waits for the next frame and has no place in a frame list yet:
+// its scheduler gives it one (out of line, so that a routine's body keeps
+// only the quick path of a frame wait).
+void wait_next_frame(RoutineNode& node);
 
 // The routine failed: hands the error to its scheduler.
 void routine_failed(RoutineNode& node, std::exception_ptr error) noexcept;
 
-inline RoutineNode* node_of_owner_link(Link* l) {
-  return reinterpret_cast<RoutineNode*>(reinterpret_cast<char*>(l) - offsetof(RoutineNode, owner_link));
+inline RoutineRecord* record_of_owner_link(Link* l) {
+  return reinterpret_cast<RoutineRecord*>(reinterpret_cast<char*>(l) - offsetof(RoutineRecord, owner_link));
 }
 
 }  // namespace detail
@@ -185,12 +216,12 @@ class TimerWheel {
   TimerWheel();
   TimerWheel(const TimerWheel&) = delete;
   TimerWheel& operator=(const TimerWheel&) = delete;
-  void insert(detail::RoutineNode* node) {
-    std::uint64_t s = slot_of(node->due);
+  void insert(detail::RoutineRecord* record) {
+    std::uint64_t s = slot_of(record->due);
     if (s < next_slot_) s = next_slot_;
-    buckets_[s % kBuckets].push_back(&node->timer);
+    buckets_[s % kBuckets].push_back(&record->timer);
   }
-  // Calls fn(node) for every node with due <= now that may resume in `frame`,
+  // Calls fn(record) for every record with due <= now that may resume in `frame`,
   // unlinked, in bucket then insertion order. Nodes scheduled while this runs
   // wait for the next call.
   template <typename Fn>
@@ -222,13 +253,19 @@ void TimerWheel::collect_due(double now, std::uint64_t frame, Fn&& fn) {
     while (!pending.empty()) {
       detail::Link* l = pending.next;
       l->unlink();
-      auto* node = reinterpret_cast<detail::RoutineNode*>(l);
-      if (node->earliest_frame > frame) {
+      auto* record = reinterpret_cast<detail::RoutineRecord*>(l);
+      // Ask ahead for the next routine's frame and the record after it, so
+      // that walking the list and reaching each frame overlap the resumes.
+      if (pending.next != &pending) {
+        __builtin_prefetch(reinterpret_cast<detail::RoutineRecord*>(pending.next)->node, 1);
+        __builtin_prefetch(pending.next->next, 1);
+      }
+      if (record->earliest_frame > frame) {
         // Due by time but scheduled in this frame: keep it in the current
         // slot, which the next call processes again.
         buckets_[last % kBuckets].push_back(l);
-      } else if (node->due <= now + kTolerance) {
-        fn(node);
+      } else if (record->due <= now + kTolerance) {
+        fn(record);
       } else {
         bucket.push_back(l);
       }

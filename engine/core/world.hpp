@@ -103,9 +103,18 @@ struct ClassDispatch {
 ClassDispatch* class_dispatch(ClassId id);
 void register_class_dispatch(ClassId id, ClassDispatch dispatch);
 
+// Memory for component pools. A chunk of kLargeChunkBytes is aligned to its
+// size and offered to the system as one large page where it has them: a pass
+// over a class of many thousand behaviours then walks a few pages rather than
+// thousands (each a translation the core would otherwise look up).
+inline constexpr std::size_t kLargeChunkBytes = std::size_t{2} << 20;
+void* pool_chunk_alloc(std::size_t bytes, std::size_t align);
+void pool_chunk_free(void* p, std::size_t bytes, std::size_t align) noexcept;
+
 // Pools per class keep each class's components together, in creation order
 // while none are freed: the update pass over a class then walks its memory
-// forwards. Chunks double in size (32 objects first), so a class with many
+// forwards. Chunks double in size (32 objects first) until one would take a
+// quarter of a large chunk, then come as large chunks: a class with many
 // behaviours is a few long runs rather than many short ones.
 template <typename T>
 class ComponentPool {
@@ -132,26 +141,38 @@ class ComponentPool {
   static constexpr std::size_t kAlign = alignof(T) > alignof(FreeNode) ? alignof(T) : alignof(FreeNode);
   static constexpr std::size_t kStride = (kSize + kAlign - 1) / kAlign * kAlign;
   static constexpr std::size_t kFirstChunk = 32;
-  static constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 20;
-  struct ChunkFree {
-    void operator()(unsigned char* p) const { ::operator delete(p, std::align_val_t{kAlign}); }
+  struct Chunk {
+    unsigned char* base;
+    std::size_t bytes;
+    std::size_t align;
   };
   static ComponentPool& self() {
     static ComponentPool p;
     return p;
   }
+  ~ComponentPool() {
+    for (const Chunk& c : chunks_) pool_chunk_free(c.base, c.bytes, c.align);
+  }
   void grow() {
-    const std::size_t count = next_chunk_;
-    if (next_chunk_ * 2 * kStride <= kMaxChunkBytes) next_chunk_ *= 2;
-    auto* base = static_cast<unsigned char*>(::operator new(count * kStride, std::align_val_t{kAlign}));
-    chunks_.emplace_back(base);
+    std::size_t count = next_chunk_;
+    std::size_t bytes = count * kStride;
+    std::size_t align = kAlign;
+    if (bytes >= kLargeChunkBytes / 4 && kStride <= kLargeChunkBytes) {
+      count = kLargeChunkBytes / kStride;
+      bytes = kLargeChunkBytes;
+      align = kLargeChunkBytes;
+    } else {
+      next_chunk_ *= 2;
+    }
+    auto* base = static_cast<unsigned char*>(pool_chunk_alloc(bytes, align));
+    chunks_.push_back({base, bytes, align});
     for (std::size_t i = count; i-- > 0;) {
       auto* n = reinterpret_cast<FreeNode*>(base + i * kStride);
       n->next = free_;
       free_ = n;
     }
   }
-  std::vector<std::unique_ptr<unsigned char, ChunkFree>> chunks_;
+  std::vector<Chunk> chunks_;
   FreeNode* free_ = nullptr;
   std::size_t next_chunk_ = kFirstChunk;
 };
@@ -228,35 +249,44 @@ class RoutineScheduler {
   // Used by the awaitables.
   inline void schedule(detail::RoutineNode& node, detail::WaitKind kind, float seconds);
   void leave_frame_list(detail::RoutineNode& node) {
-    if (node.frame_slot == UINT32_MAX) return;
-    frame_lists_[node.frame_list][node.frame_slot] = nullptr;
-    node.frame_slot = UINT32_MAX;
+    if (!node.in_frame_list()) return;
+    const detail::RoutineRecord& r = *node.record();
+    frame_lists_[r.frame_list][r.frame_slot] = nullptr;
+    node.set_in_frame_list(false);
   }
   bool start_child(detail::RoutineNode& parent, Routine::handle_type child);
 
  private:
   friend void detail::routine_failed(detail::RoutineNode&, std::exception_ptr) noexcept;
-  detail::RoutineNode* node_at(std::uint32_t slot) const { return slot ? slots_[slot].node : nullptr; }
+  static constexpr std::uint32_t kRecordShift = 8;  // records come in chunks of 256
+  detail::RoutineRecord& record(std::uint32_t slot) const {
+    return record_chunks_[slot >> kRecordShift][slot & ((1u << kRecordShift) - 1)];
+  }
+  detail::RoutineRecord* record_at(std::uint32_t slot) const { return slot ? &record(slot) : nullptr; }
+  detail::RoutineRecord& new_record();
+  void free_record(detail::RoutineRecord& r);
   inline void resume(detail::RoutineNode& node);
   void after_resume(detail::RoutineNode& node);  // the routine ended, failed or was stopped
-  void finish(detail::RoutineNode& node);
-  void destroy_node(detail::RoutineNode& node);
-  RoutineHandle handle_of(const detail::RoutineNode& node) const;
+  // A routine of the pass list that did not wait a frame again.
+  void left_pass(detail::RoutineNode& node, std::size_t index, std::size_t& holes);
+  void join_frame_waits(std::uint64_t frame);
+  void finish(detail::RoutineRecord& r);
+  void destroy_node(detail::RoutineRecord& r);
+  RoutineHandle handle_of(const detail::RoutineRecord& r) const { return {r.slot, r.generation}; }
 
-  struct Slot {
-    detail::RoutineNode* node = nullptr;
-    std::uint32_t generation = 1;
-    std::uint32_t next_free = 0;
-  };
   World& world_;
   TimerWheel scaled_;
   TimerWheel unscaled_;
   // Routines waiting for the next frame: [0] those the pass resumes, each
   // keeping its place while it waits a frame again (the common case costs no
-  // bookkeeping), and [1] new waits, which join [0] at the next pass. Plain
-  // arrays rather than a linked list: resuming walks them without chasing pointers.
+  // bookkeeping), and [1] new waits, which join [0] at the first pass of a
+  // frame they may resume in. Plain arrays rather than a linked list:
+  // resuming walks them without chasing pointers.
   std::vector<detail::RoutineNode*> frame_lists_[2];
-  std::vector<Slot> slots_;
+  // Records at fixed addresses (the timer and owner lists link them), in
+  // chunks; slot 0 is no routine.
+  std::vector<std::unique_ptr<detail::RoutineRecord[]>> record_chunks_;
+  std::uint32_t record_count_ = 1;
   std::uint32_t free_head_ = 0;
   std::size_t live_ = 0;
   bool in_pass_ = false;  // inside run_due
@@ -451,18 +481,11 @@ namespace detail {
 template <typename T, int P>
 void run_phase(std::vector<Behaviour*>& items, std::size_t n, World& world) {
   static constexpr const char* kStep = P == kUpdate ? "update" : (P == kFixed ? "fixed_update" : "late_update");
-  // The pass is bound by memory at scale: ask a few behaviours ahead for the
-  // line where the class's own fields begin (what an update reads first).
-  constexpr std::size_t kAhead = 64;
-  constexpr std::size_t kFieldsAt = sizeof(Behaviour) < sizeof(T) ? sizeof(Behaviour) : 0;
   // An update may enable behaviours of this class (the list grows and may
-  // move): read it through the vector each time.
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      if (Behaviour* ahead = items[i + kAhead]) __builtin_prefetch(reinterpret_cast<const char*>(ahead) + kFieldsAt, 1);
-    }
-    Behaviour* b = items[i];
-    if (!b) continue;
+  // move): read it through the vector each time. A behaviour disabled or
+  // destroyed during the pass left a hole (null) in its place.
+  auto run = [&](Behaviour* b) {
+    if (!b) return;
     try {
       if constexpr (P == kUpdate) static_cast<T*>(b)->T::update();
       else if constexpr (P == kFixed) static_cast<T*>(b)->T::fixed_update();
@@ -470,33 +493,46 @@ void run_phase(std::vector<Behaviour*>& items, std::size_t n, World& world) {
     } catch (...) {
       world.report(b, std::current_exception(), kStep);
     }
+  };
+  // The pass is bound by memory at scale: ask well ahead for the line where
+  // the class's own fields begin (what an update reads first). Asking for a
+  // hole's line does nothing.
+  constexpr std::size_t kAhead = 128;
+  constexpr std::size_t kFieldsAt = sizeof(Behaviour) < sizeof(T) ? sizeof(Behaviour) : 0;
+  std::size_t i = 0;
+  for (; i + kAhead < n; ++i) {
+    __builtin_prefetch(reinterpret_cast<const char*>(items[i + kAhead]) + kFieldsAt, 1);
+    run(items[i]);
   }
+  for (; i < n; ++i) run(items[i]);
 }
 }  // namespace detail
 
 inline void RoutineScheduler::schedule(detail::RoutineNode& node, detail::WaitKind kind, float seconds) {
-  if (node.stop_requested) return;  // stopped from inside its own body
+  if (node.stop_requested()) return;  // stopped from inside its own body
   const Time& t = world_.time();
-  node.wait = kind;
+  detail::RoutineRecord& r = *node.record();
+  node.set_wait(kind);
   // Inside a frame the wait lasts at least until the next frame; between
   // frames (scene set-up, tests) the next frame to run counts.
-  node.earliest_frame = t.frame_count + (in_pass_ || world_.in_frame() ? 1 : 0);
+  r.earliest_frame = t.frame_count + (in_pass_ || world_.in_frame() ? 1 : 0);
   switch (kind) {
     case detail::WaitKind::Scaled:
       leave_frame_list(node);
-      node.due = t.time + static_cast<double>(seconds);
-      scaled_.insert(&node);
+      r.due = t.time + static_cast<double>(seconds);
+      scaled_.insert(&r);
       break;
     case detail::WaitKind::Unscaled:
       leave_frame_list(node);
-      node.due = t.unscaled_time + static_cast<double>(seconds);
-      unscaled_.insert(&node);
+      r.due = t.unscaled_time + static_cast<double>(seconds);
+      unscaled_.insert(&r);
       break;
     case detail::WaitKind::NextFrame:
-      if (node.frame_slot != UINT32_MAX) break;  // resumed by the pass: it keeps its place
-      node.frame_list = 1;
-      node.frame_slot = static_cast<std::uint32_t>(frame_lists_[1].size());
+      if (node.in_frame_list()) break;  // resumed by the pass: it keeps its place
+      r.frame_list = 1;
+      r.frame_slot = static_cast<std::uint32_t>(frame_lists_[1].size());
       frame_lists_[1].push_back(&node);
+      node.set_in_frame_list(true);
       break;
     default:
       break;
@@ -504,36 +540,34 @@ inline void RoutineScheduler::schedule(detail::RoutineNode& node, detail::WaitKi
 }
 
 inline void RoutineScheduler::resume(detail::RoutineNode& node) {
-  node.wait = detail::WaitKind::None;
-  node.resuming = true;
+  node.set_wait(detail::WaitKind::Running);
   detail::coro_of(node).resume();
-  node.resuming = false;
   // A routine that suspended on a new wait is the common case; anything else
   // (it ended, it threw, it was stopped) is handled out of line.
-  if (node.wait == detail::WaitKind::None || node.stop_requested) after_resume(node);
+  if (node.wait() == detail::WaitKind::Running) after_resume(node);
 }
 
 inline void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   auto& n = h.promise().node;
-  if (n.stop_requested) return;  // stopped from inside its own body (its owner may be gone)
-  n.owner->world().routines().schedule(n, detail::WaitKind::Scaled, seconds);
+  if (n.stop_requested()) return;  // stopped from inside its own body (its owner may be gone)
+  n.record()->scheduler->schedule(n, detail::WaitKind::Scaled, seconds);
 }
 inline void WaitRealtime::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   auto& n = h.promise().node;
-  if (n.stop_requested) return;  // stopped from inside its own body (its owner may be gone)
-  n.owner->world().routines().schedule(n, detail::WaitKind::Unscaled, seconds);
+  if (n.stop_requested()) return;  // stopped from inside its own body (its owner may be gone)
+  n.record()->scheduler->schedule(n, detail::WaitKind::Unscaled, seconds);
 }
 inline void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   auto& n = h.promise().node;
   // Resumed by the frame pass and waiting a frame again: it keeps its place
   // in the pass's list, and the next pass knows it is due in the next frame,
-  // so only the wait itself is written.
-  if (n.frame_slot != UINT32_MAX && !n.stop_requested) {
-    n.wait = detail::WaitKind::NextFrame;
+  // so only the wait itself is written (and the body calls nothing).
+  if ((n.bits & (detail::RoutineNode::kStopped | detail::RoutineNode::kInFrameList)) ==
+      detail::RoutineNode::kInFrameList) {
+    n.set_wait(detail::WaitKind::NextFrame);
     return;
   }
-  if (n.stop_requested) return;  // stopped from inside its own body (its owner may be gone)
-  n.owner->world().routines().schedule(n, detail::WaitKind::NextFrame, 0.0f);
+  detail::wait_next_frame(n);
 }
 
 template <typename T, typename... Args>

@@ -1,5 +1,6 @@
 #include "tests/support/fixture.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,68 @@ TEST_F(LifecycleTest, AnUpdateChangingItsOwnClassListKeepsThePassTrue) {
   for (std::size_t i = 0; i < live.size(); ++i) EXPECT_EQ(live[i]->updates, i < 100 ? 6 : 4) << i;
   for (Tally* t : sleepers) EXPECT_EQ(t->updates, 2);
   g_live = g_sleepers = nullptr;
+}
+
+// A class with many behaviours, each as large as a designer's script, and a
+// small class used before it: the pass goes class by class, each in enable order.
+std::vector<int>* g_order = nullptr;
+class Marcher final : public eng::Behaviour {
+ public:
+  int id = 0;
+  char fields[240] = {};
+  void (*on_update)(Marcher&) = nullptr;
+  void update() override {
+    g_order->push_back(id);
+    if (on_update) on_update(*this);
+  }
+};
+class Herald final : public eng::Behaviour {
+ public:
+  int id = 0;
+  void update() override { g_order->push_back(id); }
+};
+std::vector<Marcher*>* g_marchers = nullptr;
+
+TEST_F(LifecycleTest, APassOverManyBehavioursKeepsClassThenEnableOrder) {
+  constexpr int kMarchers = 3000;  // more than the first chunks of the class's pool hold
+  std::vector<Marcher*> marchers;
+  std::vector<int> order;
+  g_order = &order;
+  g_marchers = &marchers;
+  for (int i = 0; i < kMarchers; ++i) {
+    if (i % 1000 == 0) make_with<Herald>("herald")->id = -1 - i / 1000;  // its class is used first
+    marchers.push_back(make_with<Marcher>("marcher"));
+    marchers.back()->id = i;
+  }
+  marchers[40]->set_enabled(false);
+  frames(1);
+  // Re-enabled between frames: it goes behind every other of its class.
+  marchers[5]->set_enabled(false);
+  marchers[5]->set_enabled(true);
+  // During the pass: one destroyed (it works on until the end of the frame),
+  // one disabled ahead (skipped from then on), one enabled (joins next frame).
+  marchers[10]->on_update = [](Marcher& self) {
+    self.on_update = nullptr;
+    Marcher& doomed = *(*g_marchers)[20];
+    doomed.world().destroy(&doomed.game_object());
+    (*g_marchers)[30]->set_enabled(false);
+    (*g_marchers)[40]->set_enabled(true);
+  };
+  order.clear();
+  frames(1);
+  auto expected = [&](std::initializer_list<int> skipped, std::initializer_list<int> behind) {
+    std::vector<int> e = {-1, -2, -3};
+    for (int i = 0; i < kMarchers; ++i)
+      if (std::find(skipped.begin(), skipped.end(), i) == skipped.end()) e.push_back(i);
+    e.insert(e.end(), behind.begin(), behind.end());
+    return e;
+  };
+  EXPECT_EQ(order, expected({5, 30, 40}, {5}));
+  order.clear();
+  frames(1);
+  EXPECT_EQ(order, expected({5, 20, 30, 40}, {5, 40}));
+  g_order = nullptr;
+  g_marchers = nullptr;
 }
 
 TEST_F(LifecycleTest, StartWaitsForTheBehaviourToBeEnabled) {

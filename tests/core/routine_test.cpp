@@ -75,6 +75,39 @@ class Sequencer : public eng::Behaviour {
     note("stop");
     stop_routine(victim);
   }
+  eng::RoutineHandle started;
+  eng::Routine stops_itself_then_starts_another() {
+    co_await eng::next_frame();
+    stop_routine(self_handle);
+    started = start_routine(ticks("new"));  // while the stopped one's body still runs
+    co_await eng::next_frame();
+    note("never");
+  }
+  eng::RoutineHandle parent_handle;
+  eng::Routine stops_its_parent() {
+    note("child");
+    stop_routine(parent_handle);
+    co_await eng::next_frame();
+    note("child-never");
+  }
+  eng::Routine stopped_by_its_child() {
+    co_await eng::next_frame();
+    co_await stops_its_parent();
+    note("parent-never");
+  }
+  eng::Routine stops_itself_then_awaits() {
+    co_await eng::next_frame();
+    stop_routine(self_handle);
+    co_await child();
+    note("never");
+  }
+  int counted = 0;
+  eng::Routine counts() {
+    for (;;) {
+      ++counted;
+      co_await eng::next_frame();
+    }
+  }
   eng::Routine alternates() {
     for (;;) {
       note("frame");
@@ -289,6 +322,54 @@ TEST_F(RoutineTest, ARoutineStoppedInThePassDoesNotRunAgain) {
   frames(2);
   EXPECT_EQ(seq->log.size(), 3u);
   EXPECT_EQ(world.routines().count(), 1u);
+}
+
+TEST_F(RoutineTest, ARoutineStoppedWhileItRunsEndsAtItsWaitWhateverItStarts) {
+  // It starts another routine after stopping itself: the new one lives on
+  // with a handle of its own.
+  seq->self_handle = seq->start_routine(seq->stops_itself_then_starts_another());
+  frames(3);
+  EXPECT_FALSE(seq->routine_running(seq->self_handle));
+  EXPECT_TRUE(seq->routine_running(seq->started));
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"new@0", "new@1", "new@2"}));
+  EXPECT_EQ(world.routines().count(), 1u);
+  seq->stop_routine(seq->started);
+  EXPECT_EQ(world.routines().count(), 0u);
+
+  // A child whose first steps stop its parent goes with it.
+  seq->log.clear();
+  seq->parent_handle = seq->start_routine(seq->stopped_by_its_child());
+  frames(3);
+  EXPECT_EQ(seq->log, (std::vector<std::string>{"child@3"}));
+  EXPECT_EQ(world.routines().count(), 0u);
+
+  // One stopped before it awaits a child never starts the child.
+  seq->log.clear();
+  seq->self_handle = seq->start_routine(seq->stops_itself_then_awaits());
+  frames(3);
+  EXPECT_EQ(seq->log, std::vector<std::string>{});
+  EXPECT_EQ(world.routines().count(), 0u);
+}
+
+TEST_F(RoutineTest, HandlesOfEndedRoutinesNeverNameTheirSuccessors) {
+  std::vector<eng::RoutineHandle> handles;
+  for (int i = 0; i < 600; ++i) handles.push_back(seq->start_routine(seq->counts()));
+  frames(1);
+  std::vector<eng::RoutineHandle> ended;
+  for (std::size_t i = 0; i < handles.size(); i += 2) {
+    ended.push_back(handles[i]);
+    world.routines().stop(handles[i]);
+  }
+  for (int i = 0; i < 300; ++i) seq->start_routine(seq->counts());  // they take the ended ones' places
+  for (eng::RoutineHandle h : ended) {
+    EXPECT_FALSE(seq->routine_running(h));
+    world.routines().stop(h);  // stops nothing now
+  }
+  for (std::size_t i = 1; i < handles.size(); i += 2) EXPECT_TRUE(seq->routine_running(handles[i]));
+  EXPECT_EQ(world.routines().count(), 600u);
+  seq->counted = 0;
+  frames(1);
+  EXPECT_EQ(seq->counted, 600);
 }
 
 }  // namespace

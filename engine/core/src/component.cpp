@@ -2,6 +2,13 @@
 
 #include "engine/core/world.hpp"
 
+#include <cstdint>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace eng {
 
 namespace detail {
@@ -20,6 +27,36 @@ std::vector<std::unique_ptr<ClassDispatch>>& dispatch_table() {
 ClassDispatch* class_dispatch(ClassId id) {
   auto& t = dispatch_table();
   return id < t.size() ? t[id].get() : nullptr;
+}
+
+void* pool_chunk_alloc(std::size_t bytes, std::size_t align) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (align == kLargeChunkBytes) {
+    // Map one chunk more than asked and keep the aligned part of it.
+    const std::size_t span = bytes + align;
+    void* m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t aligned = (start + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
+    const std::uintptr_t end = start + span;
+    if (aligned > start) munmap(m, aligned - start);
+    if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // a hint: without large pages it stays as it is
+    return reinterpret_cast<void*>(aligned);
+  }
+#endif
+  return ::operator new(bytes, std::align_val_t{align});
+}
+
+void pool_chunk_free(void* p, std::size_t bytes, std::size_t align) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (align == kLargeChunkBytes) {
+    munmap(p, bytes);
+    return;
+  }
+#endif
+  (void)bytes;
+  ::operator delete(p, std::align_val_t{align});
 }
 
 void register_class_dispatch(ClassId id, ClassDispatch dispatch) {
