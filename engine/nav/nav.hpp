@@ -142,6 +142,11 @@ class NavMeshAgent final : public Behaviour {
   std::uint32_t slot_ = nav_detail::kNoSlot;
   Vec3 destination_{0.0f};
   Vec3 written_{0.0f};  // the object position the agent last wrote
+  std::uint32_t written_version_ = 0;  // its transform's version right after that write
+  // Where the crowd's last two steps left the object; frames between steps
+  // carry it on along the last step's move.
+  Vec3 step_from_{0.0f};
+  Vec3 step_to_{0.0f};
   Vec3 target_{0.0f};   // the destination on the mesh (mesh height)
   float params_key_[5] = {};  // the fields Detour holds a copy of, as last given
   bool has_target_ = false;
@@ -174,10 +179,15 @@ struct NavStats {
   std::uint64_t cache_hits = 0;  // builds served from the cache
 };
 
-// The service: bakes surfaces when they come, steps the crowds once per frame
-// (after the updates and routines, before the animators) and answers queries.
+// The service: bakes surfaces when they come, steps the crowds and answers
+// queries. The crowds step at a rate of their own (`kCrowdStep` of world time
+// a step, after the updates and routines, before the animators), so walkers
+// take the same ways at any frame rate; the frames between steps carry each
+// walking agent's object on along its last step's move. An agent brought to
+// rest stands where it is seen.
 class NavMeshSystem final : public Service {
  public:
+  static constexpr double kCrowdStep = 1.0 / 20.0;
   explicit NavMeshSystem(World& world);
   ~NavMeshSystem() override;
   NavMeshSystem(const NavMeshSystem&) = delete;

@@ -12,7 +12,15 @@ namespace game {
 void ArrowPointer::update() {
   // One search a frame; the first checkpoint tagged "CP" in creation order
   // wins when a finished one is still around until the end of its frame.
-  if (eng::GameObject* cp = world().find_with_tag(checkpoint_tag())) transform().look_at(cp->transform().position());
+  eng::GameObject* cp = world().find_with_tag(checkpoint_tag());
+  if (!cp) return;
+  eng::Transform& own = transform();
+  const eng::Transform& to = cp->transform();
+  if (cp->handle() == aimed_at_ && to.version() == aimed_version_ && own.version() == own_version_) return;
+  own.look_at(to.position());
+  aimed_at_ = cp->handle();
+  aimed_version_ = to.version();
+  own_version_ = own.version();
 }
 
 void directionarrow::update() { transform().look_at(target->position()); }

@@ -11,6 +11,7 @@
 #include "engine/ui/ui.hpp"
 #include "game/checkpoints/checkpoint_system.hpp"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ class ArrowPointer : public eng::Behaviour {
  public:
   void update() override;
   static void reflect(eng::Reflector<ArrowPointer>&) {}
+
+ private:
+  // The checkpoint it last turned to, and the versions of both transforms
+  // right after: while neither moves (nor a parent), it points there already.
+  eng::Handle aimed_at_;
+  std::uint32_t aimed_version_ = 0;
+  std::uint32_t own_version_ = 0;
 };
 
 // Turns its object towards `target`; buttons switch the arrow object on and off.

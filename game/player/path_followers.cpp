@@ -27,7 +27,11 @@ void followpath::start() { waypointcontainer = world().find_with_tag(waypoint_ta
 
 void followpath::update() {
   speed = boatspeed->value();
-  waypoincontainer& loop = eng::require<waypoincontainer>(waypointcontainer);
+  if (!loop_ || loop_from_ != waypointcontainer.handle()) {
+    loop_ = &eng::require<waypoincontainer>(waypointcontainer);
+    loop_from_ = waypointcontainer.handle();
+  }
+  waypoincontainer& loop = *loop_;
   const eng::Vec3 w = eng::entry(loop.waypoints, current)->position();
   eng::Transform& t = transform();
   if (eng::math::approximately(t.position(), w)) {

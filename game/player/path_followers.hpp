@@ -36,6 +36,11 @@ class followpath : public eng::Behaviour {
   void start() override;
   void update() override;
   static void reflect(eng::Reflector<followpath>& r);
+
+ private:
+  // The loop on `waypointcontainer`, looked up again only when that changes.
+  eng::Ref<waypoincontainer> loop_;
+  eng::Handle loop_from_;
 };
 
 // Walks to `goal` once enabled and feeds the walk blend from its velocity.

@@ -7,6 +7,9 @@
 #include "game/registry.hpp"
 #include "tests/support/fixture.hpp"
 
+#include <functional>
+#include <utility>
+
 namespace test {
 namespace {
 
@@ -39,6 +42,40 @@ TEST_F(Companions, ArrowPointerKeepsItsLastDirectionWithoutACheckpoint) {
   next->transform().set_position(eng::Vec3(0, 0, -10));
   frames(1);
   EXPECT_NEAR(yaw_towards(arrow->transform(), next->transform().position()), 1.0f, 1e-4f);
+}
+
+// Carried by the player: it turns again whenever the checkpoint, the arrow
+// itself or the object carrying it is moved or turned, and only then.
+TEST_F(Companions, ArrowPointerTurnsAgainWheneverEitherEndMoves) {
+  eng::GameObject* player = make("Player");
+  auto* arrow = make_with<game::ArrowPointer>("Arrow");
+  arrow->transform().set_parent(&player->transform());
+  arrow->transform().set_local_position(eng::Vec3(0, 2, 0));
+  eng::GameObject* cp = make("CP1");
+  cp->set_tag(eng::Tag("CP"));
+  cp->transform().set_position(eng::Vec3(10, 0, 0));
+  frames(1);
+  EXPECT_NEAR(yaw_towards(arrow->transform(), cp->transform().position()), 1.0f, 1e-4f);
+  const std::pair<const char*, std::function<void()>> moves[] = {
+      {"checkpoint moved", [&] { cp->transform().set_position(eng::Vec3(0, 0, 10)); }},
+      {"carrier turned", [&] { player->transform().rotate(eng::math::kUp, 90.0f, eng::Space::World); }},
+      {"carrier moved", [&] { player->transform().set_position(eng::Vec3(5, 0, -5)); }},
+      {"arrow turned by code", [&] { arrow->transform().set_local_rotation(eng::Quat(1, 0, 0, 0)); }},
+      {"the next checkpoint", [&] {
+         cp->set_active(false);
+         cp = make("CP2");
+         cp->set_tag(eng::Tag("CP"));
+         cp->transform().set_position(eng::Vec3(-8, 0, 3));
+       }},
+  };
+  for (const auto& [what, move] : moves) {
+    move();
+    frames(1);
+    EXPECT_NEAR(yaw_towards(arrow->transform(), cp->transform().position()), 1.0f, 1e-4f) << what;
+    const eng::Quat facing = arrow->transform().rotation();
+    frames(2);
+    EXPECT_EQ(arrow->transform().rotation(), facing) << what;
+  }
 }
 
 TEST_F(Companions, DirectionArrowFollowsItsTargetAndItsButtonsSwitchTheArrow) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 using eng::Vec3;
 
@@ -356,6 +359,71 @@ TEST_F(NavTest, CrowdStepsWithoutAllocating) {
   test::AllocationCounter count;
   frames(60);
   EXPECT_EQ(count.count(), 0);
+}
+
+// Four walkers cross one another round a wall in the middle, at several
+// frame rates. The crowd steps on the world clock, so every walker takes the
+// same way at every rate (seen at the same moments it stands at the same
+// points), all of them reach their goals, and none comes closer to another
+// than their radii allow, between the crowd's steps too.
+TEST(NavCrowdSteps, WalkersTakeTheSameWaysAtEveryFrameRateAndKeepApart) {
+  const Vec3 starts[] = {{-6, 0, -6}, {6, 0, -6}, {-6, 0, 6}, {6, 0, 6}};
+  constexpr float kSampleEvery = 0.5f;  // seconds; a whole number of frames at every rate below
+  constexpr int kSamples = 24;
+  struct Walk {
+    std::vector<Vec3> seen;  // every walker at every sample
+    float closest = 100.0f;
+    std::vector<Vec3> ends;
+  };
+  const auto walk = [&](int fps) {
+    eng::CaptureSink log;
+    eng::ScopedLogSink sink(log);
+    eng::World world;
+    world.set_frame_duration(1.0f / static_cast<float>(fps));
+    world.add_service<eng::PhysicsWorld>(world);
+    world.add_service<eng::NavMeshSystem>(world);
+    auto* plane = world.create_object("Floor")->add_component<eng::MeshCollider>();
+    plane->source = eng::MeshSource::Plane;
+    plane->size = {20.0f, 0.0f, 20.0f};
+    eng::GameObject* wall = world.create_object("Wall");
+    wall->transform().set_position({0, 1, 0});
+    wall->add_component<eng::BoxCollider>()->size = {4, 2, 1};
+    world.create_object("Level")->add_component<eng::NavMeshSurface>();
+    std::vector<eng::NavMeshAgent*> agents;
+    for (const Vec3& at : starts) {
+      eng::GameObject* o = world.create_object("Walker");
+      o->transform().set_position(at);
+      agents.push_back(o->add_component<eng::NavMeshAgent>());
+    }
+    world.step();
+    for (std::size_t i = 0; i < agents.size(); ++i) EXPECT_TRUE(agents[i]->set_destination(-starts[i]));
+    Walk w;
+    const int frames_per_sample = static_cast<int>(std::lround(kSampleEvery * static_cast<float>(fps)));
+    for (int s = 0; s < kSamples; ++s) {
+      for (int f = 0; f < frames_per_sample - (s == 0 ? 1 : 0); ++f) {
+        world.step();
+        for (std::size_t i = 0; i < agents.size(); ++i)
+          for (std::size_t j = i + 1; j < agents.size(); ++j)
+            w.closest = std::min(w.closest, eng::math::distance(agents[i]->transform().position(),
+                                                                agents[j]->transform().position()));
+      }
+      for (const eng::NavMeshAgent* a : agents) w.seen.push_back(a->transform().position());
+    }
+    for (const eng::NavMeshAgent* a : agents) w.ends.push_back(a->transform().position());
+    EXPECT_EQ(log.count(eng::LogLevel::Warning), 0u) << fps << " frames a second";
+    return w;
+  };
+  const Walk reference = walk(60);
+  for (int fps : {30, 60, 90, 120, 144}) {
+    const Walk w = fps == 60 ? reference : walk(fps);
+    EXPECT_GT(w.closest, 0.85f) << fps << " frames a second";  // the radii add to 1 m
+    for (std::size_t i = 0; i < w.ends.size(); ++i)
+      EXPECT_LT(eng::math::distance(w.ends[i], -starts[i]), 0.2f) << "walker " << i << " at " << fps;
+    ASSERT_EQ(w.seen.size(), reference.seen.size());
+    float apart = 0.0f;
+    for (std::size_t k = 0; k < w.seen.size(); ++k) apart = std::max(apart, eng::math::distance(w.seen[k], reference.seen[k]));
+    EXPECT_LT(apart, 1e-3f) << fps << " frames a second";
+  }
 }
 
 }  // namespace

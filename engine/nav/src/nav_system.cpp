@@ -21,6 +21,8 @@ constexpr float kArriveDistance = 0.05f;
 // Moves of an agent's object by code longer than this place it afresh
 // instead of sliding it along the mesh.
 constexpr float kSlideReach = 1.0f;
+// Slack on the world clock when a crowd step comes due (as the fixed steps have).
+constexpr double kStepTolerance = 1e-7;
 
 float flat_distance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -79,6 +81,7 @@ struct SystemImpl {
   BakeInput input;
   NavStats stats;
   bool any_pending = false;
+  double stepped_to = 0.0;  // world time of the crowds' last step
 
   std::shared_ptr<const BakedMesh> cached(std::uint64_t hash) {
     for (std::size_t i = 0; i < cache.size(); ++i)
@@ -184,10 +187,36 @@ struct SystemImpl {
   }
 
   // The object's placement for a mesh point.
+  Vec3 placement(const NavMeshAgent& a, const Vec3& mesh_point) const {
+    return mesh_point - lift_of(*a.surface_) + Vec3(0.0f, a.baseOffset, 0.0f);
+  }
+
+  // Places the object and remembers it as written (what a later move by code
+  // is told apart from).
+  static void place(NavMeshAgent& a, const Vec3& p) {
+    Transform& t = a.transform();
+    t.set_position(p);
+    a.written_ = t.position();
+    a.written_version_ = t.version();
+  }
+
+  // Puts the object at a mesh point at once, with nothing left to show
+  // between steps.
   void write(NavMeshAgent& a, const Vec3& mesh_point) {
-    const Vec3 p = mesh_point - lift_of(*a.surface_) + Vec3(0.0f, a.baseOffset, 0.0f);
-    a.transform().set_position(p);
-    a.written_ = a.transform().position();
+    place(a, placement(a, mesh_point));
+    a.step_from_ = a.step_to_ = a.written_;
+  }
+
+  // A stop asked by code: the agent stays where it is seen (carried on from
+  // its last step) rather than going back to where that step left it.
+  void hold_where_seen(NavMeshAgent& a) {
+    if (a.step_from_ == a.step_to_) return;
+    SurfaceRuntime& rt = *a.surface_->runtime_;
+    dtCrowdAgent* ag = edit(a);
+    const Vec3 seen = a.written_ - Vec3(0.0f, a.baseOffset, 0.0f) + lift_of(*a.surface_);
+    ag->corridor.movePosition(f3(seen), rt.query, &rt.filter);
+    dtVcopy(ag->npos, ag->corridor.getPos());
+    a.step_from_ = a.step_to_ = a.written_;
   }
 
   // Puts the agent on the surface whose mesh is nearest its object.
@@ -264,6 +293,7 @@ struct SystemImpl {
     // a follower asked every frame most of all.
     if (within_stopping_distance(a, p)) {
       halt(a);
+      hold_where_seen(a);
       a.arrived_ = true;
       a.held_ = true;
       a.held_at_ = v3(crowd_agent(a)->npos);
@@ -300,7 +330,9 @@ struct SystemImpl {
   // The object was moved by code: short moves slide along the mesh, long
   // ones place the agent afresh at the nearest polygon.
   void follow_object(NavMeshAgent& a) {
+    if (a.transform().version() == a.written_version_) return;  // nothing moved it (nor an ancestor)
     const Vec3 pos = a.transform().position();
+    a.written_version_ = a.transform().version();
     if (math::distance(pos, a.written_) < 1e-4f) return;
     a.settled_ = false;  // looks around afresh where it was put
     SurfaceRuntime& rt = *a.surface_->runtime_;
@@ -324,15 +356,33 @@ struct SystemImpl {
     }
     // Where the object was put is kept when it lies on the mesh.
     a.written_ = pos;
+    a.step_from_ = a.step_to_ = pos;
     if (flat_distance(v3(ag->npos), want) > 1e-3f) write(a, v3(ag->npos));
   }
 
+  // A frame: agents come onto the mesh and follow moves by code, the crowds
+  // take the steps that came due on the world clock, and every agent's object
+  // is placed for the time since the last step.
   void step(float dt) {
     for (NavMeshAgent* a : agents)
       if (!a->surface_) attach(*a);
+    for (NavMeshAgent* a : agents)
+      if (a->surface_) follow_object(*a);
+    const double now = sys.world().time().time;
+    const double step = NavMeshSystem::kCrowdStep;
+    while (stepped_to + step <= now + kStepTolerance) {
+      stepped_to += step;
+      crowd_step(static_cast<float>(step));
+    }
+    const float since = static_cast<float>(std::clamp((now - stepped_to) / step, 0.0, 1.0));
+    for (NavMeshAgent* a : agents)
+      if (a->surface_) show(*a, since, dt);
+  }
+
+  void crowd_step(float dt) {
+    if (agents.empty()) return;
     for (NavMeshAgent* a : agents) {
       if (!a->surface_) continue;
-      follow_object(*a);
       float key[5] = {};
       params_key(*a, key);
       // Avoidance plans among the neighbours the crowd found around the agent
@@ -389,23 +439,37 @@ struct SystemImpl {
         halt(*a);
         a->arrived_ = true;
       }
-      const Vec3 vel = v3(ag->vel);
-      const Vec3 p = v3(ag->npos) - lift_of(*a->surface_) + Vec3(0.0f, a->baseOffset, 0.0f);
-      Transform& t = a->transform();
-      const float speed2 = vel.x * vel.x + vel.z * vel.z;
-      const Quat rot = t.rotation();
-      bool turn = false;
-      if (a->updateRotation && speed2 > 1e-4f) {
-        // Walking straight on (the usual frame), there is nothing to turn.
-        const Vec3 heading = rot * math::kForward;
-        turn = std::fabs(heading.y) > 1e-4f || heading.x * vel.x + heading.z * vel.z < 0.99999f * std::sqrt(speed2);
-      }
-      if (turn)
-        t.set_position_and_rotation(
-            p, math::rotate_towards(rot, math::look_rotation(Vec3(vel.x, 0.0f, vel.z)), a->angularSpeed * dt));
-      else
-        t.set_position(p);
-      a->written_ = t.position();
+      a->step_from_ = a->step_to_;
+      if (!a->parked_) a->step_to_ = placement(*a, v3(ag->npos));
+    }
+  }
+
+  // Places the object where the agent's last step left it, carried on along
+  // that step's move for the time `since` then (in steps; an agent brought to
+  // rest stands where its step left it), and, with updateRotation, turns it
+  // towards its velocity.
+  void show(NavMeshAgent& a, float since, float dt) {
+    const dtCrowdAgent* ag = crowd_agent(a);
+    const Vec3 vel = v3(ag->vel);
+    const bool moving = vel.x != 0.0f || vel.y != 0.0f || vel.z != 0.0f;
+    const Vec3 p = moving && a.step_from_ != a.step_to_ ? a.step_to_ + (a.step_to_ - a.step_from_) * since : a.step_to_;
+    Transform& t = a.transform();
+    const float speed2 = vel.x * vel.x + vel.z * vel.z;
+    bool turn = false;
+    Quat rot(1.0f, 0.0f, 0.0f, 0.0f);
+    if (a.updateRotation && speed2 > 1e-4f) {
+      rot = t.rotation();
+      // Walking straight on (the usual frame), there is nothing to turn.
+      const Vec3 heading = rot * math::kForward;
+      turn = std::fabs(heading.y) > 1e-4f || heading.x * vel.x + heading.z * vel.z < 0.99999f * std::sqrt(speed2);
+    }
+    if (turn) {
+      t.set_position_and_rotation(
+          p, math::rotate_towards(rot, math::look_rotation(Vec3(vel.x, 0.0f, vel.z)), a.angularSpeed * dt));
+      a.written_ = t.position();
+      a.written_version_ = t.version();
+    } else if (p != a.written_) {
+      place(a, p);
     }
   }
 };
@@ -465,6 +529,7 @@ void NavMeshAgent::on_enable() {
   slot_ = static_cast<std::uint32_t>(list.size());
   list.push_back(this);
   written_ = transform().position();
+  written_version_ = transform().version();
 }
 
 void NavMeshAgent::on_disable() {
@@ -502,7 +567,10 @@ bool NavMeshAgent::set_destination(const Vec3& target) {
 void NavMeshAgent::reset_path() {
   wants_target_ = false;
   held_ = false;
-  if (surface_ && has_target_ && !arrived_) system_->impl_->halt(*this);
+  if (surface_ && has_target_ && !arrived_) {
+    system_->impl_->halt(*this);
+    system_->impl_->hold_where_seen(*this);
+  }
   has_target_ = false;
   arrived_ = false;
 }
@@ -544,7 +612,10 @@ void NavMeshAgent::set_is_stopped(bool stopped) {
   stopped_ = stopped;
   if (!surface_) return;
   if (stopped) {
-    if (has_target_ && !arrived_) system_->impl_->halt(*this);
+    if (has_target_ && !arrived_) {
+      system_->impl_->halt(*this);
+      system_->impl_->hold_where_seen(*this);
+    }
   } else if (has_target_ && !arrived_) {
     system_->impl_->request(*this);
   }
@@ -576,7 +647,9 @@ std::size_t NavMeshAgent::path_corners(Vec3* out, std::size_t max) const {
 
 // --- NavMeshSystem --------------------------------------------------------------------
 
-NavMeshSystem::NavMeshSystem(World& world) : world_(world), impl_(std::make_unique<SystemImpl>(*this)) {}
+NavMeshSystem::NavMeshSystem(World& world) : world_(world), impl_(std::make_unique<SystemImpl>(*this)) {
+  impl_->stepped_to = world.time().time;
+}
 NavMeshSystem::~NavMeshSystem() = default;
 
 void NavMeshSystem::bake_pending() { impl_->bake_pending(); }
