@@ -147,6 +147,7 @@ class NavMeshAgent final : public Behaviour {
   // carry it on along the last step's move.
   Vec3 step_from_{0.0f};
   Vec3 step_to_{0.0f};
+  float ahead_ = 0.0f;  // how far the object is carried on past the last step
   Vec3 target_{0.0f};   // the destination on the mesh (mesh height)
   float params_key_[5] = {};  // the fields Detour holds a copy of, as last given
   bool has_target_ = false;

@@ -34,16 +34,18 @@ void followpath::update() {
   waypoincontainer& loop = *loop_;
   const eng::Vec3 w = eng::entry(loop.waypoints, current)->position();
   eng::Transform& t = transform();
-  if (eng::math::approximately(t.position(), w)) {
+  const eng::Vec3 at = t.position();
+  if (eng::math::approximately(at, w)) {
     current = (current + 1) % static_cast<int>(loop.waypoints.size());
     return;
   }
   const float dt = delta_time();
-  const eng::Vec3 p = eng::math::move_towards(t.position(), w, speed * dt);
-  t.set_position(p);
+  const eng::Vec3 p = eng::math::move_towards(at, w, speed * dt);
   // Standing on the point already, there is no way to look along.
   if (eng::math::length(w - p) > 0.0f)
-    t.set_rotation(eng::math::slerp(t.rotation(), eng::math::look_rotation(w - p), rotationspeed * dt));
+    t.set_position_and_rotation(p, eng::math::slerp(t.rotation(), eng::math::look_rotation(w - p), rotationspeed * dt));
+  else
+    t.set_position(p);
 }
 
 // --- NM_MoveToDes ------------------------------------------------------------------------

@@ -79,6 +79,20 @@ TEST_F(Rider, WithoutAWaypointObjectItFailsItsStepAndStaysStill) {
   EXPECT_GT(world.errors_reported(), 0u);
 }
 
+TEST_F(Rider, GivenAnotherLoopItRidesThatOne) {
+  start_level();
+  game::followpath* f = rider({{0, 0, 4}}, {0, 0, 0}, 4.0f);
+  seconds(0.5f);
+  EXPECT_NEAR(f->transform().position().z, 2.0f, 0.1f);
+  eng::GameObject* other = make("OtherLoop");
+  auto* c = other->add_component<game::waypoincontainer>();
+  c->waypoints.push_back(point("Q0", {-4, 0, 2}));
+  f->waypointcontainer = other;
+  seconds(2.0f);
+  EXPECT_TRUE(eng::math::approximately(f->transform().position(), {-4, 0, 2}));
+  EXPECT_EQ(world.errors_reported(), 0u);
+}
+
 TEST_F(Rider, TheStartButtonEnablesThePlayersRider) {
   game::followpath* f = nullptr;
   start_level([&] {

@@ -205,6 +205,7 @@ struct SystemImpl {
   void write(NavMeshAgent& a, const Vec3& mesh_point) {
     place(a, placement(a, mesh_point));
     a.step_from_ = a.step_to_ = a.written_;
+    a.ahead_ = 0.0f;
   }
 
   // A stop asked by code: the agent stays where it is seen (carried on from
@@ -217,6 +218,7 @@ struct SystemImpl {
     ag->corridor.movePosition(f3(seen), rt.query, &rt.filter);
     dtVcopy(ag->npos, ag->corridor.getPos());
     a.step_from_ = a.step_to_ = a.written_;
+    a.ahead_ = 0.0f;
   }
 
   // Puts the agent on the surface whose mesh is nearest its object.
@@ -357,6 +359,7 @@ struct SystemImpl {
     // Where the object was put is kept when it lies on the mesh.
     a.written_ = pos;
     a.step_from_ = a.step_to_ = pos;
+    a.ahead_ = 0.0f;
     if (flat_distance(v3(ag->npos), want) > 1e-3f) write(a, v3(ag->npos));
   }
 
@@ -432,7 +435,7 @@ struct SystemImpl {
       const dtCrowdAgent* ag = crowd_agent(*a);
       if (a->has_target_ && !a->arrived_ && !a->stopped_ && !pending_state(ag->targetState) &&
           (ag->targetState == DT_CROWDAGENT_TARGET_FAILED ||
-           a->remaining_distance() <= std::max(a->stoppingDistance, kArriveDistance))) {
+           remaining_from_step(*a) <= std::max(a->stoppingDistance, kArriveDistance))) {
         // What is left is counted from the end of the way: the goal itself,
         // or the nearest point to it that can be reached.
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) a->target_ = v3(ag->corridor.getTarget());
@@ -444,6 +447,25 @@ struct SystemImpl {
     }
   }
 
+  // What is left of the way from where the crowd's last step left the agent.
+  static float remaining_from_step(const NavMeshAgent& a) {
+    if (!a.has_target_) return 0.0f;
+    const dtCrowdAgent* ag = crowd_agent(a);
+    if (!ag) return math::distance(a.transform().position(), a.destination_);
+    const Vec3 pos = v3(ag->npos);
+    if (a.arrived_ || a.stopped_ || pending_state(ag->targetState) || ag->ncorners == 0) return math::distance(pos, a.target_);
+    float d = 0.0f;
+    Vec3 prev = pos;
+    for (int i = 0; i < ag->ncorners; ++i) {
+      const Vec3 c = v3(&ag->cornerVerts[i * 3]);
+      d += math::distance(prev, c);
+      prev = c;
+    }
+    // The corners look a few turns ahead only; past them the straight line.
+    if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += math::distance(prev, v3(ag->targetPos));
+    return d;
+  }
+
   // Places the object where the agent's last step left it, carried on along
   // that step's move for the time `since` then (in steps; an agent brought to
   // rest stands where its step left it), and, with updateRotation, turns it
@@ -452,7 +474,9 @@ struct SystemImpl {
     const dtCrowdAgent* ag = crowd_agent(a);
     const Vec3 vel = v3(ag->vel);
     const bool moving = vel.x != 0.0f || vel.y != 0.0f || vel.z != 0.0f;
-    const Vec3 p = moving && a.step_from_ != a.step_to_ ? a.step_to_ + (a.step_to_ - a.step_from_) * since : a.step_to_;
+    const bool carried = moving && a.step_from_ != a.step_to_;
+    const Vec3 p = carried ? a.step_to_ + (a.step_to_ - a.step_from_) * since : a.step_to_;
+    a.ahead_ = carried ? math::distance(a.step_from_, a.step_to_) * since : 0.0f;
     Transform& t = a.transform();
     const float speed2 = vel.x * vel.x + vel.z * vel.z;
     bool turn = false;
@@ -585,21 +609,8 @@ bool NavMeshAgent::warp(const Vec3& position) {
 }
 
 float NavMeshAgent::remaining_distance() const {
-  if (!has_target_) return 0.0f;
-  const dtCrowdAgent* ag = SystemImpl::crowd_agent(*this);
-  if (!ag) return math::distance(transform().position(), destination_);
-  const Vec3 pos = v3(ag->npos);
-  if (arrived_ || stopped_ || pending_state(ag->targetState) || ag->ncorners == 0) return math::distance(pos, target_);
-  float d = 0.0f;
-  Vec3 prev = pos;
-  for (int i = 0; i < ag->ncorners; ++i) {
-    const Vec3 c = v3(&ag->cornerVerts[i * 3]);
-    d += math::distance(prev, c);
-    prev = c;
-  }
-  // The corners look a few turns ahead only; past them the straight line.
-  if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) d += math::distance(prev, v3(ag->targetPos));
-  return d;
+  // As seen: less what the object has been carried on past the crowd's last step.
+  return std::max(0.0f, SystemImpl::remaining_from_step(*this) - ahead_);
 }
 
 Vec3 NavMeshAgent::velocity() const {
