@@ -230,6 +230,31 @@ TEST_F(NavTest, AWalkerKeepsApartFromAnAgentLongAtRest) {
   EXPECT_LT(eng::math::distance(walker->transform().position(), {0, 0, 9}), 0.3f);
 }
 
+// Two agents standing together (each the other's neighbour, both at rest)
+// are still met by a walker whose way runs through them: they make way or it
+// goes round, and nobody walks through anybody.
+TEST_F(NavTest, AWalkerKeepsApartFromAPairLongAtRest) {
+  floor();
+  surface();
+  eng::NavMeshAgent* left = agent("Left", {-0.6f, 0, 0});
+  eng::NavMeshAgent* right = agent("Right", {0.6f, 0, 0});
+  eng::NavMeshAgent* walker = agent("Walker", {0, 0, -9});
+  frames(120);  // the pair at rest side by side, the walker far off
+  const Vec3 left_at = left->transform().position(), right_at = right->transform().position();
+  EXPECT_LT(eng::math::distance(left_at, {-0.6f, 0, 0}), 0.05f);
+  EXPECT_LT(eng::math::distance(right_at, {0.6f, 0, 0}), 0.05f);
+  ASSERT_TRUE(walker->set_destination({0, 0, 9}));
+  float closest = 100.0f;
+  run_until([&] { return arrived(walker); }, 30.0f, [&] {
+    const Vec3 w = walker->transform().position();
+    closest = std::min({closest, eng::math::distance(w, left->transform().position()),
+                        eng::math::distance(w, right->transform().position())});
+  });
+  EXPECT_GT(closest, 0.8f);  // the radii add to 1 m
+  EXPECT_LT(eng::math::distance(walker->transform().position(), {0, 0, 9}), 0.3f);
+  EXPECT_GT(eng::math::distance(left->transform().position(), right->transform().position()), 0.95f);
+}
+
 TEST_F(NavTest, AgentOffTheMeshIsSnappedOrCannotMoveWithOneWarningEach) {
   floor();
   surface();

@@ -363,6 +363,21 @@ struct SystemImpl {
     if (flat_distance(v3(ag->npos), want) > 1e-3f) write(a, v3(ag->npos));
   }
 
+  // Whether every neighbour the agent found on its last update stands at
+  // rest with nowhere to go, clear of it (agents pressed together are still
+  // pushed apart by the crowd's update).
+  static bool quiet_around(const SurfaceRuntime& rt, const dtCrowdAgent& ag) {
+    for (int j = 0; j < ag.nneis; ++j) {
+      const dtCrowdAgent* n = rt.crowd->getAgent(ag.neis[j].idx);
+      if (!n || !n->active) continue;
+      if (n->targetState != DT_CROWDAGENT_TARGET_NONE || !at_rest(*n)) return false;
+      const float apart = ag.params.radius + n->params.radius;
+      const float dx = ag.npos[0] - n->npos[0], dz = ag.npos[2] - n->npos[2];
+      if (dx * dx + dz * dz <= apart * apart) return false;
+    }
+    return true;
+  }
+
   // A frame: agents come onto the mesh and follow moves by code, the crowds
   // take the steps that came due on the world clock, and every agent's object
   // is placed for the time since the last step.
@@ -400,17 +415,19 @@ struct SystemImpl {
         a->surface_->runtime_->crowd->updateAgentParameters(a->crowd_index_, &p);
       }
     }
-    // An agent at rest with nobody near it (none on its last update, and it
-    // was on no other's list) has nothing to do on this update: it keeps out
-    // of it, and comes back as soon as another agent counts it a neighbour
-    // or it is given somewhere to go. Others still meet it meanwhile.
+    // An agent at rest with nobody going anywhere near it (its neighbours of
+    // the last update all at rest too and clear of it, and it was on no
+    // moving agent's list) has nothing to do on this update: it keeps out of
+    // it, and comes back as soon as a moving agent counts it a neighbour, a
+    // neighbour sets off, or it is given somewhere to go. Others still meet
+    // it meanwhile.
     for (NavMeshAgent* a : agents) {
       a->parked_ = false;
       if (!a->surface_) continue;
       dtCrowdAgent* ag = edit(*a);
       const SurfaceRuntime& rt = *a->surface_->runtime_;
       if (a->settled_ && ag->state == DT_CROWDAGENT_STATE_WALKING && ag->targetState == DT_CROWDAGENT_TARGET_NONE &&
-          ag->nneis == 0 && !rt.seen[static_cast<std::size_t>(a->crowd_index_)] && at_rest(*ag)) {
+          !rt.seen[static_cast<std::size_t>(a->crowd_index_)] && at_rest(*ag) && quiet_around(rt, *ag)) {
         a->parked_ = true;
         ag->state = DT_CROWDAGENT_STATE_INVALID;
       }
@@ -427,6 +444,7 @@ struct SystemImpl {
         continue;
       }
       a->settled_ = true;
+      if (ag->targetState == DT_CROWDAGENT_TARGET_NONE && at_rest(*ag)) continue;  // going nowhere: wakes nobody
       SurfaceRuntime& rt = *a->surface_->runtime_;
       for (int j = 0; j < ag->nneis; ++j) rt.seen[static_cast<std::size_t>(ag->neis[j].idx)] = 1;
     }
