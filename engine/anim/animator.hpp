@@ -47,7 +47,8 @@ class AnimationSystem final : public Service {
  public:
   explicit AnimationSystem(World& world) : world_(world) {}
   void after_routines() override;
-  // Poses the jointed figures whose pose is behind (World::prepare_draw).
+  // Poses what is only seen (figures' joints, things with only renderers)
+  // where its pose is behind the states (World::prepare_draw).
   void before_draw() override { pose_figures(); }
   void pose_figures();
   std::size_t animator_count() const { return live_; }
