@@ -482,8 +482,8 @@ template <typename T, int P>
 void run_phase(std::vector<Behaviour*>& items, std::size_t n, World& world) {
   static constexpr const char* kStep = P == kUpdate ? "update" : (P == kFixed ? "fixed_update" : "late_update");
   // An update may enable behaviours of this class (the list grows and may
-  // move): read it through the vector each time. A behaviour disabled or
-  // destroyed during the pass left a hole (null) in its place.
+  // move): read it through the vector each time. A behaviour disabled during
+  // the pass (or whose object was switched off) left a hole (null) in its place.
   auto run = [&](Behaviour* b) {
     if (!b) return;
     try {
