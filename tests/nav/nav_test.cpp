@@ -299,6 +299,24 @@ TEST_F(NavTest, MovedByCodeTheAgentFollowsAndKeepsToTheMesh) {
   EXPECT_LT(eng::math::distance(a->transform().position(), {-8, 0, -4}), 0.2f);
 }
 
+// A walker put by code within its stopping distance of its goal stops where
+// it was put, not where it was last seen walking.
+TEST_F(NavTest, PutByCodeNearItsGoalAWalkerStaysWhereItWasPut) {
+  floor();
+  surface();
+  eng::NavMeshAgent* a = agent("Walker", {-8, 0, 0});
+  a->stoppingDistance = 1.0f;
+  frames(1);
+  ASSERT_TRUE(a->set_destination({8, 0, 0}));
+  seconds(1.0f);
+  ASSERT_TRUE(a->has_path());
+  a->transform().set_position({7.5f, 0, 0});
+  frames(6);
+  EXPECT_LT(eng::math::distance(a->transform().position(), {7.5f, 0, 0}), 0.05f);
+  EXPECT_FALSE(a->has_path());
+  EXPECT_NEAR(a->remaining_distance(), 0.5f, 0.05f);
+}
+
 TEST_F(NavTest, TriggerVolumesSeeAnAgentWalkIn) {
   struct Volume : eng::Behaviour {
     int entered = 0;

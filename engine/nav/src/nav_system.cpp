@@ -340,6 +340,7 @@ struct SystemImpl {
     SurfaceRuntime& rt = *a.surface_->runtime_;
     dtCrowdAgent* ag = edit(a);
     const Vec3 want = pos - Vec3(0.0f, a.baseOffset, 0.0f) + lift_of(*a.surface_);
+    bool ask_again = false;
     if (flat_distance(want, v3(ag->npos)) <= kSlideReach) {
       ag->corridor.movePosition(f3(want), rt.query, &rt.filter);
       dtVcopy(ag->npos, ag->corridor.getPos());
@@ -354,13 +355,15 @@ struct SystemImpl {
       ag->boundary.reset();
       dtVcopy(ag->npos, f3(p));
       dtVset(ag->vel, 0, 0, 0);
-      if (a.has_target_ && !a.arrived_ && !a.stopped_) request(a);
+      ask_again = a.has_target_ && !a.arrived_ && !a.stopped_;
     }
-    // Where the object was put is kept when it lies on the mesh.
+    // Where the object was put is kept when it lies on the mesh; it is seen
+    // there until the next step.
     a.written_ = pos;
     a.step_from_ = a.step_to_ = pos;
     a.ahead_ = 0.0f;
     if (flat_distance(v3(ag->npos), want) > 1e-3f) write(a, v3(ag->npos));
+    if (ask_again) request(a);  // from where it now stands
   }
 
   // Whether every neighbour the agent found on its last update stands at
