@@ -1830,6 +1830,7 @@ std::size_t PhysicsWorld::raycast_all_static(const NearStatics& near, const Vec3
   if (near.stamp_ != impl_->static_stamp || !inside(origin) || !inside(end))
     return raycast_all_static(origin, direction, max_distance, near.layer_mask_, hits);
   hits.clear();
+  if (near.objects_.empty()) return 0;  // a clear view, the usual case
   const btVector3 from = bt(origin), to = bt(end);
   RayCallback cb(*impl_, near.layer_mask_, false, from, to, length, &hits);
   cb.statics_only = true;
