@@ -1062,6 +1062,53 @@ TEST_F(ControllerTest, IsBlockedByWallsAndSlidesAlongThem) {
   EXPECT_NEAR(player->transform().position().z, 1.0f, 0.02f);
 }
 
+TEST_F(ControllerTest, IsBlockedByWhatStandsStillAndWhatMovesAlike) {
+  // A wall of each kind across its way: a static one placed just now (still
+  // in the broad phase's first tree), one settled over many steps, a
+  // kinematic body, a dynamic body at rest, and a turned one it meets at a
+  // slant; a trigger and a wall on another side never stop it.
+  struct Case {
+    const char* what;
+    int settle;  // steps between placing the wall and the move
+    bool kinematic, dynamic, turned, trigger;
+  };
+  const Case cases[] = {
+      {"placed just now", 0, false, false, false, false}, {"settled", 120, false, false, false, false},
+      {"kinematic body", 2, true, false, false, false},   {"resting body", 60, false, true, false, false},
+      {"turned", 2, false, false, true, false},           {"trigger", 2, false, false, false, true},
+  };
+  eng::GameObject* aside = make("aside");
+  aside->transform().set_position({0, 1, -3});
+  aside->add_component<eng::BoxCollider>()->size = {20, 2, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player->transform().set_position({0, 0, 0});
+    frames(1);
+    cc->move({0, -0.1f, 0});
+    eng::GameObject* wall = make("wall");
+    wall->transform().set_position({2.5f, c.dynamic ? 1.0f : 1.5f, 0});
+    if (c.turned) wall->transform().set_rotation(eng::math::angle_axis(30.0f, Vec3(0, 1, 0)));
+    auto* box = wall->add_component<eng::BoxCollider>();
+    box->size = {1, c.dynamic ? 2.0f : 3.0f, 6};
+    box->is_trigger = c.trigger;
+    if (c.kinematic || c.dynamic) wall->add_component<eng::Rigidbody>()->is_kinematic = c.kinematic;
+    frames(c.settle);
+    cc->move({3, 0, 0});
+    const float x = player->transform().position().x;
+    if (c.trigger) {
+      EXPECT_NEAR(x, 3.0f, 0.02f);
+    } else if (c.turned) {
+      EXPECT_LT(x, 2.2f);
+      EXPECT_GT(x, 0.5f);
+    } else {
+      EXPECT_NEAR(x, 1.5f, 0.02f) << "stops at the wall, its radius away";
+    }
+    EXPECT_NEAR(player->transform().position().z, 0.0f, c.turned ? 3.0f : 0.02f);
+    world.destroy(wall);
+    frames(1);
+  }
+}
+
 TEST_F(ControllerTest, TriggersDoNotBlockIt) {
   make_volume("volume", {2, 1, 0}, {1, 4, 4});
   cc->move({4, 0, 0});

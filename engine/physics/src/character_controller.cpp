@@ -80,7 +80,35 @@ float Impl::sweep(btPairCachingGhostObject& ghost, const btVector3& from, const 
   auto* shape = static_cast<btConvexShape*>(ghost.getCollisionShape());
   SweepCallback cb(&ghost, shape, from, to);
   btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
-  dynamics.convexSweepTest(shape, a, b, cb, 0.0f);
+  // What the library's sweep does, with the broad phase's trees walked by
+  // the box the shape sweeps through (a box test per node, where the
+  // library's ray against widened boxes costs several times that): the same
+  // leaves in the same order, and each one's shape cast the same way.
+  btVector3 lo, hi;
+  shape->getAabb(btTransform::getIdentity(), lo, hi);
+  btVector3 low = from, high = from;
+  low.setMin(to);
+  high.setMax(to);
+  const btDbvtVolume swept = btDbvtVolume::FromMM(low + lo, high + hi);
+  for (btDbvt& tree : broadphase.m_sets) {
+    if (!tree.m_root) continue;
+    node_stack.clear();
+    node_stack.push_back(tree.m_root);
+    while (!node_stack.empty() && cb.m_closestHitFraction > 0.0f) {
+      const btDbvtNode* n = node_stack.back();
+      node_stack.pop_back();
+      if (!Intersect(n->volume, swept)) continue;
+      if (n->isinternal()) {
+        node_stack.push_back(n->childs[0]);
+        node_stack.push_back(n->childs[1]);
+        continue;
+      }
+      auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (cb.needsCollision(proxy))
+        btCollisionWorld::objectQuerySingle(shape, a, b, o, o->getCollisionShape(), o->getWorldTransform(), cb, 0.0f);
+    }
+  }
   if (!cb.hasHit()) return 1.0f;
   hit = true;
   normal = cb.m_hitNormalWorld.length2() > 0 ? cb.m_hitNormalWorld.normalized() : btVector3(0, 1, 0);

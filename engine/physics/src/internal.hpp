@@ -287,7 +287,7 @@ struct Impl {
   // Bumped whenever a collision object of a static collider or trigger is
   // placed, or any leaves the broad phase (gathered statics go stale).
   std::uint64_t static_stamp = 1;
-  std::vector<const btDbvtNode*> node_stack;  // scratch of gather_statics
+  std::vector<const btDbvtNode*> node_stack;  // scratch of walks of the broad phase's trees
 
   // Pairs overlapping (triggers) or touching (collisions) now, each sorted by key.
   std::vector<PairRec> trigger_pairs;
