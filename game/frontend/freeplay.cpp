@@ -32,12 +32,16 @@ void FreePlayStation::reflect(eng::Reflector<FreePlayStation>& r) {
       .field<&FreePlayStation::activity>("activity")
       .field<&FreePlayStation::activityTemplate>("activityTemplate")
       .field<&FreePlayStation::coins>("coins")
+      .field<&FreePlayStation::usesStick>("usesStick")
       .op<&FreePlayStation::Play>("Play");
 }
 
 // --- the map -------------------------------------------------------------------------------
 
-void FreePlayMap::start() { show_coins(); }
+void FreePlayMap::start() {
+  show_coins();
+  if (eng::GameObject* s = stick.get()) s->set_active(false);
+}
 
 void FreePlayMap::update() {
   if (playing_) return;
@@ -63,6 +67,7 @@ void FreePlayMap::play(FreePlayStation& station) {
   reported_ = false;
   eng::Log::info("Station {}", station.title);
   town->set_active(false);
+  if (eng::GameObject* s = stick.get()) s->set_active(station.usesStick);
   if (subtree) subtree->set_active(true);
   else eng::instantiate(world(), *built, activityRoot.get());
 }
@@ -96,6 +101,7 @@ void FreePlayMap::reflect(eng::Reflector<FreePlayMap>& r) {
       .field<&FreePlayMap::resultText>("resultText")
       .field<&FreePlayMap::coinsText>("coinsText")
       .field<&FreePlayMap::returnTime>("returnTime")
+      .field<&FreePlayMap::stick>("stick")
       .op<&FreePlayMap::home>("home");
 }
 

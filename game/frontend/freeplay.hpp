@@ -32,6 +32,7 @@ class FreePlayStation : public eng::Behaviour {
   eng::Ref<eng::GameObject> activity;               // an inactive subtree of the map scene, or
   eng::Ref<eng::Template> activityTemplate;         // a template built under the map's activity root
   int coins = 0;                                    // paid on a win
+  bool usesStick = false;                           // played with the map's movement stick
 
   // Button: plays the station on the scene's map (nothing while another
   // station plays).
@@ -49,6 +50,9 @@ class FreePlayMap : public eng::Behaviour {
   eng::Ref<eng::ui::Text> resultText;
   eng::Ref<eng::ui::Text> coinsText;       // the balance, on the map
   float returnTime = 2.0f;                 // real seconds the outcome stays up before the map is back
+  // The map's movement stick (the object with its Joystick): on only while a
+  // station that is played with it plays, so no other station shows it.
+  eng::Ref<eng::GameObject> stick;
 
   void start() override;
   void update() override;

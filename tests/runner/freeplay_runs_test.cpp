@@ -7,6 +7,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/prefs/prefs.hpp"
+#include "engine/ui/events.hpp"
+#include "engine/ui/graphic.hpp"
 #include "game/frontend/progress.hpp"
 
 #include <fmt/format.h>
@@ -45,34 +47,76 @@ struct Station {
   const char* title;
   int coins;         // paid on a win
   int picked_up;     // coins the run itself adds (the surf run's eight coins of 5)
+  bool stick;        // played with the map's movement stick (the rides steer on pads of their own)
 };
 
 // Every station of the map, each won through the screen.
 constexpr Station kStations[] = {
-    {"Surf coins", 40, 8 * 5}, {"Skate ramps", 30, 0}, {"Skate collect", 50, 0},
-    {"Rowing", 40, 0},         {"Deadlift", 40, 0},    {"Squats", 50, 0},
-    {"Curls", 40, 0},          {"Castle", 30, 0},      {"Crate", 20, 0},
-    {"Yoga", 20, 0},           {"Security lane", 40, 0}, {"Truck scanner", 30, 0},
-    {"Garden gate", 30, 0},
+    {"Surf coins", 40, 8 * 5, false}, {"Skate ramps", 30, 0, false}, {"Skate collect", 50, 0, false},
+    {"Rowing", 40, 0, false},         {"Deadlift", 40, 0, false},    {"Squats", 50, 0, false},
+    {"Curls", 40, 0, false},          {"Castle", 30, 0, false},      {"Crate", 20, 0, false},
+    {"Yoga", 20, 0, false},           {"Security lane", 40, 0, false}, {"Truck scanner", 30, 0, false},
+    {"Garden gate", 30, 0, false},
     // The story stations.
-    {"Scan line", 40, 0},      {"Flag ceremony", 10, 0}, {"Pop quiz", 20, 0},
-    {"Banana peel", 10, 0},    {"Slippery step", 10, 0}, {"Banana race", 10, 0},
-    {"Spider scare", 10, 0},
-    // The walkers' stations.
-    {"Roller rink", 20, 0},    {"Yard walk", 15, 0},   {"Lane dodge", 15, 0},
-    {"Garden walk", 15, 0},
+    {"Scan line", 40, 0, false},      {"Flag ceremony", 10, 0, false}, {"Pop quiz", 20, 0, false},
+    {"Banana peel", 10, 0, false},    {"Slippery step", 10, 0, false}, {"Banana race", 10, 0, false},
+    {"Spider scare", 10, 0, false},
+    // The walkers' stations: the lane dodge steps on held arrows, the garden walk on the arrow keys.
+    {"Roller rink", 20, 0, true},     {"Yard walk", 15, 0, true},    {"Lane dodge", 15, 0, false},
+    {"Garden walk", 15, 0, false},
     // The chases.
-    {"Escape", 30, 0},         {"Ram the crook", 40, 0}, {"Trap fight", 40, 0},
-    {"Car smash", 20, 0},      {"Two getaways", 50, 0},
+    {"Escape", 30, 0, true},          {"Ram the crook", 40, 0, true}, {"Trap fight", 40, 0, true},
+    {"Car smash", 20, 0, true},       {"Two getaways", 50, 0, true},
 };
 
+// What the screen shows of the map's movement stick: the frames its knob and
+// its ring were drawn, the frames one of them was drawn without the other,
+// and the sprites they were drawn with.
+struct StickSeen {
+  int knob = 0, ring = 0, apart = 0;
+  std::string knob_sprite, ring_sprite;
+
+  void look(eng::World& world) {
+    auto* es = world.service<eng::ui::EventSystem>();
+    if (!es) return;
+    items.clear();
+    es->collect_draw_list(items);
+    bool k = false, r = false;
+    for (const eng::ui::DrawItem& item : items) {
+      const eng::GameObject& o = item.graphic->game_object();
+      const eng::Transform* up = o.transform().parent();
+      if (!up || up->game_object().name != "PlayerControls") continue;
+      const auto* image = o.get_component<eng::ui::Image>();
+      const std::string sprite = image && image->sprite ? image->sprite->name : "";
+      if (o.name == "Joystick") k = true, knob_sprite = sprite;
+      if (o.name == "JoystickRing") r = true, ring_sprite = sprite;
+    }
+    knob += k;
+    ring += r;
+    apart += k != r;
+  }
+  std::vector<eng::ui::DrawItem> items;
+};
+
+// Each station also shows the map's stick, the knob in its ring as a level's
+// HUD draws it, exactly when it is played with it.
 TEST_F(FreePlayRuns, TheAutoplayWinsEveryStationThroughTheScreen) {
   for (const Station& s : kStations) {
     SCOPED_TRACE(s.title);
     fs::remove(dir / "prefs.sqlite3");
     RunOptions o = station(s.title);
     o.autoplay = true;
+    StickSeen stick;
+    o.after_frame = [&stick](eng::World& world) { stick.look(world); };
     mission::RunResult r = mission::run_game(o, nullptr);
+    if (s.stick) {
+      EXPECT_GT(stick.knob, 60) << "the stick is shown while the station plays";
+      EXPECT_EQ(stick.knob_sprite, "IconKnob");
+      EXPECT_EQ(stick.ring_sprite, "IconRing");
+    } else {
+      EXPECT_EQ(stick.knob, 0) << "a station played without the stick does not show it";
+    }
+    EXPECT_EQ(stick.apart, 0) << "the knob and its ring are shown together";
     EXPECT_EQ(r.status, mission::kExitWon) << r.timeline.to_string() << r.error;
     EXPECT_EQ(lines(r.timeline, TimelineEntry::Kind::Outcome),
               std::vector<std::string>{fmt::format("outcome: won ({}: won! +{} coins)", s.title, s.coins)});

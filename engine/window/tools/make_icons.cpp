@@ -1,6 +1,6 @@
 // Writes the game's HUD icons as 128 x 128 RGBA PNG files into the folder
-// given: a coin, pause, the stick's knob and the action buttons (action, jump,
-// sprint, get in and out of a vehicle, brake). Each icon is a few shapes
+// given: a coin, pause, the stick's knob and the ring behind it, and the action
+// buttons (action, jump, sprint, get in and out of a vehicle, brake). Each icon is a few shapes
 // measured by their signed distance, so edges are smooth at any size the HUD
 // draws them. White icons are tinted by the image that shows them; the coin
 // and the knob carry their own colours. Run by the build.
@@ -144,6 +144,26 @@ Icon knob() {
   return i;
 }
 
+Icon ring() {
+  // The stick's pad: a faint disc inside a rim, a guide circle half way out
+  // and a small arrow head towards each of the four ways the knob moves.
+  Icon i;
+  i.paint([](float x, float y) { return circle(x, y, 0, 0, 0.92f); }, {1, 1, 1, 0.3f});
+  i.paint([](float x, float y) { return std::abs(circle(x, y, 0, 0, 0.5f)) - 0.018f; }, {1, 1, 1, 0.55f});
+  i.paint([](float x, float y) { return std::abs(circle(x, y, 0, 0, 0.885f)) - 0.055f; }, kWhite);
+  for (int k = 0; k < 4; ++k) {
+    const float a = static_cast<float>(k) * 1.5707963f, ux = std::cos(a), uy = std::sin(a);
+    i.paint(
+        [ux, uy](float x, float y) {
+          const float tip = 0.78f, base = 0.64f, half = 0.1f;
+          return polygon(x, y, {{ux * base + uy * half, uy * base - ux * half}, {ux * tip, uy * tip},
+                                {ux * base - uy * half, uy * base + ux * half}});
+        },
+        kWhite);
+  }
+  return i;
+}
+
 Icon action() {
   // A tap: a dot with a ring around it.
   Icon i;
@@ -226,8 +246,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir);
   const std::pair<const char*, Icon (*)()> icons[] = {
-      {"coin", coin},     {"pause", pause},   {"knob", knob},       {"action", action}, {"jump", jump},
-      {"sprint", sprint}, {"get_in", get_in}, {"get_out", get_out}, {"brake", brake},
+      {"coin", coin},     {"pause", pause},   {"knob", knob},       {"ring", ring}, {"action", action},
+      {"jump", jump},     {"sprint", sprint}, {"get_in", get_in}, {"get_out", get_out}, {"brake", brake},
   };
   for (const auto& [name, make] : icons) {
     const std::filesystem::path file = dir / (std::string(name) + ".png");
