@@ -42,4 +42,11 @@ std::optional<std::filesystem::path> find_data_dir(const std::filesystem::path& 
   return find_data_dir(given, MISSION_DATA_DIR, std::filesystem::current_path(ec), error);
 }
 
+std::filesystem::path assets_dir_of(const std::filesystem::path& build_list) {
+  std::error_code ec;
+  std::filesystem::path scenes = std::filesystem::absolute(build_list, ec).parent_path();
+  if (ec) scenes = build_list.parent_path();
+  return scenes.parent_path() / "assets";
+}
+
 }  // namespace mission

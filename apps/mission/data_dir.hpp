@@ -19,4 +19,9 @@ std::optional<std::filesystem::path> find_data_dir(const std::filesystem::path& 
 // The same with this build's own folder and the current folder.
 std::optional<std::filesystem::path> find_data_dir(const std::filesystem::path& given, std::string& error);
 
+// The folder of the image and sound files that assets name by `file`: assets/
+// beside the scenes/ folder that holds `build_list`, wherever the game is run
+// from. (The clips the build makes come from its own clip folder.)
+std::filesystem::path assets_dir_of(const std::filesystem::path& build_list);
+
 }  // namespace mission

@@ -27,7 +27,8 @@ class HeadlessFrames final : public FrameSource {
 #if MISSION_HAVE_WINDOW
 class WindowFrames final : public FrameSource {
  public:
-  WindowFrames(eng::World& world, const std::string& title) : window_(world, settings(title)) {}
+  WindowFrames(eng::World& world, const std::string& title, const std::filesystem::path& assets_dir)
+      : window_(world, settings(title, assets_dir)) {}
   bool frame() override { return window_.frame(); }
   bool windowed() const override { return true; }
   bool screenshot(const std::filesystem::path& file) override { return window_.save_screenshot(file); }
@@ -38,10 +39,10 @@ class WindowFrames final : public FrameSource {
   }
 
  private:
-  static eng::WindowSettings settings(const std::string& title) {
+  static eng::WindowSettings settings(const std::string& title, const std::filesystem::path& assets_dir) {
     eng::WindowSettings s;
     s.title = title;
-    s.clip_dir = MISSION_CLIP_DIR;
+    s.assets_dir = assets_dir;
     return s;
   }
   eng::WindowFrontEnd window_;
@@ -66,10 +67,10 @@ std::string window_unavailable_reason() {
 #endif
 }
 
-std::unique_ptr<eng::AudioBackend> make_window_audio() {
+std::unique_ptr<eng::AudioBackend> make_window_audio([[maybe_unused]] const std::filesystem::path& assets_dir) {
 #if MISSION_HAVE_WINDOW
   try {
-    return std::make_unique<eng::SdlAudio>("assets", MISSION_CLIP_DIR);
+    return std::make_unique<eng::SdlAudio>(assets_dir, MISSION_CLIP_DIR);
   } catch (const eng::WindowError&) {
     return nullptr;  // the window module cannot be loaded: opening the window says so
   }
@@ -80,10 +81,11 @@ std::unique_ptr<eng::AudioBackend> make_window_audio() {
 
 std::unique_ptr<FrameSource> make_headless_frames(eng::World& world) { return std::make_unique<HeadlessFrames>(world); }
 
-std::unique_ptr<FrameSource> make_window_frames(eng::World& world, const std::string& title, std::string& error) {
+std::unique_ptr<FrameSource> make_window_frames(eng::World& world, const std::string& title,
+                                                [[maybe_unused]] const std::filesystem::path& assets_dir, std::string& error) {
 #if MISSION_HAVE_WINDOW
   try {
-    return std::make_unique<WindowFrames>(world, title);
+    return std::make_unique<WindowFrames>(world, title, assets_dir);
   } catch (const eng::WindowError& e) {
     error = e.what();
     return nullptr;

@@ -34,12 +34,15 @@ bool window_available();
 // Why a window cannot be opened here (for --window without one).
 std::string window_unavailable_reason();
 
-// The sound back end of a windowed run (SDL audio), to install with the engine.
-std::unique_ptr<eng::AudioBackend> make_window_audio();
+// The sound back end of a windowed run (SDL audio), to install with the engine:
+// the clips the build made, and sound files named by clips under `assets_dir`.
+std::unique_ptr<eng::AudioBackend> make_window_audio(const std::filesystem::path& assets_dir);
 
 // Frames of `world` at its set frame length, without a window.
 std::unique_ptr<FrameSource> make_headless_frames(eng::World& world);
-// A window over `world` (its engine installed); null with `error` set when it cannot open.
-std::unique_ptr<FrameSource> make_window_frames(eng::World& world, const std::string& title, std::string& error);
+// A window over `world` (its engine installed), reading the image files textures
+// name under `assets_dir`; null with `error` set when it cannot open.
+std::unique_ptr<FrameSource> make_window_frames(eng::World& world, const std::string& title,
+                                                const std::filesystem::path& assets_dir, std::string& error);
 
 }  // namespace mission

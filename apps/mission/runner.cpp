@@ -438,14 +438,15 @@ RunResult run_game(const RunOptions& options, std::FILE* out) {
   world.random().seed(options.seed);
   eng::EngineSetup setup;
   setup.build_list = build_list;
-  if (windowed) setup.audio = make_window_audio();
+  const std::filesystem::path assets_dir = assets_dir_of(build_list);
+  if (windowed) setup.audio = make_window_audio(assets_dir);
   eng::Engine& engine = eng::install_engine(world, std::move(setup));
   engine.audio.set_clip_dir(MISSION_CLIP_DIR);  // the clips' lengths from the sound files the build made
   eng::SceneManager& scenes = *engine.scenes;
   std::unique_ptr<FrameSource> frames;
   if (windowed) {
     std::string error;
-    frames = make_window_frames(world, "Mission", error);
+    frames = make_window_frames(world, "Mission", assets_dir, error);
     if (!frames) return fail(std::move(result), fmt::format("the window cannot be opened: {}", error));
   } else {
     frames = make_headless_frames(world);

@@ -1,5 +1,6 @@
 #include "apps/mission/view.hpp"
 
+#include "apps/mission/data_dir.hpp"
 #include "apps/mission/frames.hpp"
 #include "apps/mission/runner.hpp"
 
@@ -53,7 +54,7 @@ int run_view(const ViewOptions& o) {
   const std::filesystem::path& build_list = *found_list;
   if (!is_file) setup.build_list = build_list;
 #if MISSION_HAVE_WINDOW
-  if (use_window) setup.audio = make_window_audio();
+  if (use_window) setup.audio = make_window_audio(assets_dir_of(build_list));
 #endif
   eng::Engine& engine = eng::install_engine(world, std::move(setup));
   for (const std::string& p : o.prefs) {  // checked KEY=INT by the command line
@@ -96,6 +97,7 @@ int run_view(const ViewOptions& o) {
   try {
     eng::WindowSettings ws;
     ws.title = "Mission - " + o.scene;
+    ws.assets_dir = assets_dir_of(build_list);
     eng::WindowFrontEnd window(world, ws);
     window.set_debug_overlay(o.debug);
     int rc = 0;

@@ -42,8 +42,9 @@ struct WindowSettings {
   bool full_screen = false;
   bool hidden = false;        // no window on screen (screenshots only)
   int target_frame_rate = 60;  // when the world sets none; <= 0: unpaced
-  std::filesystem::path assets_dir = "assets";  // texture and sound files named by assets
-  std::filesystem::path clip_dir;               // <clip name>.wav for clips without a file
+  // The image files textures name (`file`); a relative folder is taken from the
+  // current folder (the game passes the one beside its scenes/).
+  std::filesystem::path assets_dir = "assets";
   bool sound = true;  // play audio sources through SDL audio
   bool flat_look = false;  // the plain drawing: one draw per renderer, no shadows, sky or fog
 };

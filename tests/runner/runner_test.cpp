@@ -3,10 +3,17 @@
 #include "runner_support.hpp"
 
 #include "apps/mission/data_dir.hpp"
+#include "apps/mission/frames.hpp"
 #include "engine/prefs/prefs.hpp"
 #include "game/frontend/progress.hpp"
 
+#if MISSION_HAVE_WINDOW
+#include "engine/window/sdl_audio.hpp"
+#endif
+
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -283,6 +290,53 @@ TEST(DataFolder, GivenElseBuiltInElseCurrentElseAnErrorNamingTheFoldersTried) {
   EXPECT_EQ(error, fmt::format("no scenes/ folder in {} (the build's source tree) nor in {} (the current folder); "
                                "give the game's folder with --data DIR",
                                without.string(), dir.path().string()));
+}
+
+// A clip's own sound file (`file`) is read from assets/ beside the data
+// folder's scenes/, and a clip without one from the clips the build made,
+// whatever folder the game is run from.
+TEST(DataFolder, TheWindowsSoundsAreFoundFromAnyCurrentFolder) {
+  using runner_test::TempDir;
+  TempDir dir;
+  const fs::path data = dir / "game", elsewhere = dir / "elsewhere";
+  fs::create_directories(data / "scenes");
+  fs::create_directories(data / "assets" / "sfx");
+  fs::create_directories(elsewhere);
+  EXPECT_EQ(mission::assets_dir_of(data / "scenes" / "build_list.json"), data / "assets");
+  {  // 0.1 s of a 16-bit mono tone at 22050 Hz
+    std::ofstream wav(data / "assets" / "sfx" / "bell.wav", std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+    const std::uint32_t samples = 2205;
+    wav.write("RIFF", 4), u32(36 + samples * 2), wav.write("WAVEfmt ", 8);
+    u32(16), u16(1), u16(1), u32(22050), u32(22050 * 2), u16(2), u16(16);
+    wav.write("data", 4), u32(samples * 2);
+    for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>(i % 50 < 25 ? 8000 : -8000));
+  }
+  struct CurrentFolder {
+    fs::path before = fs::current_path();
+    ~CurrentFolder() { fs::current_path(before); }
+  } restore;
+  // The build list named relatively, as --data game gives it from the folder above.
+  fs::current_path(dir.path());
+  const fs::path assets = mission::assets_dir_of(fs::path("game") / "scenes" / "build_list.json");
+  fs::current_path(elsewhere);
+  EXPECT_EQ(assets, data / "assets") << "an absolute folder, so a later change of folder does not move it";
+#if MISSION_HAVE_WINDOW
+  std::unique_ptr<eng::AudioBackend> backend = mission::make_window_audio(assets);
+  auto* audio = dynamic_cast<eng::SdlAudio*>(backend.get());
+  ASSERT_NE(audio, nullptr);
+  eng::AudioClip own, made;
+  own.name = "Bell";
+  own.file = "sfx/bell.wav";
+  made.name = "Click";
+  const std::vector<float>* from_file = audio->samples(own);
+  ASSERT_NE(from_file, nullptr) << "read from " << (assets / own.file).string();
+  EXPECT_NEAR(static_cast<double>(from_file->size()) / 2, 0.1 * eng::SdlAudio::kRate, 64);
+  const std::vector<float>* from_build = audio->samples(made);
+  ASSERT_NE(from_build, nullptr);
+  EXPECT_GT(from_build->size(), 2000u);
+#endif
 }
 
 }  // namespace
