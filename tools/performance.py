@@ -404,10 +404,12 @@ def notes_section():
             "- **Trigger pairs**: pairs with a trigger are kept by the physics service apart from the library's "
             "pair cache (its dispatch, islands and clean-up never walk them, and their tests share one manifold "
             "outside its list); a pair of two objects that never move is tested again only when one of them is "
-            "placed anew, and a step's stays are called straight from each pair's two listener lines (which name "
-            "its colliders and targets; reads for pairs further on are asked for ahead). Per pair a step now reads "
-            "the pair, its listener lines, each object's first line and each behaviour it calls; at 10,000 pairs "
-            "these are out of the first caches, which is what is left of the figure.",
+            "placed anew, and while the touching pairs and their listeners stay as they are a step's stays stream "
+            "one list of calls in delivery order (32 bytes a listener: the behaviour, its object, the other "
+            "collider; the behaviours and objects of calls further on are asked for ahead), falling back to pair "
+            "by pair from the call whose callback changed something. Per pair a step now reads its calls, each "
+            "object's first line and each behaviour it calls; at 10,000 pairs those objects and behaviours are out "
+            "of the first caches, which is what is left of the figure.",
             "- **Taking out and adding colliders and bodies** is linear in the work (every removal visits only its "
             "own pairs, a body finds its colliders in its own subtree, the broad phase's trees are rebuilt as they "
             "grow, in groups of 8 paired bottom-up instead of the library's cubic groups of 128), but per item it "
@@ -429,7 +431,8 @@ def notes_section():
             "agent at rest with nobody near keeps out of the crowd's update. What is left of level 1's frame is "
             "the crowd update of its walking agents (corridor moves, corners, the neighbour grid), the fixed step "
             "and transforms. The jointed figures' joints are posed only when the window draws them, the camera's "
-            "clearance lines test only static colliders (they start inside the player's capsule), and a follower "
+            "clearance lines test only the static colliders gathered once around them (they start inside the "
+            "player's capsule), the controller's sweep walks the broad phase by the box it sweeps through, and a follower "
             "asked again for the point it already stands at is not planned again. The sweeper's dust, the clouds and the "
             "footprints are kept and used again, so a level at its start button allocates nothing.",
             "- **Process start**: what `mission --help` spends above the hello is the loading and relocation of "
