@@ -55,7 +55,7 @@ struct WindowFrontEnd::Impl final : window_module::Window {
   std::vector<Renderer*> map_renderers;
   const Tag map_player{"Player"}, map_vehicle{"PlayerVehicle"}, map_checkpoint{"CP"};
   void draw_minimap(ImDrawList* dl, const MinimapNavigation& map, ImVec2 min, ImVec2 max, float alpha);
-  // Particle systems as bursts of soft squares over the 3D scene (a spray
+  // Particle systems as bursts of round sparks over the 3D scene (a spray
   // worked out from the system's clock alone: nothing is kept per particle).
   std::vector<ParticleSystem*> particle_systems;
   void draw_particles(ImDrawList* dl);
@@ -528,8 +528,10 @@ void WindowFrontEnd::Impl::draw_particles(ImDrawList* dl) {
       const float half = std::clamp(std::abs(edge.x - sp.x), 1.5f, 80.0f);
       const float fade = 1.0f - age / life;
       const ImVec2 c(sp.x, fh - sp.y);
-      dl->AddRectFilled(ImVec2(c.x - half, c.y - half), ImVec2(c.x + half, c.y + half), to_u32(ps->startColor, ps->startColor.a * fade),
-                        half * 0.5f);
+      // A round spark: a soft halo round a full core.
+      const float a0 = ps->startColor.a * fade;
+      dl->AddCircleFilled(c, half, to_u32(ps->startColor, a0 * 0.4f), 20);
+      dl->AddCircleFilled(c, half * 0.6f, to_u32(ps->startColor, a0), 16);
     }
   }
 }
