@@ -134,7 +134,7 @@ TEST_F(WindowText, AWrappedTextStaysInsideItsPanelOnSeveralLinesAndABestFitTitle
 }
 
 TEST(WindowIcons, TheBuildDrawsEveryIconRoundOrCentredOnAClearGround) {
-  for (const char* name : {"coin", "pause", "knob", "ring", "action", "jump", "sprint", "get_in", "get_out", "brake"}) {
+  for (const char* name : {"coin", "pause", "knob", "ring", "action", "jump", "sprint", "get_in", "get_out", "brake", "remote", "disc"}) {
     const std::string file = std::string(MISSION_ICON_DIR) + "/" + name + ".png";
     int w = 0, h = 0, n = 0;
     unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);

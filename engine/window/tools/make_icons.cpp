@@ -1,6 +1,7 @@
 // Writes the game's HUD icons as 128 x 128 RGBA PNG files into the folder
 // given: a coin, pause, the stick's knob and the ring behind it, and the action
-// buttons (action, jump, sprint, get in and out of a vehicle, brake). Each icon is a few shapes
+// buttons (action, jump, sprint, get in and out of a vehicle, brake), and
+// the garage remote and the radio's disc. Each icon is a few shapes
 // measured by their signed distance, so edges are smooth at any size the HUD
 // draws them. White icons are tinted by the image that shows them; the coin
 // and the knob carry their own colours. Run by the build.
@@ -164,6 +165,27 @@ Icon ring() {
   return i;
 }
 
+Icon remote() {
+  // A key-fob remote: a rounded body with a big button, a small one and a
+  // signal of two arcs above it.
+  Icon i;
+  i.paint([](float x, float y) { return box(x, y, 0, -0.25f, 0.36f, 0.62f, 0.22f); }, kWhite);
+  i.paint([](float x, float y) { return circle(x, y, 0, -0.05f, 0.17f); }, {0.35f, 0.35f, 0.4f, 1});
+  i.paint([](float x, float y) { return circle(x, y, 0, -0.5f, 0.09f); }, {0.35f, 0.35f, 0.4f, 1});
+  for (float r : {0.55f, 0.78f})
+    i.paint([r](float x, float y) { return std::max(std::abs(circle(x, y, 0, 0.2f, r)) - 0.05f, 0.32f - (y - 0.2f)); }, kWhite);
+  return i;
+}
+
+Icon disc() {
+  // A music disc with its label and hole (it turns while the radio plays).
+  Icon i;
+  i.paint([](float x, float y) { return cut(circle(x, y, 0, 0, 0.92f), circle(x, y, 0, 0, 0.1f)); }, kWhite);
+  i.paint([](float x, float y) { return cut(circle(x, y, 0, 0, 0.36f), circle(x, y, 0, 0, 0.1f)); }, {0.35f, 0.35f, 0.4f, 1});
+  i.paint([](float x, float y) { return std::max(std::abs(circle(x, y, 0, 0, 0.66f)) - 0.025f, -x - y); }, {0.6f, 0.6f, 0.65f, 1});
+  return i;
+}
+
 Icon action() {
   // A tap: a dot with a ring around it.
   Icon i;
@@ -248,6 +270,7 @@ int main(int argc, char** argv) {
   const std::pair<const char*, Icon (*)()> icons[] = {
       {"coin", coin},     {"pause", pause},   {"knob", knob},       {"ring", ring}, {"action", action},
       {"jump", jump},     {"sprint", sprint}, {"get_in", get_in}, {"get_out", get_out}, {"brake", brake},
+      {"remote", remote}, {"disc", disc},
   };
   for (const auto& [name, make] : icons) {
     const std::filesystem::path file = dir / (std::string(name) + ".png");
