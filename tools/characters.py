@@ -503,8 +503,16 @@ def player_controller():
 
 def npc_controller():
     params = [{'name': 'x', 'type': 'Float'}, {'name': 'y', 'type': 'Float'}]
-    base = [locomotion('Move', 'x', 'y'), {'name': 'Idle', 'clip': 'Idle', 'loop': True}]
-    tr = [{'from': 'Idle', 'to': 'Move', 'hasExitTime': True, 'exitTime': 1, 'duration': 0.2, 'fixedDuration': True}]
+    # Faster than a brisk walk (a chaser, a hurrying watcher) a person runs: from the walk at
+    # 1.2 m/s ahead to the full run at 3 m/s, played at the run's own pace.
+    running = {'name': 'Running', 'loop': True, 'blendX': 'y', 'motions': [
+        {'clip': 'Run', 'x': 3.0}, {'clip': 'Walk', 'x': 1.2}]}
+    base = [locomotion('Move', 'x', 'y'), {'name': 'Idle', 'clip': 'Idle', 'loop': True}, running]
+    tr = [{'from': 'Idle', 'to': 'Move', 'hasExitTime': True, 'exitTime': 1, 'duration': 0.2, 'fixedDuration': True},
+          {'from': 'Move', 'to': 'Running', 'duration': 0.25, 'fixedDuration': True,
+           'conditions': [{'parameter': 'y', 'mode': 'Greater', 'threshold': 2.2}]},
+          {'from': 'Running', 'to': 'Move', 'duration': 0.25, 'fixedDuration': True,
+           'conditions': [{'parameter': 'y', 'mode': 'Less', 'threshold': 1.8}]}]
     return person_controller('PersonMoves', base, params, tr)
 
 

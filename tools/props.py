@@ -494,6 +494,80 @@ def door_assets():
     return assets
 
 
+# --- Fire ---------------------------------------------------------------------------------------
+# A fire is a figure (eng::Rig with model "Flames"): tongues of flame (cubes standing on a corner,
+# stretched upwards by their joint, the lower third under the ground, so each is wide at the
+# ground and runs up to a point) over a glowing bed of embers, sparks and smoke (particle
+# systems, drawn only by the window). The tongues' joints flicker (`FireFlicker`); being joints
+# of a figure they are only posed when drawn, so a fire costs a headless frame nothing but its
+# animator's clock. The root's origin is the ground in the middle of the fire; about 2.4 m wide,
+# 1.4 m deep, up to 2.3 m high (scale it with the rig's height).
+
+# name, material, position on the ground, scale (width, height under and over ground, depth)
+TONGUES = [
+    ('TongueBack', 'FlameRed', (0.0, 0, -0.25), (1.5, 3.4, 1.3)),
+    ('TongueLeft', 'FlameRed', (-0.72, 0, 0.0), (1.15, 2.4, 1.0)),
+    ('TongueRight', 'FlameRed', (0.72, 0, -0.05), (1.1, 2.2, 1.0)),
+    ('TongueMidL', 'FlameOrange', (-0.32, 0, 0.22), (1.0, 2.5, 0.9)),
+    ('TongueMidR', 'FlameOrange', (0.38, 0, 0.2), (0.9, 2.1, 0.85)),
+    ('TongueCore', 'FlameYellow', (0.02, 0, 0.42), (0.75, 1.6, 0.7)),
+]
+CORNER_UP = [-35.26, 0, 45]  # a cube's diagonal turned upright
+
+
+def flames_template():
+    objs = []
+
+    def add(o):
+        o['id'] = len(objs) + 1
+        objs.append(o)
+        return o['id']
+
+    def shape(name, parent, shp, mtl, pos, scale, rot=None):
+        o = {'name': name, 'parent': parent, 'position': r(pos), 'scale': r(scale),
+             'components': [{'type': 'MeshRenderer', 'fields': {'shape': shp, 'materials': [mtl], 'castShadows': False}}]}
+        if rot:
+            o['rotation'] = rot
+        return add(o)
+
+    root = add({'name': 'Flames', 'position': [0, 0, 0]})
+    shape('EmberBed', root, 'Cylinder', 'EmberGlow', (0, 0.04, 0), (2.5, 0.08, 1.5))
+    for i, (x, z, turn) in enumerate(((-0.45, 0.15, 25), (0.45, -0.1, -30), (0.0, 0.3, 90))):
+        add({'name': f'Log{i}', 'parent': root, 'position': r((x, 0.12, z)), 'rotation': [0, turn, 0],
+             'scale': [0.22, 0.2, 1.5], 'components': [{'type': 'MeshRenderer', 'fields': {
+                 'shape': 'Box', 'materials': ['CharredWood'], 'castShadows': False}}]})
+    for name, mtl, pos, scale in TONGUES:
+        j = add({'name': name, 'parent': root, 'position': r(pos), 'scale': r(scale)})
+        # 0.577 m cube: 1 m from corner to corner, so the joint's y scale is its full length.
+        shape(name + 'Mesh', j, 'Box', mtl, (0, 1 / 6, 0), (0.577, 0.577, 0.577), CORNER_UP)
+
+    def particles(name, pos, fields):
+        add({'name': name, 'parent': root, 'position': r(pos), 'components': [{'type': 'ParticleSystem', 'fields': fields}]})
+
+    particles('Sparks', (0, 0.9, 0), {'duration': 1.2, 'startLifetime': 1.2, 'startSpeed': 1.5, 'startSize': 0.12,
+                                       'startColor': [1.0, 0.6, 0.15, 1], 'maxParticles': 24})
+    particles('Smoke', (0, 2.1, -0.2), {'duration': 2.4, 'startLifetime': 2.4, 'startSpeed': 0.6, 'startSize': 0.8,
+                                         'startColor': [0.42, 0.42, 0.44, 0.35], 'maxParticles': 12})
+    return {'type': 'Template', 'name': 'Flames', 'objects': objs}
+
+
+def fire_assets():
+    length = 0.9
+    curves = {}
+    for i, (name, _, _, (sx, sy, sz)) in enumerate(TONGUES):
+        phase = (i * 0.37) % 1.0
+        # Taller and thinner, then lower and wider; a sway to one side and back.
+        grow = [0.18 * math.sin(2 * math.pi * (k / 6 + phase)) + 0.06 * math.sin(2 * math.pi * (2 * k / 6 + phase))
+                for k in range(6)]
+        curves[name] = {
+            'scale': cyc(length, [(sx * (1 - 0.35 * g), sy * (1 + g), sz * (1 - 0.35 * g)) for g in grow]),
+            'rotation': cyc(length, [(3 * math.sin(2 * math.pi * (k / 6 + phase + 0.25)), 0,
+                                      6 * math.sin(2 * math.pi * (k / 6 + phase))) for k in range(6)]),
+        }
+    return [flames_template(), clip('FlameFlicker', length, curves, loop=True),
+            controller('FireFlicker', [], [{'name': 'Burn', 'clip': 'FlameFlicker', 'loop': True}], [], default='Burn')]
+
+
 MATERIALS = [
     mat('FurBrown', (0.55, 0.36, 0.2)), mat('FurDark', (0.25, 0.18, 0.12)), mat('FurCream', (0.92, 0.84, 0.68)),
     mat('FurGrey', (0.55, 0.55, 0.58)), mat('FurBlack', (0.1, 0.1, 0.1)), mat('FurGinger', (0.9, 0.5, 0.2)),
@@ -503,6 +577,9 @@ MATERIALS = [
     mat('Hose', (0.1, 0.1, 0.1)), mat('LampShade', (0.25, 0.25, 0.28)),
     mat('LampGlow', (1.0, 0.95, 0.7), (0.9, 0.85, 0.5)), mat('BroomWood', (0.6, 0.42, 0.22)),
     mat('BroomStraw', (0.85, 0.72, 0.35)), mat('CellIron', (0.3, 0.3, 0.32)),
+    mat('FlameRed', (0.9, 0.2, 0.05), (0.75, 0.12, 0.02)), mat('FlameOrange', (1.0, 0.5, 0.1), (0.95, 0.42, 0.05)),
+    mat('FlameYellow', (1.0, 0.88, 0.4), (1.0, 0.85, 0.35)), mat('EmberGlow', (0.35, 0.06, 0.02), (0.55, 0.12, 0.02)),
+    mat('CharredWood', (0.12, 0.08, 0.06)),
 ]
 
 
@@ -519,6 +596,7 @@ def main():
     assets += pickup_assets()
     assets += machine_assets()
     assets += door_assets()
+    assets += fire_assets()
     write_assets(OUT, assets)
 
 

@@ -1,6 +1,8 @@
 // The free-play map's chase stations, on the shipped map: the escape from a
 // chaser, ramming the crook's car and the trap fight, each played to its win
 // and its loss, paying its coins once.
+#include "engine/anim/animator.hpp"
+#include "engine/anim/rig.hpp"
 #include "engine/platform/runtime.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/ui/ui.hpp"
@@ -12,6 +14,8 @@
 #include "tests/support/physics_helpers.hpp"
 #include "tests/support/recording_launcher.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -94,6 +98,36 @@ TEST_F(ChaseStations, TheEscapeIsWonByKeepingAwayAndLostByBeingCaught) {
   in("EscapeActivity", "Chaser")->get_component<game::StraightWalker>()->set_enabled(false);
   EXPECT_EQ(result(25.0f), "Escape: won! +30 coins");
   EXPECT_TRUE(shown("Escaped"));
+}
+
+TEST_F(ChaseStations, TheChaserRunsAtTheRunnerAsAFigureOfItsOwn) {
+  play("EscapeStation");
+  eng::GameObject* chaser = in("EscapeActivity", "Chaser");
+  eng::GameObject* runner = in("EscapeActivity", "Runner");
+  ASSERT_TRUE(chaser && runner);
+  auto* rig = chaser->get_component<eng::Rig>();
+  auto* own = runner->get_component<eng::Rig>();
+  ASSERT_TRUE(rig && own && rig->figure());
+  EXPECT_NE(rig->model.get(), own->model.get()) << "a figure of its own, not the runner's";
+  EXPECT_NE(rig->top.get(), own->top.get());
+  auto* anim = chaser->get_component<eng::Animator>();
+  ASSERT_NE(anim, nullptr);
+  seconds(1.0f);  // closing in at 3 m/s
+  EXPECT_TRUE(anim->current_state().is_name("Running")) << anim->current_state().name;
+  // Posed as the window poses it: the thigh swings the run's stride (about 90
+  // degrees from front to back), not the walk's (about 50).
+  eng::Transform* hip = rig->figure()->transform().find("Hips/HipL");
+  ASSERT_NE(hip, nullptr);
+  float lo = 1e9f, hi = -1e9f;
+  for (int f = 0; f < 45; ++f) {
+    frames(1);
+    anim->pose();
+    const eng::Quat q = hip->local_rotation();
+    const float deg = 2.0f * std::atan2(q.x, q.w) * 57.29578f;
+    lo = std::min(lo, deg);
+    hi = std::max(hi, deg);
+  }
+  EXPECT_GT(hi - lo, 70.0f);
 }
 
 TEST_F(ChaseStations, TheCrooksCarIsStoppedAtTheFifthRam) {
