@@ -75,6 +75,10 @@ const Move kMoves[] = {
     {11, "Cannon", Drive::Trigger, "right", "", true},
     {11, "Jet", Drive::Activate, "", "JetStream"},
     {11, "Jet", Drive::Activate, "", "BarrelSleeve"},
+    // ... and the fires' tongues of flame flicker (the bakery's two, the station's bin).
+    {11, "Fire", Drive::Nothing, "", "TongueBack"},
+    {11, "Fire1", Drive::Nothing, "", "TongueCore"},
+    {11, "BinFlames", Drive::Nothing, "", "TongueLeft"},
     // Level 12: the items hover where they lie (the later ones once the chain shows them); the
     // cat takes fright.
     {12, "Key", Drive::Nothing, "", "KeyModel"},
@@ -181,6 +185,26 @@ TEST_F(PropMoves, EveryAnimatedPropAnimalAndMachineMovesTheWayTheGameDrivesIt) {
       ASSERT_FALSE(HasFatalFailure());
     }
     check(m);
+  }
+}
+
+// A fire's flames are a figure: headless nobody draws, so nobody moves them.
+TEST_F(PropMoves, TheFiresFlickerOnlyWhereTheyAreDrawn) {
+  start_level(11);
+  ASSERT_FALSE(HasFatalFailure());
+  for (const char* name : {"Fire", "Fire1", "BinFlames"}) {
+    SCOPED_TRACE(name);
+    eng::GameObject* o = obj(name);
+    ASSERT_NE(o, nullptr);
+    eng::Animator* a = o->get_component<eng::Animator>();
+    ASSERT_NE(a, nullptr);
+    frames(2);
+    EXPECT_TRUE(a->poses_only_figures());
+    eng::Transform* tongue = named_below(o->transform(), "TongueMidL");
+    ASSERT_NE(tongue, nullptr);
+    const Pose before = pose_of(*tongue);
+    frames(20);
+    EXPECT_FLOAT_EQ(apart(before, pose_of(*tongue)), 0.0f) << "moved without a window";
   }
 }
 
