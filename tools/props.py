@@ -580,6 +580,16 @@ MATERIALS = [
     mat('FlameRed', (0.9, 0.2, 0.05), (0.75, 0.12, 0.02)), mat('FlameOrange', (1.0, 0.5, 0.1), (0.95, 0.42, 0.05)),
     mat('FlameYellow', (1.0, 0.88, 0.4), (1.0, 0.85, 0.35)), mat('EmberGlow', (0.35, 0.06, 0.02), (0.55, 0.12, 0.02)),
     mat('CharredWood', (0.12, 0.08, 0.06)),
+    # The airport (level 6): the terminal's glass, the plane, the apron and runway, their lights.
+    {'type': 'Material', 'name': 'AirportGlass', 'fields': {'color': [0.6, 0.8, 0.95, 0.3]}},
+    mat('PlaneWhite', (0.93, 0.94, 0.96)), mat('PlaneBlue', (0.14, 0.3, 0.72)), mat('PlaneDark', (0.11, 0.12, 0.15)),
+    {'type': 'Material', 'name': 'Tarmac', 'fields': {'color': [0.36, 0.37, 0.39, 1], 'mainTexture': 'SurfaceMetal',
+                                                      'mainTextureScale': [0.25, 0.25]}},
+    {'type': 'Material', 'name': 'RunwayAsphalt', 'fields': {'color': [0.2, 0.21, 0.23, 1],
+                                                             'mainTexture': 'SurfaceMetal', 'mainTextureScale': [0.25, 0.25]}},
+    mat('TaxiYellow', (0.95, 0.78, 0.15)), mat('RunwayLight', (1.0, 0.95, 0.75), (0.9, 0.85, 0.6)),
+    mat('BeaconRed', (0.9, 0.1, 0.1), (0.8, 0.05, 0.05)), mat('BoardGlow', (1.0, 0.7, 0.2), (0.9, 0.55, 0.1)),
+    mat('SeatBlue', (0.2, 0.35, 0.7)), mat('TugYellow', (0.95, 0.72, 0.1)), mat('Tyre', (0.08, 0.08, 0.09)),
 ]
 
 
