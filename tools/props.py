@@ -568,6 +568,154 @@ def fire_assets():
             controller('FireFlicker', [], [{'name': 'Burn', 'clip': 'FlameFlicker', 'loop': True}], [], default='Burn')]
 
 
+# --- The airport (level 6) -------------------------------------------------------------------
+
+def airport_template():
+    """The airport round level 6's security lanes: the terminal (a glass front onto the apron,
+    windows in the side walls, seats, the departures board, plants) and the airfield beyond it (the
+    apron with its stand lines, a parked plane with the bridge to its door, a baggage tug with three
+    carts of cases, flood-light masts, the runway with its markings and edge lights, the control
+    tower and a hangar). Built from a template when level 6 is on, so the other levels' loads never
+    make it; in the level's own coordinates (its root at the origin). Solid where nobody should
+    pass: the glass front, seats, plants, masts, the plane, the bridge's leg, the baggage train,
+    the tower and the hangar."""
+    objs = []
+
+    def add(name, parent=None, pos=None, scale=None, rot=None, shape=None, mat=None, collider=None):
+        o = {'id': len(objs) + 1, 'name': name}
+        if parent:
+            o['parent'] = parent
+        if pos is not None:
+            o['position'] = r(pos)
+        if rot is not None:
+            o['rotation'] = rot
+        if scale is not None:
+            o['scale'] = r(scale)
+        comps = []
+        if collider is not None:
+            comps.append({'type': 'BoxCollider'} if collider is True else {'type': 'BoxCollider', 'fields': collider})
+        if shape:
+            comps.append({'type': 'MeshRenderer', 'fields': {'shape': shape, 'materials': [mat]}})
+        if comps:
+            o['components'] = comps
+        objs.append(o)
+        return o['id']
+
+    root = add('Airport', pos=(0, 0, 0))
+
+    # The terminal: a glass front onto the apron, windows in the side walls, a roof edge, seats, a board, plants.
+    term = add('Terminal', root)
+    add('GlassFront', term, (0, 2.2, 47.4), (20, 4.4, 0.15), shape='Box', mat='AirportGlass', collider=True)
+    for i in range(9):
+        add(f'Mullion{i}', term, (-10 + 2.5 * i, 2.2, 47.4), (0.2, 4.4, 0.3), shape='Box', mat='AirportMetal')
+    add('FrontBeam', term, (0, 4.5, 47.4), (20.6, 0.3, 0.45), shape='Box', mat='AirportMetal')
+    add('RoofEdgeLeft', term, (-10, 4.3, 22.2), (0.6, 0.6, 50.8), shape='Box', mat='AirportRoof')
+    add('RoofEdgeRight', term, (10, 4.3, 22.2), (0.6, 0.6, 50.8), shape='Box', mat='AirportRoof')
+    for side, x in (('L', -9.83), ('R', 9.83)):
+        for k, z in enumerate((3, 10, 17, 24, 31, 38, 44)):
+            add(f'WindowFrame{side}{k}', term, (x, 2.6, z), (0.05, 1.5, 4.2), shape='Box', mat='AirportMetal')
+            add(f'Window{side}{k}', term, (x + (0.02 if x < 0 else -0.02), 2.6, z), (0.05, 1.25, 3.9), shape='Box', mat='AirportWindow')
+    # Seats facing each other (right of the lanes, and by the desk on the left).
+    for k, (x, z, face) in enumerate(((6.5, 6.0, 1), (6.5, 9.0, -1), (-7.2, 39.0, 1), (-7.2, 42.0, -1))):
+        row = add(f'Seats{k}', term, (x, 0, z))
+        add('SeatBase', row, (0, 0.24, 0), (3.6, 0.12, 0.55), shape='Box', mat='SeatBlue', collider={'size': [1, 6, 1], 'center': [0, 2, 0]})
+        add('SeatBack', row, (0, 0.62, -0.26 * face), (3.6, 0.62, 0.08), shape='Box', mat='SeatBlue')
+        for j, lx in enumerate((-1.6, 0, 1.6)):
+            add(f'SeatLeg{j}', row, (lx, 0.11, 0), (0.08, 0.22, 0.4), shape='Box', mat='AirportMetal')
+    # The departures board on two posts, its lines glowing.
+    board = add('DeparturesBoard', term, (6, 0, 36))
+    for j, px in enumerate((-1.5, 1.5)):
+        add(f'BoardPost{j}', board, (px, 1.3, 0), (0.14, 1.3, 0.14), shape='Cylinder', mat='AirportMetal')
+    add('BoardFace', board, (0, 3.05, 0), (3.6, 1.5, 0.15), shape='Box', mat='PlaneDark')
+    for j in range(4):
+        add(f'BoardLine{j}', board, (-0.25 if j % 2 else 0, 3.5 - 0.3 * j, -0.09), (3.0 if j % 2 == 0 else 2.5, 0.12, 0.03), shape='Box', mat='BoardGlow')
+    for k, (x, z) in enumerate(((8.8, 46.2), (-8.8, 46.2), (8.8, 20.0), (-8.8, 30.0))):
+        plant = add(f'Plant{k}', term, (x, 0, z), collider={'size': [0.8, 2, 0.8], 'center': [0, 1, 0]})
+        add('Pot', plant, (0, 0.3, 0), (0.7, 0.3, 0.7), shape='Cylinder', mat='PlantPot')
+        add('Leaves', plant, (0, 1.15, 0), (1.0, 1.3, 1.0), shape='Sphere', mat='PlantLeaves')
+
+    # The apron and the runway beyond it.
+    field = add('Airfield', root)
+    add('Apron', field, (0, 0.01, 80), (90, 0.02, 64.6), shape='Box', mat='Tarmac')
+    add('StandLine', field, (6, 0.03, 80), (0.3, 0.02, 64), shape='Box', mat='TaxiYellow')
+    add('TaxiwayLine', field, (0, 0.03, 104), (90, 0.02, 0.3), shape='Box', mat='TaxiYellow')
+    add('StopBar', field, (6, 0.03, 58.5), (3.0, 0.02, 0.3), shape='Box', mat='TaxiYellow')
+    add('Runway', field, (0, 0.012, 135), (320, 0.02, 40), shape='Box', mat='RunwayAsphalt')
+    for j, z in enumerate((116.2, 153.8)):
+        add(f'RunwayEdge{j}', field, (0, 0.03, z), (320, 0.02, 0.5), shape='Box', mat='MarkingWhite')
+    for k in range(22):
+        add(f'CentreDash{k}', field, (-147 + 14 * k, 0.03, 135), (7, 0.02, 0.6), shape='Box', mat='MarkingWhite')
+    for j, z in enumerate((128.5, 141.5)):
+        add(f'AimingPoint{j}', field, (-60, 0.03, z), (22, 0.02, 3.5), shape='Box', mat='MarkingWhite')
+    for k in range(10):
+        add(f'ThresholdBar{k}', field, (-150, 0.03, 119.5 + 3.4 * k), (14, 0.02, 1.4), shape='Box', mat='MarkingWhite')
+    for j, z in enumerate((115.4, 154.6)):
+        for k in range(17):
+            add(f'EdgeLight{j}_{k}', field, (-160 + 20 * k, 0.15, z), (0.3, 0.3, 0.3), shape='Box', mat='RunwayLight')
+    # Flood-light masts over the apron.
+    for k, (x, z) in enumerate(((-20, 52), (22, 52), (-24, 100), (26, 100))):
+        mast = add(f'LightMast{k}', field, (x, 0, z))
+        add('Pole', mast, (0, 7, 0), (0.45, 7, 0.45), shape='Cylinder', mat='AirportMetal', collider={'size': [1, 2, 1]})
+        add('Head', mast, (0, 14.3, 0), (2.4, 0.5, 0.8), shape='Box', mat='PlaneDark')
+        add('Lamps', mast, (0, 14.0, -0.05), (2.2, 0.15, 0.7), shape='Box', mat='RunwayLight')
+
+    # The parked plane at its stand, nose to the terminal, and the bridge to its door.
+    plane = add('ParkedPlane', root, (6, 0, 67))
+    add('Fuselage', plane, (0, 3.2, 0), (3.6, 9, 3.6), rot=[90, 0, 0], shape='Capsule', mat='PlaneWhite', collider={'size': [1, 2, 1]})
+    add('CockpitWindows', plane, (0, 3.95, -9.45), (1.7, 0.42, 0.7), shape='Box', mat='PlaneDark')
+    for side, sx in (('L', -1), ('R', 1)):
+        add(f'Windows{side}', plane, (sx * 1.76, 3.6, 0.5), (0.06, 0.3, 12), shape='Box', mat='PlaneDark')
+        add(f'CheatLine{side}', plane, (sx * 1.8, 3.05, 0), (0.05, 0.22, 15), shape='Box', mat='PlaneBlue')
+        add(f'Engine{side}', plane, (sx * 5, 1.9, -0.5), (1.5, 1.5, 1.5), rot=[90, 0, 0], shape='Cylinder', mat='AirportMetal')
+        add(f'Intake{side}', plane, (sx * 5, 1.9, -2.02), (1.2, 0.02, 1.2), rot=[90, 0, 0], shape='Cylinder', mat='PlaneDark')
+        add(f'Pylon{side}', plane, (sx * 5, 2.5, 0), (0.3, 0.6, 1.8), shape='Box', mat='PlaneWhite')
+        add(f'Winglet{side}', plane, (sx * 12, 3.2, 1.8), (0.2, 1.4, 1.0), shape='Box', mat='PlaneBlue')
+        add(f'MainGear{side}', plane, (sx * 1.8, 0.65, 1.0), (0.7, 0.65, 0.7), shape='Cylinder', mat='Tyre')
+    add('Wings', plane, (0, 2.6, 1.0), (24, 0.35, 4), shape='Box', mat='PlaneWhite')
+    add('TailFin', plane, (0, 6.1, 7.6), (0.3, 4.2, 2.8), shape='Box', mat='PlaneBlue')
+    add('Tailplane', plane, (0, 3.9, 8.0), (8, 0.25, 2), shape='Box', mat='PlaneWhite')
+    add('NoseGear', plane, (0, 0.6, -7.5), (0.4, 0.6, 0.4), shape='Cylinder', mat='Tyre')
+    add('Beacon', plane, (0, 5.0, 0), (0.3, 0.3, 0.3), shape='Sphere', mat='BeaconRed')
+    add('TailLight', plane, (0, 8.3, 8.6), (0.25, 0.25, 0.25), shape='Sphere', mat='RunwayLight')
+    bridge = add('JetBridge', root, (3.0, 0, 52.8))
+    add('Tunnel', bridge, (0, 3.4, 0), (2.2, 2.4, 10.4), shape='Box', mat='AirportMetal')
+    add('TunnelWindows', bridge, (-1.12, 3.7, 0), (0.04, 0.5, 9.6), shape='Box', mat='AirportWindow')
+    add('Leg', bridge, (0, 1.1, 3.0), (0.45, 1.1, 0.45), shape='Cylinder', mat='PlaneDark', collider={'size': [1, 2, 1]})
+    add('LegWheels', bridge, (0, 0.3, 3.0), (1.6, 0.6, 0.6), shape='Box', mat='Tyre')
+
+    # A baggage tug pulling three carts of cases.
+    train = add('BaggageTrain', root, (-6, 0, 56), collider={'size': [1.8, 1.6, 14], 'center': [0, 0.8, 5.6]})
+    add('TugBody', train, (0, 0.7, 0), (1.6, 0.8, 2.4), shape='Box', mat='TugYellow')
+    add('TugSeat', train, (0, 1.45, 0.5), (1.4, 0.7, 0.9), shape='Box', mat='TugYellow')
+    add('TugRoof', train, (0, 2.1, 0.5), (1.5, 0.08, 1.2), shape='Box', mat='PlaneDark')
+    for j, (wx, wz) in enumerate(((-0.8, -0.8), (0.8, -0.8), (-0.8, 0.8), (0.8, 0.8))):
+        add(f'TugWheel{j}', train, (wx, 0.32, wz), (0.64, 0.12, 0.64), rot=[0, 0, 90], shape='Cylinder', mat='Tyre')
+    cases = ['ClothRed', 'ClothGreen', 'ClothBlue', 'ClothPurple', 'ClothOrange', 'ClothBlack', 'ClothYellow']
+    for c in range(3):
+        cz = 3.4 + 3.6 * c
+        add(f'TowBar{c}', train, (0, 0.45, cz - 1.8), (0.1, 0.1, 0.9), shape='Box', mat='AirportMetal')
+        add(f'CartBed{c}', train, (0, 0.55, cz), (1.6, 0.12, 2.8), shape='Box', mat='AirportMetal')
+        for j, (wx, wz) in enumerate(((-0.7, -1.0), (0.7, -1.0), (-0.7, 1.0), (0.7, 1.0))):
+            add(f'CartWheel{c}_{j}', train, (wx, 0.25, cz + wz), (0.5, 0.1, 0.5), rot=[0, 0, 90], shape='Cylinder', mat='Tyre')
+        for j, (bx, bz, h) in enumerate(((-0.4, -0.8, 0.5), (0.4, -0.6, 0.6), (-0.35, 0.5, 0.45), (0.4, 0.7, 0.55))):
+            add(f'Case{c}_{j}', train, (bx, 0.61 + h / 2, cz + bz), (0.7, h, 0.95), shape='Box', mat=cases[(3 * c + j) % len(cases)])
+
+    # The control tower and a hangar round the field.
+    tower = add('ControlTower', root, (-34, 0, 84))
+    add('Shaft', tower, (0, 11, 0), (4, 11, 4), shape='Cylinder', mat='Concrete', collider={'size': [1, 2, 1]})
+    add('Cab', tower, (0, 23.4, 0), (7, 1.4, 7), shape='Cylinder', mat='AirportWindow')
+    add('CabFloor', tower, (0, 22.0, 0), (7.4, 0.15, 7.4), shape='Cylinder', mat='PlaneDark')
+    add('CabRoof', tower, (0, 25.0, 0), (7.8, 0.2, 7.8), shape='Cylinder', mat='PlaneDark')
+    add('TowerBeacon', tower, (0, 25.6, 0), (0.6, 0.6, 0.6), shape='Sphere', mat='BeaconRed')
+    hangar = add('Hangar', root, (36, 0, 84))
+    add('HangarWalls', hangar, (0, 5, 0), (24, 10, 26), shape='Box', mat='AirportMetal', collider=True)
+    add('HangarRoof', hangar, (0, 10, 0), (24, 13, 8), rot=[90, 0, 0], shape='Cylinder', mat='PlaneWhite')
+    add('HangarDoors', hangar, (0, 4.2, -13.05), (20, 8.4, 0.1), shape='Box', mat='PlaneDark')
+    add('HangarStripe', hangar, (0, 8.9, -13.1), (24, 0.5, 0.1), shape='Box', mat='PlaneBlue')
+
+    return {'type': 'Template', 'name': 'AirportDressing', 'objects': objs}
+
+
 MATERIALS = [
     mat('FurBrown', (0.55, 0.36, 0.2)), mat('FurDark', (0.25, 0.18, 0.12)), mat('FurCream', (0.92, 0.84, 0.68)),
     mat('FurGrey', (0.55, 0.55, 0.58)), mat('FurBlack', (0.1, 0.1, 0.1)), mat('FurGinger', (0.9, 0.5, 0.2)),
@@ -590,6 +738,13 @@ MATERIALS = [
     mat('TaxiYellow', (0.95, 0.78, 0.15)), mat('RunwayLight', (1.0, 0.95, 0.75), (0.9, 0.85, 0.6)),
     mat('BeaconRed', (0.9, 0.1, 0.1), (0.8, 0.05, 0.05)), mat('BoardGlow', (1.0, 0.7, 0.2), (0.9, 0.55, 0.1)),
     mat('SeatBlue', (0.2, 0.35, 0.7)), mat('TugYellow', (0.95, 0.72, 0.1)), mat('Tyre', (0.08, 0.08, 0.09)),
+    {'type': 'Material', 'name': 'AirportMetal', 'fields': {'color': [0.58, 0.61, 0.65, 1], 'mainTexture': 'SurfaceMetal'}},
+    {'type': 'Material', 'name': 'AirportRoof', 'fields': {'color': [0.45, 0.47, 0.52, 1], 'mainTexture': 'SurfaceTiles'}},
+    {'type': 'Material', 'name': 'Concrete', 'fields': {'color': [0.78, 0.77, 0.74, 1], 'mainTexture': 'SurfacePavement'}},
+    {'type': 'Material', 'name': 'PlantLeaves', 'fields': {'color': [0.22, 0.5, 0.22, 1], 'mainTexture': 'SurfaceGrass',
+                                                           'mainTextureScale': [2, 2]}},
+    {'type': 'Material', 'name': 'PlantPot', 'fields': {'color': [0.55, 0.33, 0.2, 1], 'mainTexture': 'SurfaceWood'}},
+    mat('AirportWindow', (0.5, 0.7, 0.85), (0.05, 0.08, 0.1)), mat('MarkingWhite', (0.95, 0.95, 0.95)),
 ]
 
 
@@ -607,6 +762,7 @@ def main():
     assets += machine_assets()
     assets += door_assets()
     assets += fire_assets()
+    assets.append(airport_template())
     write_assets(OUT, assets)
 
 

@@ -66,6 +66,7 @@ std::vector<Person> people_in(const eng::Json& scene) {
     if (!rig) continue;
     const eng::Json f = rig->value("fields", eng::Json::object());
     if (f.value("skin", "") == "SkinMaterial") continue;  // the player's figure
+    if (!f.contains("skin")) continue;  // no person: flames, the airport's dressing
     Person p;
     p.name = o.at("name").get<std::string>();
     p.look = f.value("model", "") + " " + f.value("skin", "") + " " + f.value("hair", "") + " " + f.value("top", "");
