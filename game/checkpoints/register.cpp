@@ -4,6 +4,7 @@
 #include "game/checkpoints/companions.hpp"
 #include "game/checkpoints/dialogue.hpp"
 #include "game/checkpoints/doors.hpp"
+#include "game/checkpoints/portrait.hpp"
 
 namespace game {
 
@@ -28,6 +29,8 @@ void register_checkpoint_classes() {
   r.add<typewriter>();
   r.add<talktrigger>();
   r.add<scriptext>();
+  // The speakers' pictures in the dialogue box.
+  r.add<PortraitLayer>();
   // Doors, gates and switches.
   r.add<GarageDoorController>();
   r.add<dooropentrig>();

@@ -3,6 +3,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/checkpoints/dialogue.hpp"
+#include "game/checkpoints/portrait.hpp"
 #include "game/registry.hpp"
 #include "tests/support/fixture.hpp"
 #include "tests/support/physics_helpers.hpp"
@@ -114,6 +115,50 @@ TEST_F(Dialogue, SlideButtonMovesTwelveUnitsASecondToTheLeftWhileHeld) {
   EXPECT_NEAR(glm::dot(moved, left), 12.0f, 1e-3f) << "along its own left";
   frames(10);
   EXPECT_NEAR(glm::length(mover->transform().position() - from), 12.0f, 1e-3f) << "still once released";
+}
+
+}  // namespace
+}  // namespace test
+
+namespace test {
+namespace {
+
+// A speaker picture's layer takes its person's colour each time it is shown
+// (the outfit set of the moment), and the player's hair follows the character
+// played.
+TEST_F(Dialogue, APortraitLayerWearsItsMaterialsColourAndThePlayedCharactersHair) {
+  eng::Texture set2;
+  set2.color = eng::Color(0.5f, 0.4f, 0.3f, 1);
+  eng::Material skin;
+  skin.color = eng::Color(1, 0.5f, 1, 1);
+  eng::Sprite boy, girl;
+  eng::GameObject* o = make("Hair");
+  auto* image = o->add_component<eng::ui::Image>();
+  image->sprite = &boy;
+  image->color = eng::Color(1, 1, 1, 0.8f);
+  o->set_active(false);
+  auto* layer = o->add_component<game::PortraitLayer>();
+  layer->material = &skin;
+  layer->girlSprite = &girl;
+  struct Case {
+    int character;           // 0 the boy, 1 the girl
+    const eng::Texture* tex;  // the set's texture on the material
+    eng::Color colour;
+    const eng::Sprite* sprite;
+  };
+  for (const Case& c : {Case{0, nullptr, {1, 0.5f, 1, 0.8f}, &boy}, Case{1, &set2, {0.5f, 0.2f, 0.3f, 0.8f}, &girl},
+                        Case{0, &set2, {0.5f, 0.2f, 0.3f, 0.8f}, &boy}}) {
+    SCOPED_TRACE(c.character);
+    prefs.prefs().set_int("char", c.character);
+    skin.mainTexture = const_cast<eng::Texture*>(c.tex);
+    o->set_active(true);
+    EXPECT_NEAR(image->color.r, c.colour.r, 1e-5f);
+    EXPECT_NEAR(image->color.g, c.colour.g, 1e-5f);
+    EXPECT_NEAR(image->color.b, c.colour.b, 1e-5f);
+    EXPECT_FLOAT_EQ(image->color.a, 0.8f) << "its own alpha";
+    EXPECT_EQ(image->sprite.get(), c.sprite);
+    o->set_active(false);
+  }
 }
 
 }  // namespace

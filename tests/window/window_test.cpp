@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -392,6 +393,71 @@ TEST_F(WindowScreens, ALevelDrawsItsWorldThroughThePlayerCameraUnderItsStartButt
   ASSERT_TRUE(world.find("StartOKButton"));
   expect_colour(at(centre_of("StartOKButton") - eng::Vec2(90, 0)), eng::Color(0.25f, 0.7f, 0.35f, 1), "start button");
 }
+
+// The dialogue's speaker pictures: a face, hair and clothes over a backdrop
+// (not one flat colour), the face in the speaker's own skin: Grandpa's
+// figure's, and the player's in the outfit set worn. Each on a fresh level
+// (a second level load in one world starts under the first one's fade).
+class SpeakerPictures : public WindowScreens {
+ protected:
+  // Shows `portrait` (below the HUD) as level 3's dialogue does and checks it
+  // against the skin of `figure`, wearing the skin texture `texture` if given.
+  void check(const char* portrait, const char* figure, const char* texture) {
+    eng::ScopedPrefs prefs;
+    prefs.prefs().set_int("key", 3);
+    load("Main_Scene");
+    for (int f = 0; f < 3; ++f) world.step();  // the level under way
+    eng::GameObject* hud = world.find("HUD");
+    ASSERT_NE(hud, nullptr);
+    eng::Transform* shown = hud->transform().find(portrait);  // hidden until its line is said
+    ASSERT_NE(shown, nullptr);
+    eng::GameObject* picture = &shown->game_object();
+    eng::GameObject* person = world.find(figure);
+    ASSERT_TRUE(person && person->get_component<eng::Rig>());
+    eng::Material* skin = person->get_component<eng::Rig>()->skin.get();
+    ASSERT_NE(skin, nullptr);
+    // The outfit shop puts the set's skin on the shared material: wear that one.
+    const eng::Ref<eng::Texture> before = skin->mainTexture;
+    if (texture) {
+      eng::Texture* worn = engine->scenes->shared_assets().get<eng::Texture>(texture);
+      if (!worn && engine->scenes->scene_assets()) worn = engine->scenes->scene_assets()->get<eng::Texture>(texture);
+      ASSERT_NE(worn, nullptr) << texture;
+      skin->mainTexture = worn;
+    }
+    eng::Color want = skin->color;
+    if (const eng::Texture* t = skin->mainTexture.get()) want = eng::Color(want.r * t->color.r, want.g * t->color.g, want.b * t->color.b, 1);
+    // As the dialogue shows its speaker: the HUD up (the level started), the
+    // controls away, the picture shown.
+    hud->get_component<eng::ui::Canvas>()->set_enabled(true);
+    for (const char* controls : {"PlayerControls", "VehicleControls"})
+      if (eng::GameObject* o = world.find(controls)) o->set_active(false);
+    picture->set_active(true);
+    shoot(1.0);
+    skin->mainTexture = before;
+    eng::Vec2 corners[4];
+    picture->get_component<eng::ui::RectTransform>()->screen_corners(corners);
+    const eng::Vec2 lo = corners[0], hi = corners[2];
+    // Colours across the picture, away from its rounded corners.
+    std::vector<int> seen;
+    int darkest = 765, brightest = 0;
+    for (float y = lo.y + 8; y < hi.y - 8; y += 2)
+      for (float x = lo.x + 8; x < hi.x - 8; x += 2) {
+        const auto p = at({x, y});
+        const int key = (p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4);
+        if (std::find(seen.begin(), seen.end(), key) == seen.end()) seen.push_back(key);
+        darkest = std::min(darkest, brightness(p));
+        brightest = std::max(brightest, brightness(p));
+      }
+    EXPECT_GE(seen.size(), 12u) << "a picture, not a flat square";
+    EXPECT_GT(brightest - darkest, 200) << "eyes and highlights";
+    // The cheek, left of the left eye: the skin itself.
+    expect_colour(at({lo.x + (hi.x - lo.x) * 0.33f, (lo.y + hi.y) * 0.5f}), want, "the cheek");
+  }
+};
+
+TEST_F(SpeakerPictures, GrandpasPictureIsAFaceInHisFiguresSkin) { check("GrandpaPortrait", "Grandpa", nullptr); }
+
+TEST_F(SpeakerPictures, ThePlayersPictureWearsTheOutfitSetsSkin) { check("PlayerPortrait", "BoyModel", "Skin2"); }
 
 TEST_F(WindowScreens, ThePlayerCastsTheSunsShadowOnTheGround) {
   // Level 2 under its start button: the player stands on the grass before
