@@ -739,11 +739,9 @@ MATERIALS = [
     mat('BeaconRed', (0.9, 0.1, 0.1), (0.8, 0.05, 0.05)), mat('BoardGlow', (1.0, 0.7, 0.2), (0.9, 0.55, 0.1)),
     mat('SeatBlue', (0.2, 0.35, 0.7)), mat('TugYellow', (0.95, 0.72, 0.1)), mat('Tyre', (0.08, 0.08, 0.09)),
     {'type': 'Material', 'name': 'AirportMetal', 'fields': {'color': [0.58, 0.61, 0.65, 1], 'mainTexture': 'SurfaceMetal'}},
-    {'type': 'Material', 'name': 'AirportRoof', 'fields': {'color': [0.45, 0.47, 0.52, 1], 'mainTexture': 'SurfaceTiles'}},
-    {'type': 'Material', 'name': 'Concrete', 'fields': {'color': [0.78, 0.77, 0.74, 1], 'mainTexture': 'SurfacePavement'}},
-    {'type': 'Material', 'name': 'PlantLeaves', 'fields': {'color': [0.22, 0.5, 0.22, 1], 'mainTexture': 'SurfaceGrass',
-                                                           'mainTextureScale': [2, 2]}},
-    {'type': 'Material', 'name': 'PlantPot', 'fields': {'color': [0.55, 0.33, 0.2, 1], 'mainTexture': 'SurfaceWood'}},
+    # Plain colours (no texture of their own), so they join the draw runs already there.
+    mat('AirportRoof', (0.45, 0.47, 0.52)), mat('Concrete', (0.78, 0.77, 0.74)),
+    mat('PlantLeaves', (0.22, 0.5, 0.22)), mat('PlantPot', (0.55, 0.33, 0.2)),
     mat('AirportWindow', (0.5, 0.7, 0.85), (0.05, 0.08, 0.1)), mat('MarkingWhite', (0.95, 0.95, 0.95)),
 ]
 
