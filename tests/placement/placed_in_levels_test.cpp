@@ -343,3 +343,41 @@ TEST_F(PlacedInLevels, TheSurfRunHidesAndLocksThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Level 6's airport is built when the level is on, and only then: its glass
+// front onto the apron and the plane are solid, the way right through the
+// open wall to the restricted zone stays clear, and the lanes stay open.
+TEST_F(PlacedInLevels, TheAirportIsBuiltForLevelSixSolidWhereNobodyShouldPass) {
+  play_level(5);
+  EXPECT_EQ(obj("GlassFront"), nullptr) << "another level's load does not make it";
+  play_level(6);
+  ASSERT_NE(obj("GlassFront"), nullptr);
+  ASSERT_NE(obj("Fuselage"), nullptr);
+  struct Ray {
+    eng::Vec3 from, dir;
+    float distance;
+    const char* hits;  // null: nothing solid on the way
+  };
+  const Ray rays[] = {
+      {{0, 1, 44}, {0, 0, 1}, 20, "GlassFront"},  // past the desk, towards the apron
+      {{6, 3, 50}, {0, 0, 1}, 20, "Fuselage"},    // past the glass, at the plane's nose
+      {{0, 1, 1}, {1, 0, 0}, 12, nullptr},        // right from the start, out to the restricted zone
+      {{12, 1, 1}, {0, 0, 1}, 20, nullptr},       // and up to it
+      {{0, 1, 0.5f}, {0, 0, 1}, 41, nullptr},     // the lanes to the desk
+  };
+  for (const Ray& r : rays) {
+    SCOPED_TRACE(r.hits ? r.hits : "clear");
+    eng::RaycastHit hit;
+    const bool blocked = physics->raycast(r.from, r.dir, r.distance, eng::kDefaultRaycastLayers, hit);
+    if (r.hits) {
+      ASSERT_TRUE(blocked);
+      EXPECT_EQ(hit.collider->game_object().name, r.hits);
+    } else {
+      EXPECT_FALSE(blocked) << "blocked by " << (blocked ? hit.collider->game_object().path() : "");
+    }
+  }
+}
+
+}  // namespace
