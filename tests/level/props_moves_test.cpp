@@ -199,7 +199,7 @@ TEST_F(PropMoves, TheFiresFlickerOnlyWhereTheyAreDrawn) {
     eng::Animator* a = o->get_component<eng::Animator>();
     ASSERT_NE(a, nullptr);
     frames(2);
-    EXPECT_TRUE(a->poses_only_figures());
+    EXPECT_TRUE(a->poses_only_when_drawn());
     eng::Transform* tongue = named_below(o->transform(), "TongueMidL");
     ASSERT_NE(tongue, nullptr);
     const Pose before = pose_of(*tongue);
