@@ -269,12 +269,7 @@ void WindowFrontEnd::Impl::open() {
   load_fonts();
   ImGui_ImplSDL2_InitForOpenGL(window, gl);
   ImGui_ImplOpenGL3_Init("#version 330 core");
-  // Image files named by assets (the speakers' pictures): the settings' folder,
-  // else, when that relative folder is not where the game runs, the assets/ the
-  // game ships beside its scenes in the tree it was built from.
-  std::filesystem::path assets = settings.assets_dir;
-  if (assets.is_relative() && !std::filesystem::is_directory(assets)) assets = MISSION_ASSET_DIR;
-  scene = std::make_unique<GlScene>(assets);
+  scene = std::make_unique<GlScene>(settings.assets_dir);
   scene->set_flat(settings.flat_look);
 
   Input& input = engine->input;
