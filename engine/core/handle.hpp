@@ -41,10 +41,17 @@ class HandleTable {
   struct Slot {
     Object* object = nullptr;
     std::uint32_t generation = 1;
-    std::uint32_t next_free = 0;
+  };
+  // Free slots are taken lowest first: objects made together (a scene's)
+  // get neighbouring slots however the slots were freed before, so the
+  // table is walked forwards rather than at random.
+  struct FreeSlots {
+    std::vector<std::uint64_t> bits;   // a set bit per free slot
+    std::vector<std::uint64_t> words;  // a set bit per word of `bits` with a free slot
+    std::size_t first_word = 0;        // no free slot in the `words` before this one
   };
   static std::vector<Slot>& slots();
-  static std::uint32_t& free_head();
+  static FreeSlots& free_slots();
 };
 
 // Base of everything a handle can name.

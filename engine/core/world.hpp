@@ -334,6 +334,13 @@ class World {
   void destroy(Component* component, float delay = 0.0f);
   // Destroys every object of the scene now (the scene manager replaces scenes with it).
   void clear_objects();
+  // Moves what lies under `staging`, an object of another world, into this
+  // one: its children become roots here, each object keeps its components,
+  // fields and handles, and the objects keep their creation order. Meant for
+  // objects that were never active (built under an inactive staging object,
+  // as a scene's check builds them): those active here get awake and enable
+  // together once the move is done, as a batch of new objects would.
+  void adopt_children(GameObject& staging);
   const std::vector<GameObject*>& objects() const { return objects_; }
 
   // Active objects only, in creation order. `name` may be a path "a/b/c".
@@ -580,17 +587,29 @@ T* GameObject::add_component(Args&&... args) {
   return c;
 }
 
+namespace detail {
+// `c` as a T: a component of exactly that class is known by its class id,
+// a subclass of it the slower way.
+template <typename T>
+T* component_as(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    if (c && c->class_id() == class_id_of<T>()) return static_cast<T*>(c);
+  }
+  return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <typename T>
 T* GameObject::get_component() const {
   for (Component* c : components_)
-    if (auto* t = dynamic_cast<T*>(c)) return t;
+    if (auto* t = detail::component_as<T>(c)) return t;
   return nullptr;
 }
 
 template <typename T>
 void GameObject::get_components(std::vector<T*>& out) const {
   for (Component* c : components_)
-    if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    if (auto* t = detail::component_as<T>(c)) out.push_back(t);
 }
 
 template <typename T>

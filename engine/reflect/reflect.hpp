@@ -394,14 +394,14 @@ const TypeInfo* ref_type() {
       t.kind = TypeKind::ComponentRef;
       t.target_class = [] { return Registry::info_of<Target>(); };
       t.set_ref = [](void* v, Object* o) {
-        auto* c = dynamic_cast<Target*>(static_cast<Component*>(o));
+        auto* c = detail::component_as<Target>(static_cast<Component*>(o));
         if (o && !c) return false;
         *static_cast<Ref<Target>*>(v) = c;
         return true;
       };
       t.component_on = [](GameObject& obj, int index) -> Component* {
         for (Component* c : obj.components())
-          if (auto* tc = dynamic_cast<Target*>(c))
+          if (auto* tc = detail::component_as<Target>(c))
             if (index-- == 0) return tc;
         return nullptr;
       };

@@ -7,6 +7,7 @@
 #include "engine/scene/document.hpp"
 #include "engine/scene/fault.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -79,9 +80,11 @@ class SceneBuilder {
   std::vector<GameObject*> roots() const;
   // Where objects()[i] is defined.
   ObjectSource source_of(std::size_t i) const;
+  // The inactive object the roots were built under (validate_only; null otherwise).
+  GameObject* staging() const { return staging_; }
 
  private:
-  enum class Phase { Index, Create, Components, Fields, Done };
+  enum class Phase { Index, Build, Links, Done };
   struct Entry {
     const DocNode* json = nullptr;
     // The object's keys, found in one pass.
@@ -107,6 +110,10 @@ class SceneBuilder {
     int alias = -1;
   };
   // Entries by id, in one flat table (open addressing; ids are positive).
+  // Ids go to the slot of their low bits: the ids of a file mostly run in
+  // ranges, so objects near each other in the file (and the references
+  // between neighbours) stay near each other in the table. Ids that crowd
+  // into a few slots switch the table to scattered slots.
   class IdTable {
    public:
     void reserve(std::size_t n);
@@ -115,10 +122,16 @@ class SceneBuilder {
     std::int64_t find(std::uint64_t id) const;  // -1 for none
 
    private:
-    std::size_t slot(std::uint64_t id) const { return static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_); }
+    static constexpr std::size_t kLongestRun = 32;  // probes before the table scatters
+    std::size_t slot(std::uint64_t id) const {
+      return static_cast<std::size_t>(scattered_ ? (id * 0x9E3779B97F4A7C15ull) >> shift_ : id) & mask_;
+    }
+    void rebuild(std::size_t size);
     std::vector<std::pair<std::uint64_t, std::uint32_t>> slots_;
     std::size_t count_ = 0;
+    std::size_t mask_ = 0;
     int shift_ = 64;
+    bool scattered_ = false;
   };
   // One file's objects: the scene file itself, or a file it includes. Ids
   // are local to their file.
@@ -135,6 +148,16 @@ class SceneBuilder {
     std::uint32_t entry;
     std::uint32_t index;
   };
+  // A field that names objects, read after every object is made.
+  struct Link {
+    std::uint32_t pending;  // its component's entry in pending_
+    std::uint32_t member;   // its place among the component's fields
+    const FieldInfo* field;
+  };
+  // Where a fault was found (pass, object, component, and for fields whether
+  // the field is unknown or its value faulty, then the field): faults are
+  // reported in this order whatever order the work was done in.
+  using FaultKey = std::array<std::uint32_t, 5>;
   class Context;
   friend class Context;
 
@@ -150,7 +173,13 @@ class SceneBuilder {
   const std::string& file_of(std::uint32_t i) const { return scopes_[entries_[i].scope].file; }
   void create(std::uint32_t i);
   void add_components(std::uint32_t i);
-  void read_fields(const PendingFields& p);
+  // Reads the fields that name no objects and puts the others on links_.
+  void read_fields(const PendingFields& p, std::size_t pending);
+  void read_link(const Link& link);
+  std::string fields_base(const PendingFields& p) const;
+  // Takes the reader's faults and keys every fault not keyed yet.
+  void settle(const FaultKey& key);
+  void finish();
   std::string entry_path(std::uint32_t i) const;
   // Reads a value with a short path and gives any fault its full path.
   void read(const TypeInfo& type, void* value, const DocNode& j, std::string_view key, std::uint32_t entry,
@@ -169,6 +198,8 @@ class SceneBuilder {
   std::vector<std::uint32_t> order_;  // parents before children
   std::vector<GameObject*> built_;
   std::vector<PendingFields> pending_;
+  std::vector<Link> links_;
+  std::vector<FaultKey> keys_;  // one per fault in report_
   std::vector<Scope> scopes_;
   std::uint32_t reading_ = 0;  // the scope whose values are being read
   GameObject* staging_ = nullptr;

@@ -27,6 +27,16 @@ struct SceneData {
   std::unique_ptr<AssetLibrary> assets;   // the scene's own assets, over the shared library
   IncludedFiles includes;                 // the files its objects include, and theirs
   const DocNode& objects() const;
+
+  // The objects as the check built them, inactive in a world of their own:
+  // the first build moves them into the live world rather than building the
+  // same objects again. Any later build of the same data builds anew.
+  struct Prepared {
+    std::unique_ptr<World> world;
+    GameObject* staging = nullptr;
+    std::vector<GameObject*> roots;
+  };
+  mutable std::unique_ptr<Prepared> prepared;  // last: goes before the document and assets
 };
 
 // Reads the files that the objects of `file` include ({"include": "..."}),

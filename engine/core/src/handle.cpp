@@ -1,5 +1,7 @@
 #include "engine/core/handle.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <string_view>
 
 namespace eng {
@@ -9,24 +11,28 @@ std::vector<HandleTable::Slot>& HandleTable::slots() {
   return s;
 }
 
-std::uint32_t& HandleTable::free_head() {
-  static std::uint32_t head = 0;
-  return head;
+HandleTable::FreeSlots& HandleTable::free_slots() {
+  static FreeSlots f;
+  return f;
 }
 
 Handle HandleTable::acquire(Object* object) {
   auto& s = slots();
-  std::uint32_t& head = free_head();
-  std::uint32_t index;
-  if (head != 0) {
-    index = head;
-    head = s[index].next_free;
+  FreeSlots& f = free_slots();
+  std::uint32_t index = 0;
+  while (f.first_word < f.words.size() && f.words[f.first_word] == 0) ++f.first_word;
+  if (f.first_word < f.words.size()) {
+    std::uint64_t& summary = f.words[f.first_word];
+    const std::size_t w = f.first_word * 64 + static_cast<std::size_t>(std::countr_zero(summary));
+    std::uint64_t& bits = f.bits[w];
+    index = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    bits &= bits - 1;
+    if (bits == 0) summary &= ~(std::uint64_t{1} << (w % 64));
   } else {
     index = static_cast<std::uint32_t>(s.size());
     s.emplace_back();
   }
   s[index].object = object;
-  s[index].next_free = 0;
   ++acquired_;
   return {index, s[index].generation};
 }
@@ -38,8 +44,13 @@ void HandleTable::release(Handle h) {
   slot.object = nullptr;
   ++slot.generation;
   if (slot.generation == 0) slot.generation = 1;
-  slot.next_free = free_head();
-  free_head() = h.index;
+  FreeSlots& f = free_slots();
+  const std::size_t w = h.index / 64;
+  if (f.bits.size() <= w) f.bits.resize(std::max(w + 1, f.bits.size() * 2), 0);
+  if (f.words.size() * 64 < f.bits.size()) f.words.resize((f.bits.size() + 63) / 64, 0);
+  f.bits[w] |= std::uint64_t{1} << (h.index % 64);
+  f.words[w / 64] |= std::uint64_t{1} << (w % 64);
+  f.first_word = std::min(f.first_word, w / 64);
 }
 
 std::size_t HandleTable::live_count() {

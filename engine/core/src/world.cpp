@@ -7,6 +7,7 @@ namespace eng {
 namespace {
 constexpr std::uint32_t kNoIndex = UINT32_MAX;
 constexpr double kTimeTolerance = 1e-7;
+Behaviour* as_behaviour(Component* c) { return c->is_behaviour() ? static_cast<Behaviour*>(c) : nullptr; }
 }  // namespace
 
 World::World() : routines_(*this) {}
@@ -171,7 +172,7 @@ void World::attach(GameObject& obj, Component* c, ClassId id) {
   c->class_id_ = id;
   c->class_name_ = d->name.c_str();
   obj.components_.push_back(c);
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = as_behaviour(c)) {
     b->hooks_ = d->hooks;
     b->event_hooks_ = d->event_hooks;
     if (obj.active_in_hierarchy_ && obj.awoken_) awake_and_enable(*b);
@@ -198,7 +199,7 @@ void World::deliver_activation(GameObject& obj) {
   comps->assign(obj.components_.begin(), obj.components_.end());
   for (Component* c : *comps) {
     if (HandleTable::get(self) != &obj || !obj.active_in_hierarchy_) return;
-    auto* b = dynamic_cast<Behaviour*>(c);
+    auto* b = as_behaviour(c);
     if (!b) continue;
     if (first) {
       awake_and_enable(*b);
@@ -243,7 +244,7 @@ void World::start_again(GameObject& object) {
     Transform* t = stack->back();
     stack->pop_back();
     for (Component* c : t->game_object().components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c); b && !b->enabled_called_) b->started_ = false;
+      if (auto* b = as_behaviour(c); b && !b->enabled_called_) b->started_ = false;
     for (Transform* child : t->children_) stack->push_back(child);
   }
 }
@@ -319,7 +320,7 @@ void World::deactivate_subtree(GameObject& root) {
   }
   for (GameObject* o : *changed) {
     for (Component* c : o->components_) {
-      auto* b = dynamic_cast<Behaviour*>(c);
+      auto* b = as_behaviour(c);
       if (!b) continue;
       disable_behaviour(*b);
       routines_.stop_all(*b, false);
@@ -475,13 +476,13 @@ void World::destroy_now(GameObject& root) {
   if (root.active_in_hierarchy_) deactivate_subtree(root);
   for (GameObject* o : subtree) {
     for (Component* c : o->components_) {
-      auto* b = dynamic_cast<Behaviour*>(c);
+      auto* b = as_behaviour(c);
       if (b && b->awoken_) guarded(b, "on_destroy", [&] { b->on_destroy(); });
     }
   }
   for (GameObject* o : subtree) {
     for (Component* c : o->components_) {
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (auto* b = as_behaviour(c)) {
         routines_.stop_all(*b, true);
         remove_from_lists(*b);
       }
@@ -507,7 +508,7 @@ void World::free_object(GameObject& obj) {
 
 void World::destroy_component_now(Component& c) {
   GameObject& obj = c.game_object();
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = as_behaviour(&c)) {
     disable_behaviour(*b);
     if (b->awoken_) guarded(b, "on_destroy", [&] { b->on_destroy(); });
     routines_.stop_all(*b, true);
@@ -532,6 +533,80 @@ void World::clear_objects() {
   delayed_destroys_.clear();
   pending_starts_.clear();
   batch_objects_.clear();
+}
+
+void World::adopt_children(GameObject& staging) {
+  World& from = *staging.world_;
+  if (&from == this) return;
+  // In one walk over the other world's objects, in creation order: an object
+  // moves when its parent is the staging object or an object that moves.
+  // Its parent has usually been passed already (it moved here, or it stayed
+  // and has a lower index now); one made after its child (re-parented
+  // since) is decided by walking further up.
+  enum : std::uint8_t { kUnknown, kStays, kMoves };
+  std::vector<std::uint8_t> state(from.objects_.size(), kUnknown);
+  auto moves = [&](GameObject& o, std::size_t at) {
+    for (GameObject* g = &o;;) {
+      Transform* p = g->transform_.parent_;
+      if (!p) return false;
+      g = p->owner_;
+      if (g->world_ == this) return true;
+      if (g == &staging || g->world_index_ < at) return false;
+      if (state[g->world_index_] != kUnknown) return state[g->world_index_] == kMoves;
+    }
+  };
+  for (Transform* c : staging.transform_.children_) {
+    c->parent_ = nullptr;
+    c->mark_dirty();
+  }
+  const std::vector<Transform*> roots = std::move(staging.transform_.children_);
+  staging.transform_.children_.clear();
+  // (The roots were cut from the staging object above: mark them first.)
+  for (Transform* r : roots) state[r->owner_->world_index_] = kMoves;
+  Batch batch(*this);
+  const std::size_t first = objects_.size();
+  bool parent_after_child = false;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < from.objects_.size(); ++i) {
+    GameObject* o = from.objects_[i];
+    if (!o) continue;
+    if (state[i] == kUnknown) state[i] = moves(*o, i) ? kMoves : kStays;
+    if (state[i] == kStays) {
+      o->world_index_ = static_cast<std::uint32_t>(kept);
+      from.objects_[kept++] = o;
+      continue;
+    }
+    if (o->transform_.moved_index_ != Transform::kUnwatched) from.forget_moved(o->transform_);
+    if (o->tag_ != Tag()) {
+      const Tag tag = o->tag_;
+      from.retag(*o, Tag());
+      retag(*o, tag);
+    }
+    o->world_ = this;
+    o->scene_ = &scene_;
+    o->world_index_ = static_cast<std::uint32_t>(objects_.size());
+    objects_.push_back(o);
+    // Active in the hierarchy as it now stands; its parent has moved already
+    // unless it was made after this object.
+    Transform* p = o->transform_.parent_;
+    if (p && p->owner_->world_ != this) parent_after_child = true;
+    o->active_in_hierarchy_ = o->active_self_ && (!p || p->owner_->active_in_hierarchy_);
+  }
+  from.objects_.resize(kept);
+  if (parent_after_child) {
+    // Set the flags again from each new root down.
+    detail::ScratchStack<Transform*>::Lease stack(transform_scratch_);
+    for (Transform* r : roots) stack->push_back(r);
+    while (!stack->empty()) {
+      Transform* t = stack->back();
+      stack->pop_back();
+      GameObject& g = *t->owner_;
+      g.active_in_hierarchy_ = g.active_self_ && (!t->parent_ || t->parent_->owner_->active_in_hierarchy_);
+      for (Transform* c : t->children_) stack->push_back(c);
+    }
+  }
+  for (std::size_t i = first; i < objects_.size(); ++i)
+    if (objects_[i]->active_in_hierarchy_ && !objects_[i]->awoken_) batch_objects_.push_back(objects_[i]);
 }
 
 // --- Finding ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 
 namespace eng {
@@ -17,8 +18,13 @@ class SceneBuilder::Context final : public ReadContext {
  public:
   explicit Context(SceneBuilder& b) : b_(b) {}
   GameObject* object_by_id(std::uint64_t id) override {
-    const int k = b_.scopes_.empty() ? -1 : b_.entry_of(b_.scopes_[b_.reading_], id);
-    if (k >= 0) return b_.built_[static_cast<std::size_t>(k)];
+    // An include entry's slot holds the included root once it is built, a
+    // failed include's nothing (as an id that names no object).
+    const std::int64_t k = b_.scopes_.empty() ? -1 : b_.scopes_[b_.reading_].by_id.find(id);
+    if (k >= 0) {
+      if (GameObject* built = b_.built_[static_cast<std::size_t>(k)]) return built;
+      if (!b_.entries_[static_cast<std::size_t>(k)].include) return nullptr;  // not made yet
+    }
     return b_.opt_.external ? b_.opt_.external(id) : nullptr;
   }
   GameObject* object_by_path(std::string_view path, std::string& problem) override {
@@ -106,15 +112,15 @@ bool read_plain(const TypeInfo& type, void* value, const DocNode& j, ReadContext
 
 void SceneBuilder::IdTable::reserve(std::size_t n) {
   std::size_t size = 16;
-  int bits = 4;
-  while (size < n * 2) {
-    size *= 2;
-    ++bits;
-  }
-  if (size <= slots_.size()) return;
+  while (size < n * 2) size *= 2;
+  if (size > slots_.size()) rebuild(size);
+}
+
+void SceneBuilder::IdTable::rebuild(std::size_t size) {
   std::vector<std::pair<std::uint64_t, std::uint32_t>> old = std::move(slots_);
   slots_.assign(size, {0, 0});
-  shift_ = 64 - bits;
+  mask_ = size - 1;
+  shift_ = 64 - std::countr_zero(size);
   count_ = 0;
   for (const auto& [id, entry] : old)
     if (id) insert(id, entry);
@@ -122,19 +128,27 @@ void SceneBuilder::IdTable::reserve(std::size_t n) {
 
 std::int64_t SceneBuilder::IdTable::insert(std::uint64_t id, std::uint32_t entry) {
   if ((count_ + 1) * 2 > slots_.size()) reserve(count_ + 1);
-  for (std::size_t i = slot(id);; i = (i + 1) & (slots_.size() - 1)) {
+  std::size_t probes = 0;
+  for (std::size_t i = slot(id);; i = (i + 1) & mask_) {
     if (slots_[i].first == id) return slots_[i].second;
     if (slots_[i].first == 0) {
+      if (probes > kLongestRun && !scattered_) {
+        // The ids crowd together: spread them (the table keeps its size).
+        scattered_ = true;
+        rebuild(slots_.size());
+        return insert(id, entry);
+      }
       slots_[i] = {id, entry};
       ++count_;
       return -1;
     }
+    ++probes;
   }
 }
 
 std::int64_t SceneBuilder::IdTable::find(std::uint64_t id) const {
   if (slots_.empty() || id == 0) return -1;
-  for (std::size_t i = slot(id);; i = (i + 1) & (slots_.size() - 1)) {
+  for (std::size_t i = slot(id);; i = (i + 1) & mask_) {
     if (slots_[i].first == id) return slots_[i].second;
     if (slots_[i].first == 0) return -1;
   }
@@ -157,9 +171,8 @@ float SceneBuilder::progress() const {
   };
   switch (phase_) {
     case Phase::Index: return 0.0f;
-    case Phase::Create: return 0.1f + 0.3f * part(cursor_, order_.size());
-    case Phase::Components: return 0.4f + 0.3f * part(cursor_, entries_.size());
-    case Phase::Fields: return 0.7f + 0.3f * part(cursor_, pending_.size());
+    case Phase::Build: return 0.1f + 0.7f * part(cursor_, order_.size());
+    case Phase::Links: return 0.8f + 0.2f * part(cursor_, links_.size());
     default: return 1.0f;
   }
 }
@@ -188,38 +201,40 @@ bool SceneBuilder::run(std::size_t budget) {
     switch (phase_) {
       case Phase::Index:
         index_all();
+        settle({0, 0, 0, 0, 0});
         budget -= std::min(budget, entries_.size() + 1);
-        phase_ = Phase::Create;
+        phase_ = Phase::Build;
         cursor_ = 0;
         break;
-      case Phase::Create:
+      case Phase::Build:
+        // Each object in one visit while its definition is at hand: made,
+        // given its components and the fields that name no other object.
         if (cursor_ < order_.size()) {
-          create(order_[cursor_++]);
-          if (!ctx_->faults.empty()) report_.take(*ctx_, scopes_[reading_].file);
-          --budget;
+          const std::uint32_t i = order_[cursor_];
+          create(i);
+          settle({1, static_cast<std::uint32_t>(cursor_), 0, 0, 0});
+          ++cursor_;
+          const std::size_t before = pending_.size();
+          add_components(i);
+          settle({2, i, 0, 0, 0});
+          for (std::size_t p = before; p < pending_.size(); ++p) read_fields(pending_[p], p);
+          budget -= std::min(budget, 2 + pending_.size() - before);
         } else {
           // An include entry stands for the root of its file.
           for (std::size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].include && entries_[i].alias >= 0) built_[i] = built_[entries_[i].alias];
-          phase_ = Phase::Components;
+          phase_ = Phase::Links;
           cursor_ = 0;
         }
         break;
-      case Phase::Components:
-        if (cursor_ < entries_.size()) {
-          add_components(static_cast<std::uint32_t>(cursor_++));
+      case Phase::Links:
+        // The fields naming objects, once every object and component is made
+        // (a reference may name an object further on in the file).
+        if (cursor_ < links_.size()) {
+          read_link(links_[cursor_++]);
           --budget;
         } else {
-          phase_ = Phase::Fields;
-          cursor_ = 0;
-        }
-        break;
-      case Phase::Fields:
-        if (cursor_ < pending_.size()) {
-          read_fields(pending_[cursor_++]);
-          if (!ctx_->faults.empty()) report_.take(*ctx_, scopes_[reading_].file);
-          --budget;
-        } else {
+          finish();
           phase_ = Phase::Done;
         }
         break;
@@ -228,6 +243,27 @@ bool SceneBuilder::run(std::size_t budget) {
     }
   }
   return phase_ == Phase::Done;
+}
+
+void SceneBuilder::settle(const FaultKey& key) {
+  if (!ctx_->faults.empty()) report_.take(*ctx_, scopes_.empty() ? opt_.file : scopes_[reading_].file);
+  keys_.resize(report_.faults.size(), key);
+}
+
+void SceneBuilder::finish() {
+  // Faults in the order of the passes a build used to make one after another:
+  // the index, every object made, every object's components, then every
+  // component's fields in file order (the unknown ones before faulty values).
+  settle({4, 0, 0, 0, 0});
+  if (report_.faults.size() < 2) return;
+  std::vector<std::uint32_t> at(report_.faults.size());
+  for (std::uint32_t k = 0; k < at.size(); ++k) at[k] = k;
+  std::stable_sort(at.begin(), at.end(), [&](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
+  std::vector<SceneFault> sorted;
+  sorted.reserve(at.size());
+  for (std::uint32_t k : at) sorted.push_back(std::move(report_.faults[k]));
+  report_.faults = std::move(sorted);
+  keys_.clear();
 }
 
 std::string include_key(const std::string& including_file, const std::string& name) {
@@ -633,26 +669,67 @@ void SceneBuilder::add_components(std::uint32_t i) {
   }
 }
 
-void SceneBuilder::read_fields(const PendingFields& p) {
+namespace {
+// Whether reading a value of this type looks objects up (references, bound
+// calls): those are read once every object of the file is made.
+bool names_objects(const TypeInfo& type) {
+  switch (type.kind) {
+    case TypeKind::ObjectRef:
+    case TypeKind::ComponentRef:
+    case TypeKind::Calls: return true;
+    case TypeKind::Array: return type.element && names_objects(*type.element);
+    case TypeKind::Record:
+      for (const FieldInfo& f : type.fields)
+        if (f.type && names_objects(*f.type)) return true;
+      return false;
+    default: return false;
+  }
+}
+}  // namespace
+
+std::string SceneBuilder::fields_base(const PendingFields& p) const {
+  return fmt::format("{}.components[{}].fields.", entry_path(p.entry), p.index);
+}
+
+void SceneBuilder::read_fields(const PendingFields& p, std::size_t pending) {
   reading_ = entries_[p.entry].scope;
   std::string base;  // made only when there is a fault to report
   auto full_base = [&]() -> const std::string& {
-    if (base.empty()) base = fmt::format("{}.components[{}].fields.", entry_path(p.entry), p.index);
+    if (base.empty()) base = fields_base(p);
     return base;
   };
-  for (const DocMember& m : p.fields->members()) {
+  const std::span<const DocMember> members = p.fields->members();
+  for (std::size_t k = 0; k < members.size(); ++k) {
+    const DocMember& m = members[k];
     const FieldInfo* f = p.info->field(m.key);
     if (!f) {
       std::vector<std::string_view> known;
       for (const FieldInfo& field : p.info->fields) known.push_back(field.name);
       report_.add(file_of(p.entry), full_base() + std::string(m.key),
                   fmt::format("unknown field \"{}\" of {}{}", m.key, p.info->name, did_you_mean(m.key, known)));
+      settle({3, p.entry, p.index, 0, static_cast<std::uint32_t>(k)});
+      continue;
+    }
+    if (names_objects(*f->type)) {
+      links_.push_back({static_cast<std::uint32_t>(pending), static_cast<std::uint32_t>(k), f});
       continue;
     }
     std::size_t before = ctx_->faults.size();
     read_doc(*f->type, f->address(p.component), m.value, m.key);
-    for (std::size_t k = before; k < ctx_->faults.size(); ++k) ctx_->faults[k].path.insert(0, full_base());
+    for (std::size_t n = before; n < ctx_->faults.size(); ++n) ctx_->faults[n].path.insert(0, full_base());
+    if (!ctx_->faults.empty()) settle({3, p.entry, p.index, 1, static_cast<std::uint32_t>(k)});
   }
+}
+
+void SceneBuilder::read_link(const Link& link) {
+  const PendingFields& p = pending_[link.pending];
+  reading_ = entries_[p.entry].scope;
+  const DocMember& m = p.fields->members()[link.member];
+  read_doc(*link.field->type, link.field->address(p.component), m.value, m.key);
+  if (ctx_->faults.empty()) return;
+  const std::string base = fields_base(p);
+  for (Fault& f : ctx_->faults) f.path.insert(0, base);
+  settle({3, p.entry, p.index, 1, link.member});
 }
 
 SceneReport validate_objects(const DocNode& objects, const std::string& file, const std::string& path,

@@ -159,6 +159,14 @@ bool ScenePreparation::step(std::size_t budget) {
         // The builder counts its own units; hand it what is left.
         if (builder_->run(budget)) {
           for (SceneFault& f : builder_->report().faults) report_.faults.push_back(std::move(f));
+          if (report_.ok()) {
+            // Sound: what the check built is what a build would make.
+            data_->prepared = std::make_unique<SceneData::Prepared>();
+            data_->prepared->staging = builder_->staging();
+            data_->prepared->roots = builder_->roots();
+            builder_.reset();
+            data_->prepared->world = std::move(scratch_);
+          }
           builder_.reset();
           scratch_.reset();
           stage_ = Stage::Finished;
@@ -190,6 +198,10 @@ std::unique_ptr<SceneData> read_scene_text(std::string text, const std::filesyst
 }
 
 std::vector<GameObject*> build_scene(World& world, const SceneData& scene) {
+  if (std::unique_ptr<SceneData::Prepared> prepared = std::move(scene.prepared); prepared && prepared->staging) {
+    world.adopt_children(*prepared->staging);
+    return std::move(prepared->roots);
+  }
   std::vector<GameObject*> roots;
   {
     World::Batch batch(world);
