@@ -451,3 +451,42 @@ TEST(WatchedTransforms, ReportEachChangeOnceUntilTakenAndForgetTheUnwatched) {
 }
 
 }  // namespace
+
+namespace {
+
+// Handles of destroyed objects read null for good, though their slots are
+// given out again (lowest first) to whatever is made next, and those made
+// next each get a slot of their own.
+TEST_F(LifecycleTest, ReferencesToDestroyedObjectsStayNullWhenTheirSlotsAreReused) {
+  std::vector<eng::GameObject*> made;
+  std::vector<eng::Ref<eng::GameObject>> refs;
+  for (int i = 0; i < 300; ++i) {
+    made.push_back(make("o" + std::to_string(i)));
+    made.back()->add_component<Recorder>();
+    refs.emplace_back(made.back());
+  }
+  // Freed out of order: every third, then from the back.
+  for (int i = 0; i < 300; i += 3) world.destroy(made[static_cast<std::size_t>(i)]);
+  world.step();
+  for (int i = 299; i >= 0; --i)
+    if (i % 3) world.destroy(made[static_cast<std::size_t>(i)]);
+  world.step();
+  for (const auto& r : refs) EXPECT_EQ(r.get(), nullptr);
+
+  std::vector<eng::Ref<eng::GameObject>> again;
+  std::vector<eng::Handle> handles;
+  for (int i = 0; i < 400; ++i) {
+    eng::GameObject* o = make("n" + std::to_string(i));
+    again.emplace_back(o);
+    handles.push_back(o->handle());
+    handles.push_back(o->transform().handle());
+  }
+  for (const auto& r : refs) EXPECT_EQ(r.get(), nullptr);
+  for (int i = 0; i < 400; ++i) EXPECT_EQ(again[static_cast<std::size_t>(i)]->name, "n" + std::to_string(i));
+  std::sort(handles.begin(), handles.end(), [](eng::Handle a, eng::Handle b) { return a.index < b.index; });
+  EXPECT_EQ(std::adjacent_find(handles.begin(), handles.end(),
+                               [](eng::Handle a, eng::Handle b) { return a.index == b.index; }),
+            handles.end());
+}
+
+}  // namespace

@@ -231,6 +231,34 @@ bool SceneBuilder::run(std::size_t budget) {
         // The fields naming objects, once every object and component is made
         // (a reference may name an object further on in the file).
         if (cursor_ < links_.size()) {
+          // The links lie all over the document and name objects all over
+          // the world: ask for what the links a few places on will read, a
+          // step of the chain at a time (their fields, the field's value,
+          // the object it names).
+          const std::size_t at = cursor_;
+          const std::size_t n = links_.size();
+          if (at + 16 < n) __builtin_prefetch(pending_[links_[at + 16].pending].fields);
+          if (at + 8 < n) {
+            const Link& l = links_[at + 8];
+            const PendingFields& p = pending_[l.pending];
+            __builtin_prefetch(p.fields->members().data() + l.member);
+            __builtin_prefetch(p.component, 1);
+          }
+          auto target_of = [&](const Link& l) -> const GameObject* {
+            const PendingFields& p = pending_[l.pending];
+            const DocNode& v = p.fields->members()[l.member].value;
+            if (!v.is_number_unsigned() || v.unsigned_integer() == 0) return nullptr;
+            const std::int64_t k = scopes_[entries_[p.entry].scope].by_id.find(v.unsigned_integer());
+            return k >= 0 ? built_[static_cast<std::size_t>(k)] : nullptr;
+          };
+          if (at + 4 < n)
+            if (const GameObject* target = target_of(links_[at + 4])) {
+              __builtin_prefetch(target);
+              __builtin_prefetch(&target->components());
+            }
+          if (at + 2 < n && links_[at + 2].field->type->kind == TypeKind::ComponentRef)
+            if (const GameObject* target = target_of(links_[at + 2]))
+              for (const Component* c : target->components()) __builtin_prefetch(c);
           read_link(links_[cursor_++]);
           --budget;
         } else {
