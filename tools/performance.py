@@ -188,11 +188,11 @@ def scene_section(f):
            "each, every object with a behaviour of 8 designer fields, every other one a second component; 382 bytes "
            "of JSON per object). Items are objects.", ""]
     rows = []
-    for name, label in (("BM_SceneLoad", "read, check, build live, free the document"),
+    for name, label in (("BM_SceneLoad", "read, check (the checked objects go live), awake and enable, free the document"),
                         ("BM_SceneParse", "read the text into a scene document"),
-                        ("BM_SceneCheck", "read and check, nothing live"),
-                        ("BM_SceneBuildOnly", "build checked data (awake and enable included)"),
-                        ("BM_SceneFree", "free the read document and data")):
+                        ("BM_SceneCheck", "read and check: the objects made inactive in a world of their own"),
+                        ("BM_SceneBuildOnly", "build checked data again (a second build of one read; awake and enable included)"),
+                        ("BM_SceneFree", "free the read document and data, the checked objects too (never built)")):
         cells, first = [], None
         for n in (200, 2000, 20000):
             b = scene_figure(f, f"{name}/objects:{n}")

@@ -198,6 +198,16 @@ std::vector<GameObject*> SceneBuilder::roots() const {
 bool SceneBuilder::run(std::size_t budget) {
   if (!ctx_) ctx_ = std::make_unique<Context>(*this);
   while (budget > 0 && phase_ != Phase::Done) {
+    // An object's visit counts as many units as the passes that once did its
+    // parts took (made, given components, each component's fields); what a
+    // visit did beyond the budget is taken from the next one, so a load
+    // spread over frames takes the frames it took.
+    if (work_done_ > 0) {
+      const std::size_t paid = std::min(budget, work_done_);
+      budget -= paid;
+      work_done_ -= paid;
+      continue;
+    }
     switch (phase_) {
       case Phase::Index:
         index_all();
@@ -218,11 +228,13 @@ bool SceneBuilder::run(std::size_t budget) {
           add_components(i);
           settle({2, i, 0, 0, 0});
           for (std::size_t p = before; p < pending_.size(); ++p) read_fields(pending_[p], p);
-          budget -= std::min(budget, 2 + pending_.size() - before);
+          work_done_ += 2 + pending_.size() - before;
         } else {
           // An include entry stands for the root of its file.
           for (std::size_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].include && entries_[i].alias >= 0) built_[i] = built_[entries_[i].alias];
+          // Entries that make no object (includes, faulty ones) count a unit each.
+          work_done_ += entries_.size() - order_.size();
           phase_ = Phase::Links;
           cursor_ = 0;
         }
@@ -259,8 +271,7 @@ bool SceneBuilder::run(std::size_t budget) {
           if (at + 2 < n && links_[at + 2].field->type->kind == TypeKind::ComponentRef)
             if (const GameObject* target = target_of(links_[at + 2]))
               for (const Component* c : target->components()) __builtin_prefetch(c);
-          read_link(links_[cursor_++]);
-          --budget;
+          read_link(links_[cursor_++]);  // counted with its object
         } else {
           finish();
           phase_ = Phase::Done;
