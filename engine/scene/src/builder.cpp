@@ -60,6 +60,65 @@ bool numbers(const DocNode& n, std::size_t count) {
   return true;
 }
 
+// Bound calls of the common sound form, an object id (or none), a class and
+// one of its operations, straight from the document; false for any other
+// form or any fault, which the general reader reads (and reports) instead.
+bool read_calls(void* value, const DocNode& j, ReadContext& ctx) {
+  struct Found {
+    Component* component;
+    const ClassInfo* info;
+    const OpInfo* op;
+  };
+  constexpr std::size_t kMost = 8;
+  if (!j.is_array() || j.size() > kMost) return false;
+  Found found[kMost];
+  const Registry& reg = Registry::global();
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    const DocNode& c = j[i];
+    if (!c.is_object()) return false;
+    const DocNode* target = nullptr;
+    const DocNode* component = nullptr;
+    const DocNode* op = nullptr;
+    for (const DocMember& m : c.members()) {
+      const DocNode** slot = m.key == "target" ? &target : m.key == "component" ? &component : m.key == "op" ? &op : nullptr;
+      if (!slot || *slot) return false;
+      *slot = &m.value;
+    }
+    if (!op || !op->is_string() || !component || !component->is_string()) return false;
+    GameObject* object = nullptr;
+    if (target && !target->is_null()) {
+      if (!target->is_number_integer() || target->integer() < 0) return false;
+      if (target->integer() != 0 && !(object = ctx.object_by_id(target->unsigned_integer()))) return false;
+    }
+    const ClassInfo* info = reg.find(component->string());
+    if (!info) return false;
+    const OpInfo* o = info->op(op->string());
+    if (!o && info->is_behaviour) o = reg.behaviour_op(op->string());
+    if (!o) return false;
+    Component* on = nullptr;
+    if (object) {
+      for (Component* k : object->components())
+        if (info->is_instance(k)) {
+          on = k;
+          break;
+        }
+      if (!on) return false;
+    }
+    found[i] = {on, info, o};
+  }
+  auto& list = *static_cast<CallList*>(value);
+  list.calls.clear();
+  list.calls.resize(j.size());
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    BoundCall& call = list.calls[i];
+    call.target_class = found[i].info;
+    call.component = found[i].component;
+    call.op = found[i].op;
+    call.arg = OpArg{};
+  }
+  return true;
+}
+
 // Reads the common sound values (numbers, strings, vectors) straight from the
 // document; false for anything else, which goes through the general reader
 // (it also says what is wrong with a faulty value).
@@ -102,6 +161,8 @@ bool read_plain(const TypeInfo& type, void* value, const DocNode& j, ReadContext
   } else if (&type == detail::builtin_quat()) {
     if (!numbers(j, 3)) return false;  // a quaternion goes the general way
     *static_cast<Quat*>(value) = math::euler(float_of(j[0]), float_of(j[1]), float_of(j[2]));
+  } else if (&type == detail::builtin_calls()) {
+    return read_calls(value, j, ctx);
   } else {
     return false;
   }
