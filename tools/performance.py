@@ -417,9 +417,13 @@ def notes_section():
             "library's objects that at 20,000 are out of the caches, and making the small worlds cheaper made the "
             "ratio larger. Batching the library's side of a load (proxies made after it in one build) and of an "
             "unload (one sweep) is what would flatten it.",
-            "- **Scene load per object** grows with the level: reading the text and freeing the document are flat "
-            "(one arena), but the check and build passes stream the document twice, references land on targets "
-            "all over it, and making 20,000 objects outgrows the caches (handle table, component storage).",
+            "- **Scene load per object**: the text is read into one arena; the check makes each object once "
+            "(inactive, in a world of its own: made, given its components and the fields that name no object in "
+            "one visit), reads the references and bound calls once every object exists, and a sound scene's "
+            "objects then move into the live world rather than being built again. What still grows from 200 to "
+            "20,000 is memory: at 20,000 the document (about 1.1 KB an object) and the objects are out of the "
+            "caches, so each pass over them (the index, the visit, the references, awake and enable) and each "
+            "reference to a target far away in the world reads from memory.",
             "- **Routine resume** at 1,000 routines: the routine's frame (88 bytes of bookkeeping and the body's "
             "state) spans two cache lines where a bare coroutine's fits in one; a frame of one line (the timer and "
             "nesting links kept outside it) is what would settle it.",
