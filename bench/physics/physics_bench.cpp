@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 #include <algorithm>
 
@@ -254,8 +255,9 @@ void build_pairs_and_singles(eng::World& w, int n, std::vector<eng::GameObject*>
   }
 }
 
-// Scene unload: N colliders taken out one by one (each destroyed object's
-// pairs end with their exits). Items are colliders.
+// Scene unload: the world's objects cleared as the scene manager does before
+// the next scene (World::clear_objects), N colliders among them; each pair
+// ends with its exits. Items are colliders.
 void BM_TeardownColliders(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
@@ -263,10 +265,13 @@ void BM_TeardownColliders(benchmark::State& state) {
     auto w = std::make_unique<eng::World>();
     eng::PhysicsWorld& physics = w->add_service<eng::PhysicsWorld>(*w);
     std::vector<eng::GameObject*> objects;
-    build_pairs_and_singles(*w, n, objects);
+    {
+      eng::World::Batch load(*w);
+      build_pairs_and_singles(*w, n, objects);
+    }
     physics.fixed_step();
     state.ResumeTiming();
-    for (eng::GameObject* o : objects) o->get_component<eng::BoxCollider>()->set_enabled(false);
+    w->clear_objects();
     state.PauseTiming();
     w.reset();
     state.ResumeTiming();
@@ -275,25 +280,30 @@ void BM_TeardownColliders(benchmark::State& state) {
 }
 BENCHMARK(BM_TeardownColliders)->ArgName("colliders")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// Level load: N rigid bodies added to a world that already holds N static
-// colliders. Items are bodies.
+// Level load: N balls, a collider and a rigid body each, made in one build
+// (the scene builder's batch: they wake when it closes, which is what is
+// timed) beside N static colliders loaded before. Items are bodies.
 void BM_AddBodies(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     auto w = std::make_unique<eng::World>();
-    w->add_service<eng::PhysicsWorld>(*w);
+    eng::PhysicsWorld& physics = w->add_service<eng::PhysicsWorld>(*w);
     std::vector<eng::GameObject*> objects;
-    build_pairs_and_singles(*w, n, objects);
-    std::vector<eng::GameObject*> balls;
+    {
+      eng::World::Batch load(*w);
+      build_pairs_and_singles(*w, n, objects);
+    }
+    physics.fixed_step();
+    std::optional<eng::World::Batch> load(std::in_place, *w);
     for (int i = 0; i < n; ++i) {
       eng::GameObject* b = w->create_object("ball");
       b->transform().set_position({static_cast<float>(i % 100) * 10.0f + 5.0f, 5.0f, static_cast<float>(i / 100) * 10.0f});
       b->add_component<eng::SphereCollider>();
-      balls.push_back(b);
+      b->add_component<eng::Rigidbody>();
     }
     state.ResumeTiming();
-    for (eng::GameObject* b : balls) b->add_component<eng::Rigidbody>();
+    load.reset();
     state.PauseTiming();
     w.reset();
     state.ResumeTiming();

@@ -50,6 +50,11 @@ class Service {
   virtual void end_of_frame() {}  // after destruction
   virtual void on_object_activation(GameObject&, bool /*active*/) {}
   virtual void on_component_destroyed(Component&) {}
+  // Many objects come or go together (a scene built or cleared): between the
+  // two calls a service may put off work it can then do once for all of them.
+  // Nested calls come in pairs; only the outermost end needs to catch up.
+  virtual void begin_bulk() {}
+  virtual void end_bulk() {}
   // A renderer is about to read the world to draw it (World::prepare_draw):
   // what only a picture shows (a figure's joints) is brought up to date here.
   virtual void before_draw() {}

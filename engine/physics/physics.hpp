@@ -431,6 +431,12 @@ class PhysicsWorld final : public Service {
 
   void fixed_step() override;
   void on_component_destroyed(Component& c) override;
+  // While a scene is built or cleared, colliders and bodies come and go
+  // without a broad-phase insert or removal each: their boxes go in (and
+  // their pairs are found) together at the end, or at the first query or
+  // step before it.
+  void begin_bulk() override;
+  void end_bulk() override;
 
  private:
   friend class Collider;

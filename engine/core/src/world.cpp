@@ -184,10 +184,13 @@ void World::close_batch() {
   detail::ScratchStack<Handle>::Lease handles(handle_scratch_);
   for (GameObject* o : batch_objects_) handles->push_back(o->handle());
   batch_objects_.clear();
+  const std::size_t told = services_.size();  // a service added meanwhile was not told
+  for (std::size_t i = 0; i < told; ++i) services_[i]->begin_bulk();
   for (Handle h : *handles) {
     auto* o = static_cast<GameObject*>(HandleTable::get(h));
     if (o && o->active_in_hierarchy_ && !o->awoken_) deliver_activation(*o);
   }
+  for (std::size_t i = 0; i < told; ++i) services_[i]->end_bulk();
 }
 
 void World::deliver_activation(GameObject& obj) {
@@ -435,6 +438,9 @@ void World::process_destroys() {
     due.clear();
   }
   bool any = false;
+  if (destroy_queue_.empty() && destroy_component_queue_.empty()) return;
+  const std::size_t told = services_.size();  // a service added meanwhile was not told
+  for (std::size_t i = 0; i < told; ++i) services_[i]->begin_bulk();
   for (int round = 0; round < 16 && (!destroy_queue_.empty() || !destroy_component_queue_.empty()); ++round) {
     {
       detail::ScratchStack<Handle>::Lease comps(handle_scratch_);
@@ -452,6 +458,7 @@ void World::process_destroys() {
         any = true;
       }
   }
+  for (std::size_t i = 0; i < told; ++i) services_[i]->end_bulk();
   if (any) {
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->world_index_ = static_cast<std::uint32_t>(i);
@@ -524,8 +531,11 @@ void World::clear_objects() {
   std::vector<Handle> roots;
   for (GameObject* o : objects_)
     if (o && !o->transform_.parent_) roots.push_back(o->handle());
+  const std::size_t told = services_.size();  // a service added meanwhile was not told
+  for (std::size_t i = 0; i < told; ++i) services_[i]->begin_bulk();
   for (Handle h : roots)
     if (auto* o = static_cast<GameObject*>(HandleTable::get(h))) destroy_now(*o);
+  for (std::size_t i = 0; i < told; ++i) services_[i]->end_bulk();
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
   for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->world_index_ = static_cast<std::uint32_t>(i);
   destroy_queue_.clear();

@@ -183,6 +183,7 @@ bool Impl::recover(btPairCachingGhostObject& ghost, btVector3& pos) {
 int Impl::controller_move(CharacterController& cc, const Vec3& motion) {
   const std::uint32_t slot = cc.slot_;
   sync(false);  // the controller and everything it may meet, where code put them
+  settle_broadphase(false);  // and in the broad phase, with their pairs
   if (cc.slot_ != slot) return 0;
   ColliderRec& r = recs[slot];
   auto& ghost = *static_cast<btPairCachingGhostObject*>(r.own.get());

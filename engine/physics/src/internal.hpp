@@ -179,6 +179,69 @@ class PairCache final : public btHashedOverlappingPairCache {
   std::vector<std::uint32_t> ref_scratch_;
 };
 
+// The library's broad phase, able to take many boxes in or out at once.
+// While a bulk pass is open (a scene built or cleared) a new box waits
+// outside the trees and a removed one stays in its tree as a leaf nobody
+// meets (its pairs end at once, as before); settle() then builds one tree of
+// the new boxes, finds their pairs in one pass, and rebuilds a tree from what
+// is left when much of it went. Queries and steps settle first.
+class Broadphase final : public btDbvtBroadphase {
+ public:
+  explicit Broadphase(btOverlappingPairCache* cache);
+  ~Broadphase() override;
+  btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shape_type, void* user, int group,
+                                 int mask, btDispatcher* dispatcher) override;
+  void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override;
+  void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+               const btVector3& lo = btVector3(0, 0, 0), const btVector3& hi = btVector3(0, 0, 0)) override;
+  void aabbTest(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& callback) override;
+  void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+
+  int bulk = 0;  // open bulk passes
+  struct Settled {
+    int inserts = 0;                  // boxes put into the first tree one by one
+    bool balanced[2] = {false, false};  // trees built afresh
+  };
+  // Brings the trees up to date.
+  Settled settle();
+  // Only the new boxes (what a query needs).
+  Settled settle_made_only() {
+    Settled s;
+    if (!made_.empty()) s.inserts = settle_made(&s);
+    return s;
+  }
+  bool settled() const { return made_.empty() && gone_.empty(); }
+  bool has_made() const { return !made_.empty(); }
+
+ private:
+  struct Item {
+    btDbvtVolume box;
+    btDbvtNode* leaf;     // an existing leaf, or null for a new box's
+    btDbvtProxy* proxy;
+  };
+  int settle_made(Settled* s = nullptr);
+  void settle_gone(Settled& s);
+  btDbvtNode* build(Item* items, int n, btDbvtNode* parent);
+  std::vector<btDbvtProxy*> made_;  // outside the trees
+  std::vector<btDbvtProxy*> gone_;  // destroyed; their leaves are still in a tree
+  std::vector<Item> items_;
+  std::vector<btDbvtNode*> stack_;
+  btCollisionObject nobody_;  // what a gone leaf's box names: in no group, meeting nobody
+  btBroadphaseProxy nobody_proxy_;
+};
+
+// The library's world, taking a body out without searching its list of
+// moving bodies for it (each body keeps its place there in its user index 3):
+// clearing a scene of many bodies is then linear.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  using btDiscreteDynamicsWorld::addRigidBody;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+};
+
 enum class EventType : std::uint8_t { Enter, Stay, Exit };
 
 struct PairRec {
@@ -249,10 +312,10 @@ struct Impl {
   btDefaultCollisionConfiguration config;
   Dispatcher dispatcher{&config};
   PairCache pair_cache;
-  btDbvtBroadphase broadphase{&pair_cache};
+  Broadphase broadphase{&pair_cache};
   btGhostPairCallback ghost_pairs;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+  DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
 
   std::vector<ColliderRec> recs;
   std::vector<std::uint32_t> free_slots;
@@ -316,6 +379,9 @@ struct Impl {
   int balanced_leaves[2] = {0, 0};  // leaves in each of the broad phase's trees when last rebuilt
   int tree_inserts = 0;             // leaves we added to the first tree since
   void keep_tree_balanced(bool at_step);
+  // Boxes made or taken out in a bulk pass into the trees (all: those taken
+  // out too, which queries can leave for later).
+  void settle_broadphase(bool all);
 
   // --- Colliders ---
   void add_collider(Collider& c);

@@ -637,8 +637,10 @@ void Impl::add_body(Rigidbody& rb) {
     if (own_object && !r.trigger && !r.controller && r.collider->can_be_dynamic()) {
       drop_own(slot);
       unride(slot);
+      ++attach_epoch;  // pairs read their targets again
       r.compound = &b;
       r.attached = &b;
+      r.body_object = nullptr;  // it no longer rides on an ancestor's body
       r.moved = epoch;
       b.children.push_back(slot);
       continue;
@@ -879,6 +881,7 @@ void Impl::sync(bool at_step) {
 
 void Impl::step() {
   const float dt = world.time().fixed_delta_time;
+  settle_broadphase(true);
   sync(true);
   // Engine drag: the velocity the step integrates is scaled by 1 / (1 + drag dt).
   for (auto& bp : bodies) {
@@ -909,6 +912,15 @@ void Impl::step() {
   find_pairs();
   deliver_step_events();
   ++steps;
+}
+
+void Impl::settle_broadphase(bool all) {
+  if (all ? broadphase.settled() : !broadphase.has_made()) return;
+  const Broadphase::Settled s = all ? broadphase.settle() : broadphase.settle_made_only();
+  tree_inserts += s.inserts;
+  for (int i = 0; i < 2; ++i)
+    if (s.balanced[i]) balanced_leaves[i] = broadphase.m_sets[i].m_leaves;
+  keep_tree_balanced(false);
 }
 
 void Impl::keep_tree_balanced(bool at_step) {
@@ -1626,6 +1638,12 @@ void PhysicsWorld::set_gravity(const Vec3& g) {
 
 void PhysicsWorld::fixed_step() { impl_->step(); }
 
+void PhysicsWorld::begin_bulk() { ++impl_->broadphase.bulk; }
+
+void PhysicsWorld::end_bulk() {
+  if (impl_->broadphase.bulk > 0 && --impl_->broadphase.bulk == 0) impl_->settle_broadphase(true);
+}
+
 void PhysicsWorld::sync_transforms() { impl_->sync(false); }
 
 void PhysicsWorld::on_component_destroyed(Component& c) {
@@ -1743,6 +1761,7 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
   if (dir == Vec3(0.0f) || !(max_distance > 0.0f)) return false;
   float length = std::min(max_distance, kMaxRayLength);
   impl_->sync(false);
+  impl_->settle_broadphase(false);
   btVector3 from = bt(origin), to = bt(origin + dir * length);
   RayCallback cb(*impl_, layer_mask, triggers == QueryTriggers::Collide, from, to, length, nullptr);
   impl_->dynamics.rayTest(from, to, cb);
@@ -1758,6 +1777,7 @@ std::size_t PhysicsWorld::raycast_all(const Vec3& origin, const Vec3& direction,
   if (dir == Vec3(0.0f) || !(max_distance > 0.0f)) return 0;
   float length = std::min(max_distance, kMaxRayLength);
   impl_->sync(false);
+  impl_->settle_broadphase(false);
   btVector3 from = bt(origin), to = bt(origin + dir * length);
   RayCallback cb(*impl_, layer_mask, triggers == QueryTriggers::Collide, from, to, length, &hits);
   impl_->dynamics.rayTest(from, to, cb);
@@ -1772,6 +1792,7 @@ std::size_t PhysicsWorld::raycast_all_static(const Vec3& origin, const Vec3& dir
   if (dir == Vec3(0.0f) || !(max_distance > 0.0f)) return 0;
   float length = std::min(max_distance, kMaxRayLength);
   impl_->sync(false);
+  impl_->settle_broadphase(false);
   btVector3 from = bt(origin), to = bt(origin + dir * length);
   RayCallback cb(*impl_, layer_mask, false, from, to, length, &hits);
   cb.statics_only = true;
