@@ -40,9 +40,9 @@ struct GroundProbe : eng::Behaviour {
 // A world of its own, with a site: ground, and n trigger volumes each with a
 // post standing in it, and a ball resting on the ground inside the first.
 struct Site {
+  std::vector<std::string> log;  // outlives the world, whose end ends the pairs too
   eng::World world;
   eng::PhysicsWorld& physics = world.add_service<eng::PhysicsWorld>(world);
-  std::vector<std::string> log;
 
   Site() { world.set_frame_duration(0.02f); }
 
@@ -156,6 +156,35 @@ TEST_P(BulkSizes, AReloadFindsEveryPairOnItsFirstStep) {
   post->transform().set_position({0.5f, 2.0f, 300.0f});
   s.world.step_frames(1);
   EXPECT_EQ(sorted(s.log), (std::vector<std::string>{"p0 exit v0", "v0 exit p0"}));
+}
+
+TEST_P(BulkSizes, ALoadBesideAnEarlierOneFindsThePairsAcrossThem) {
+  // The volumes come in one load and have stood for a while; their posts
+  // come in a second one.
+  const int n = GetParam().volumes;
+  Site s;
+  std::vector<Vec3> spots;
+  {
+    eng::World::Batch load(s.world);
+    for (int i = 0; i < n; ++i) {
+      spots.emplace_back(static_cast<float>(i % 30) * 6.0f, 1.5f, static_cast<float>(i / 30) * 6.0f);
+      auto* box = s.object("v" + std::to_string(i), nullptr, spots.back())->add_component<eng::BoxCollider>();
+      box->size = {2, 2, 2};
+      box->is_trigger = true;
+    }
+  }
+  s.world.step_frames(3);
+  EXPECT_EQ(s.physics.stats().trigger_pairs, 0u);
+  {
+    eng::World::Batch load(s.world);
+    for (int i = 0; i < n; ++i)
+      s.object("p" + std::to_string(i), nullptr, spots[static_cast<std::size_t>(i)] + Vec3(0.5f, 0.5f, 0))
+          ->add_component<eng::BoxCollider>()
+          ->size = {0.5f, 1, 0.5f};
+  }
+  s.world.step_frames(1);
+  EXPECT_EQ(s.physics.stats().trigger_pairs, static_cast<std::size_t>(n));
+  EXPECT_EQ(s.log.size(), static_cast<std::size_t>(2 * n));
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, BulkSizes, ::testing::ValuesIn(kSizes));

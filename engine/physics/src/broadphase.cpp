@@ -25,6 +25,13 @@ void list_remove(btDbvtProxy* item, btDbvtProxy*& list) {
 
 btDbvtNode* new_node() { return new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode(); }
 
+void set_centre(float (&centre)[3], const btDbvtVolume& box) {
+  const btVector3 c = box.Center();
+  centre[0] = c.x();
+  centre[1] = c.y();
+  centre[2] = c.z();
+}
+
 // Hands each pair of overlapping leaves to the pair cache, as the library's
 // own tree walks do (lower id first; the cache applies the groups).
 struct PairFinder final : btDbvt::ICollide {
@@ -57,13 +64,16 @@ Broadphase::Broadphase(btOverlappingPairCache* cache)
   nobody_.setUserIndex2(-1);
   nobody_.setUserPointer(nullptr);
   nobody_.setBroadphaseHandle(&nobody_proxy_);
+  nobody_proxy_.m_uniqueId = 0;
   made_.reserve(64);
-  gone_.reserve(64);
+  gone_[0].reserve(64);
+  gone_[1].reserve(64);
 }
 
 Broadphase::~Broadphase() {
   for (btDbvtProxy* p : made_) btAlignedFree(p);
-  for (btDbvtProxy* p : gone_) btAlignedFree(p);  // their leaves go with the trees
+  for (std::vector<btDbvtProxy*>& gone : gone_)
+    for (btDbvtProxy* p : gone) btAlignedFree(p);  // their leaves go with the trees
   nobody_.setBroadphaseHandle(nullptr);
 }
 
@@ -101,7 +111,7 @@ void Broadphase::destroyProxy(btBroadphaseProxy* abs, btDispatcher* dispatcher) 
   proxy->m_clientObject = &nobody_;
   proxy->m_collisionFilterGroup = 0;
   proxy->m_collisionFilterMask = 0;
-  gone_.push_back(proxy);
+  gone_[proxy->stage == STAGECOUNT ? 1 : 0].push_back(proxy);
   m_needcleanup = true;
 }
 
@@ -134,7 +144,7 @@ void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
 
 Broadphase::Settled Broadphase::settle() {
   Settled s;
-  if (!gone_.empty()) settle_gone(s);
+  if (!gone_[0].empty() || !gone_[1].empty()) settle_gone(s);
   if (!made_.empty()) s.inserts = settle_made(&s);
   return s;
 }
@@ -155,16 +165,19 @@ btDbvtNode* Broadphase::build(Item* items, int n, btDbvtNode* parent) {
     return leaf;
   }
   // Halves by count along the axis the centres spread most on.
-  btVector3 lo = items[0].box.Center(), hi = lo;
-  for (int i = 1; i < n; ++i) {
-    const btVector3 c = items[i].box.Center();
-    lo.setMin(c);
-    hi.setMax(c);
-  }
-  const int axis = (hi - lo).maxAxis();
+  float lo[3] = {items[0].centre[0], items[0].centre[1], items[0].centre[2]};
+  float hi[3] = {lo[0], lo[1], lo[2]};
+  for (int i = 1; i < n; ++i)
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = std::min(lo[k], items[i].centre[k]);
+      hi[k] = std::max(hi[k], items[i].centre[k]);
+    }
+  int axis = 0;
+  for (int k = 1; k < 3; ++k)
+    if (hi[k] - lo[k] > hi[axis] - lo[axis]) axis = k;
   const int half = n / 2;
   std::nth_element(items, items + half, items + n,
-                   [axis](const Item& a, const Item& b) { return a.box.Center()[axis] < b.box.Center()[axis]; });
+                   [axis](const Item& a, const Item& b) { return a.centre[axis] < b.centre[axis]; });
   btDbvtNode* node = new_node();
   node->parent = parent;
   btDbvtNode* first = build(items, half, node);
@@ -176,43 +189,52 @@ btDbvtNode* Broadphase::build(Item* items, int n, btDbvtNode* parent) {
 }
 
 void Broadphase::settle_gone(Settled& s) {
-  int in[2] = {0, 0};
-  for (btDbvtProxy* p : gone_) ++in[p->stage == STAGECOUNT ? 1 : 0];
   for (int i = 0; i < 2; ++i) {
-    if (in[i] == 0) continue;
+    std::vector<btDbvtProxy*>& gone = gone_[i];
+    if (gone.empty()) continue;
     btDbvt& tree = m_sets[i];
-    if (in[i] * 4 < tree.m_leaves || tree.m_leaves < kSmallTree) {
+    const int count = static_cast<int>(gone.size());
+    if (count * 4 < tree.m_leaves || tree.m_leaves < kSmallTree) {
       // A few: each leaf out on its own.
-      for (btDbvtProxy* p : gone_)
-        if ((p->stage == STAGECOUNT ? 1 : 0) == i) tree.remove(p->leaf);
+      for (btDbvtProxy* p : gone) {
+        tree.remove(p->leaf);
+        btAlignedFree(p);
+      }
+      gone.clear();
       continue;
     }
-    // Much of the tree went: one walk frees it, and what is left is built again.
+    // Much of the tree went: one walk frees it, and what is left is built
+    // again (when all of it went, its leaves are not even looked at). The
+    // walk goes breadth first, asking for each node as it is queued, so the
+    // memory fetches overlap instead of waiting on each other.
+    const bool all = count == tree.m_leaves;
     items_.clear();
-    stack_.clear();
-    if (tree.m_root) stack_.push_back(tree.m_root);
-    while (!stack_.empty()) {
-      btDbvtNode* n = stack_.back();
-      stack_.pop_back();
+    queue_.clear();
+    if (tree.m_root) queue_.push_back(tree.m_root);
+    for (std::size_t k = 0; k < queue_.size(); ++k) {
+      btDbvtNode* n = queue_[k];
       if (n->isinternal()) {
-        stack_.push_back(n->childs[0]);
-        stack_.push_back(n->childs[1]);
+        for (btDbvtNode* c : n->childs) {
+          __builtin_prefetch(c);
+          queue_.push_back(c);
+        }
         btAlignedFree(n);
         continue;
       }
       auto* p = static_cast<btDbvtProxy*>(n->data);
-      if (p->m_clientObject == &nobody_) {
+      if (all || p->m_clientObject == &nobody_) {
         btAlignedFree(n);
         continue;
       }
-      items_.push_back({n->volume, n, p});
+      items_.push_back({n->volume, n, p, {}});
+      set_centre(items_.back().centre, n->volume);
     }
     tree.m_root = items_.empty() ? nullptr : build(items_.data(), static_cast<int>(items_.size()), nullptr);
     tree.m_leaves = static_cast<int>(items_.size());
     s.balanced[i] = true;
+    for (btDbvtProxy* p : gone) btAlignedFree(p);
+    gone.clear();
   }
-  for (btDbvtProxy* p : gone_) btAlignedFree(p);
-  gone_.clear();
 }
 
 int Broadphase::settle_made(Settled* s) {
@@ -244,7 +266,8 @@ int Broadphase::settle_made(Settled* s) {
     for (btDbvtProxy* p : made_) {
       const bool moved_by_library = static_cast<btCollisionObject*>(p->m_clientObject)->getWorldArrayIndex() >= 0;
       if (moved_by_library != (set == 0)) continue;
-      items_.push_back({btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax), nullptr, p});
+      items_.push_back({btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax), nullptr, p, {}});
+      set_centre(items_.back().centre, items_.back().box);
       p->stage = set == 0 ? m_stageCurrent : STAGECOUNT;
       list_append(p, m_stageRoots[p->stage]);
     }

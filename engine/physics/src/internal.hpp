@@ -211,7 +211,7 @@ class Broadphase final : public btDbvtBroadphase {
     if (!made_.empty()) s.inserts = settle_made(&s);
     return s;
   }
-  bool settled() const { return made_.empty() && gone_.empty(); }
+  bool settled() const { return made_.empty() && gone_[0].empty() && gone_[1].empty(); }
   bool has_made() const { return !made_.empty(); }
 
  private:
@@ -219,15 +219,17 @@ class Broadphase final : public btDbvtBroadphase {
     btDbvtVolume box;
     btDbvtNode* leaf;     // an existing leaf, or null for a new box's
     btDbvtProxy* proxy;
+    float centre[3];
   };
   int settle_made(Settled* s = nullptr);
   void settle_gone(Settled& s);
   btDbvtNode* build(Item* items, int n, btDbvtNode* parent);
   std::vector<btDbvtProxy*> made_;  // outside the trees
-  std::vector<btDbvtProxy*> gone_;  // destroyed; their leaves are still in a tree
+  // Boxes destroyed, per tree: their leaves are still in it, and they name nobody.
+  std::vector<btDbvtProxy*> gone_[2];
   std::vector<Item> items_;
-  std::vector<btDbvtNode*> stack_;
-  btCollisionObject nobody_;  // what a gone leaf's box names: in no group, meeting nobody
+  std::vector<btDbvtNode*> queue_;
+  btCollisionObject nobody_;  // what a gone leaf names: in no group, meeting nobody
   btBroadphaseProxy nobody_proxy_;
 };
 
