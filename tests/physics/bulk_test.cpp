@@ -201,12 +201,16 @@ TEST(BulkTest, PartOfAWorldDestroyedTogetherLeavesTheRestsPairsAndBoxesInPlace) 
       eng::World::Batch load(s.world);
       s.build(going, a, "a", 0.0f);
       s.build(50, b, "b", 1000.0f);
+      // One of a's objects stands in one of b's volumes.
+      s.object("avisitor", a, {0.5f, 2.2f, 999.3f})->add_component<eng::BoxCollider>()->size = {0.3f, 0.3f, 0.3f};
     }
     s.world.step_frames(2);
+    EXPECT_EQ(s.physics.stats().trigger_pairs, static_cast<std::size_t>((going + 1) + 51 + 1));
     s.log.clear();
     s.world.destroy(a);
     s.world.step_frames(1);
-    EXPECT_EQ(s.log, std::vector<std::string>{});  // a's objects are switched off together: nobody there to hear
+    // a's objects are switched off together: only b's volume is there to hear.
+    EXPECT_EQ(s.log, std::vector<std::string>{"bv0 exit avisitor"});
     s.world.step_frames(2);
     EXPECT_EQ(s.physics.stats().trigger_pairs, 51u);
     EXPECT_EQ(s.physics.stats().collision_pairs, 1u);

@@ -205,19 +205,18 @@ void Broadphase::settle_gone(Settled& s) {
     }
     // Much of the tree went: one walk frees it, and what is left is built
     // again (when all of it went, its leaves are not even looked at). The
-    // walk goes breadth first, asking for each node as it is queued, so the
-    // memory fetches overlap instead of waiting on each other.
+    // walk takes the first child first, the order build() made the nodes in,
+    // so it mostly reads memory in order.
     const bool all = count == tree.m_leaves;
     items_.clear();
     queue_.clear();
     if (tree.m_root) queue_.push_back(tree.m_root);
-    for (std::size_t k = 0; k < queue_.size(); ++k) {
-      btDbvtNode* n = queue_[k];
+    while (!queue_.empty()) {
+      btDbvtNode* n = queue_.back();
+      queue_.pop_back();
       if (n->isinternal()) {
-        for (btDbvtNode* c : n->childs) {
-          __builtin_prefetch(c);
-          queue_.push_back(c);
-        }
+        queue_.push_back(n->childs[1]);
+        queue_.push_back(n->childs[0]);
         btAlignedFree(n);
         continue;
       }

@@ -156,6 +156,14 @@ class PairCache final : public btHashedOverlappingPairCache {
   }
   std::size_t trigger_pair_count() const { return fixed_.size() + moving_.size(); }
 
+  // While a bulk pass is open, the trigger pairs of an object taken out are
+  // left in the lists (its own list of them is emptied) for sweep() to drop
+  // in one pass over the lists: the other side's list and the pairs' places
+  // are put right there, not at each removal. `gone` tells a taken-out box.
+  bool bulk = false;
+  void sweep(btDispatcher* dispatcher, bool (*gone)(const btBroadphaseProxy*));
+  bool unswept() const { return unswept_; }
+
  private:
   static int id_of(const btBroadphaseProxy* p) {
     return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex2();
@@ -174,6 +182,8 @@ class PairCache final : public btHashedOverlappingPairCache {
   std::vector<TriggerPair> moving_;
   std::vector<std::uint32_t> queue_;
   bool touching_removed_ = false;
+  bool unswept_ = false;
+  std::vector<std::uint32_t> remap_;  // scratch of sweep
   std::vector<int> free_;
   std::vector<btBroadphaseProxy*> scratch_;
   std::vector<std::uint32_t> ref_scratch_;
@@ -212,6 +222,10 @@ class Broadphase final : public btDbvtBroadphase {
     return s;
   }
   bool settled() const { return made_.empty() && gone_[0].empty() && gone_[1].empty(); }
+  // Whether the box was destroyed in the open pass (it names nobody, until the pass settles).
+  static bool is_gone(const btBroadphaseProxy* p) {
+    return p->m_collisionFilterGroup == 0 && p->m_collisionFilterMask == 0;
+  }
   bool has_made() const { return !made_.empty(); }
 
  private:

@@ -173,6 +173,10 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
     return;
   }
   std::vector<std::uint32_t>& refs = trigger_refs_[static_cast<std::size_t>(id)];
+  if (bulk && !refs.empty()) {
+    refs.clear();  // the sweep drops its pairs
+    unswept_ = true;
+  }
   while (!refs.empty()) remove_trigger_pair(refs.back(), dispatcher);
   scratch_.assign(partners_[static_cast<std::size_t>(id)].begin(), partners_[static_cast<std::size_t>(id)].end());
   for (btBroadphaseProxy* other : scratch_) removeOverlappingPair(proxy, other, dispatcher);
@@ -184,7 +188,8 @@ void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* disp
     btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
     return;
   }
-  for (std::uint32_t ref : trigger_refs_[static_cast<std::size_t>(id)]) {
+  // In a bulk pass the trigger pairs are left for the sweep, which frees their algorithms.
+  if (!bulk) for (std::uint32_t ref : trigger_refs_[static_cast<std::size_t>(id)]) {
     TriggerPair& p = at(ref);
     if (p.algorithm) {
       p.algorithm->~btCollisionAlgorithm();
@@ -195,6 +200,52 @@ void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* disp
   }
   for (btBroadphaseProxy* other : partners_[static_cast<std::size_t>(id)])
     if (btBroadphasePair* pair = findPair(proxy, other)) cleanOverlappingPair(*pair, dispatcher);
+}
+
+void PairCache::sweep(btDispatcher* dispatcher, bool (*gone)(const btBroadphaseProxy*)) {
+  if (!unswept_) return;
+  unswept_ = false;
+  auto drop = [&](TriggerPair& p) {
+    if (p.touched) touching_removed_ = true;
+    if (p.algorithm) {
+      p.algorithm->~btCollisionAlgorithm();
+      dispatcher->freeCollisionAlgorithm(p.algorithm);
+    }
+  };
+  if (free_.size() == partners_.size()) {
+    // Everything went: no list to put right, no box to look at.
+    for (TriggerPair& p : fixed_) drop(p);
+    for (TriggerPair& p : moving_) drop(p);
+    fixed_.clear();
+    moving_.clear();
+    queue_.clear();
+    return;
+  }
+  // Each list keeps its order; the lists of the objects left are made again.
+  for (std::vector<std::uint32_t>& refs : trigger_refs_) refs.clear();
+  for (const bool moving : {false, true}) {
+    std::vector<TriggerPair>& list = moving ? moving_ : fixed_;
+    const std::uint32_t tag = moving ? kMoving : 0u;
+    remap_.assign(list.size(), kGone);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      TriggerPair& p = list[i];
+      if (gone(p.proxy[0]) || gone(p.proxy[1])) {
+        drop(p);
+        continue;
+      }
+      remap_[i] = static_cast<std::uint32_t>(kept);
+      if (kept != i) list[kept] = p;
+      const std::uint32_t ref = static_cast<std::uint32_t>(kept) | tag;
+      trigger_refs_[static_cast<std::size_t>(id_of(list[kept].proxy[0]))].push_back(ref);
+      trigger_refs_[static_cast<std::size_t>(id_of(list[kept].proxy[1]))].push_back(ref);
+      ++kept;
+    }
+    list.resize(kept);
+    if (!moving)
+      for (std::uint32_t& index : queue_)
+        if (index != kGone) index = remap_[index];
+  }
 }
 
 namespace {
@@ -915,6 +966,8 @@ void Impl::step() {
 }
 
 void Impl::settle_broadphase(bool all) {
+  if (all && pair_cache.unswept())
+    pair_cache.sweep(&dispatcher, [](const btBroadphaseProxy* p) { return Broadphase::is_gone(p); });
   if (all ? broadphase.settled() : !broadphase.has_made()) return;
   const Broadphase::Settled s = all ? broadphase.settle() : broadphase.settle_made_only();
   tree_inserts += s.inserts;
@@ -1638,10 +1691,15 @@ void PhysicsWorld::set_gravity(const Vec3& g) {
 
 void PhysicsWorld::fixed_step() { impl_->step(); }
 
-void PhysicsWorld::begin_bulk() { ++impl_->broadphase.bulk; }
+void PhysicsWorld::begin_bulk() {
+  ++impl_->broadphase.bulk;
+  impl_->pair_cache.bulk = true;
+}
 
 void PhysicsWorld::end_bulk() {
-  if (impl_->broadphase.bulk > 0 && --impl_->broadphase.bulk == 0) impl_->settle_broadphase(true);
+  if (impl_->broadphase.bulk == 0 || --impl_->broadphase.bulk > 0) return;
+  impl_->pair_cache.bulk = false;
+  impl_->settle_broadphase(true);
 }
 
 void PhysicsWorld::sync_transforms() { impl_->sync(false); }
