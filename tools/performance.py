@@ -151,13 +151,15 @@ def physics_section(f):
                 "without the props is stepped alternately in the same run):", ""]
         out.append(table(["props", "step without", "step with", "per prop per step", "goal", ""], rows))
         out.append("")
-    for name, label in (("BM_TeardownColliders", "a scene of colliders cleared as the scene manager clears it "
-                                                 "(half of them in trigger pairs, each pair ending with its exits)"),
-                        ("BM_AddBodies", "balls (a collider and a rigid body each) woken together as a scene build "
-                                         "wakes them, beside as many static colliders")):
+    for name, arg, label in (("BM_TeardownColliders", "colliders", "a scene of colliders cleared as the scene manager "
+                              "clears it (half of them in trigger pairs, each pair ending with its exits)"),
+                             ("BM_TeardownBodies", "bodies", "a scene of balls (a collider and a rigid body each) "
+                              "resting on the ground, cleared the same way"),
+                             ("BM_AddBodies", "bodies", "balls (a collider and a rigid body each) woken together as "
+                              "a scene build wakes them, beside as many static colliders")):
         rows, first = [], None
         for n in (200, 2000, 20000):
-            b = f.get(f"{name}/{'colliders' if 'Teardown' in name else 'bodies'}:{n}")
+            b = f.get(f"{name}/{arg}:{n}")
             if b:
                 v = per_item_ns(b)
                 first = first or v

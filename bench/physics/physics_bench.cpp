@@ -280,6 +280,35 @@ void BM_TeardownColliders(benchmark::State& state) {
 }
 BENCHMARK(BM_TeardownColliders)->ArgName("colliders")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// Scene unload of bodies: N balls (a collider and a rigid body each) resting
+// on the ground, cleared as above. Items are bodies.
+void BM_TeardownBodies(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = std::make_unique<eng::World>();
+    eng::PhysicsWorld& physics = w->add_service<eng::PhysicsWorld>(*w);
+    {
+      eng::World::Batch load(*w);
+      box(*w, "ground", {0, -0.5f, 0}, {4000, 1, 4000}, false);
+      for (int i = 0; i < n; ++i) {
+        eng::GameObject* b = w->create_object("ball");
+        b->transform().set_position({static_cast<float>(i % 100) * 2.0f, 0.5f, static_cast<float>(i / 100) * 2.0f});
+        b->add_component<eng::SphereCollider>();
+        b->add_component<eng::Rigidbody>();
+      }
+    }
+    physics.fixed_step();
+    state.ResumeTiming();
+    w->clear_objects();
+    state.PauseTiming();
+    w.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_TeardownBodies)->ArgName("bodies")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 // Level load: N balls, a collider and a rigid body each, made in one build
 // (the scene builder's batch: they wake when it closes, which is what is
 // timed) beside N static colliders loaded before. Items are bodies.

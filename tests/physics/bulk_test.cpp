@@ -228,6 +228,39 @@ TEST(BulkTest, PartOfAWorldDestroyedTogetherLeavesTheRestsPairsAndBoxesInPlace) 
   }
 }
 
+TEST(BulkTest, AGroundTakenFromUnderManyBallsEndsEachContactAndTheyLandOnTheNext) {
+  // Each way a collider leaves: switched off, and destroyed at the end of a frame.
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "switched off");
+    Site s;
+    constexpr int kBalls = 100;
+    eng::GameObject* upper = s.object("upper", nullptr, {0, -0.5f, 0});
+    upper->add_component<eng::BoxCollider>()->size = {100, 1, 100};
+    s.object("lower", nullptr, {0, -5.5f, 0})->add_component<eng::BoxCollider>()->size = {100, 1, 100};
+    for (int i = 0; i < kBalls; ++i) {
+      eng::GameObject* b = s.object("b" + std::to_string(i), nullptr,
+                                    {static_cast<float>(i % 10) * 2.0f, 0.49f, static_cast<float>(i / 10) * 2.0f});
+      b->add_component<eng::SphereCollider>()->radius = 0.5f;
+      b->add_component<eng::Rigidbody>();
+    }
+    s.world.step_frames(3);
+    auto count = [&](const std::string& what) {
+      return std::count_if(s.log.begin(), s.log.end(), [&](const std::string& l) {
+        return l[0] == 'b' && l.substr(l.find(' ') + 1) == what;
+      });
+    };
+    EXPECT_EQ(count("hit upper"), kBalls);
+    if (destroy) s.world.destroy(upper);
+    else upper->get_component<eng::Collider>()->set_enabled(false);
+    s.world.step_frames(1);
+    EXPECT_EQ(count("unhit upper"), kBalls);
+    s.world.step_frames(60);
+    EXPECT_EQ(count("hit lower"), kBalls);
+    EXPECT_EQ(s.physics.stats().collision_pairs, static_cast<std::size_t>(kBalls));
+    EXPECT_EQ(s.world.errors_reported(), 0u);
+  }
+}
+
 TEST(BulkTest, ABehaviourWokenInALoadFindsTheCollidersWokenBeforeIt) {
   // Before it in the load: many colliders (put in as one tree) and the ground
   // it stands over; after it: a box on top, not yet woken when it looks.

@@ -414,6 +414,7 @@ struct Impl {
   void unwatch(std::uint32_t slot);
   void partner(std::uint32_t a, std::uint32_t b);
   void unpartner(std::uint32_t a, std::uint32_t b);
+  void forget_partner(std::uint32_t of, std::uint32_t other);
   BodyRec* body_for(const GameObject& object, bool own_object_only) const;
   std::uint32_t slot_of(const btCollisionObject* o, int child) const;
   std::uint32_t moved_of(const btCollisionObject* o) const;

@@ -178,8 +178,14 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, 
     unswept_ = true;
   }
   while (!refs.empty()) remove_trigger_pair(refs.back(), dispatcher);
-  scratch_.assign(partners_[static_cast<std::size_t>(id)].begin(), partners_[static_cast<std::size_t>(id)].end());
-  for (btBroadphaseProxy* other : scratch_) removeOverlappingPair(proxy, other, dispatcher);
+  // Its own list goes whole; each partner forgets it.
+  std::vector<btBroadphaseProxy*>& own = partners_[static_cast<std::size_t>(id)];
+  scratch_.assign(own.begin(), own.end());
+  own.clear();
+  for (btBroadphaseProxy* other : scratch_) {
+    forget(other, proxy);
+    btHashedOverlappingPairCache::removeOverlappingPair(proxy, other, dispatcher);
+  }
 }
 
 void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
@@ -441,15 +447,17 @@ void Impl::partner(std::uint32_t a, std::uint32_t b) {
   recs[b].partners.push_back(a);
 }
 
+void Impl::forget_partner(std::uint32_t of, std::uint32_t other) {
+  std::vector<std::uint32_t>& v = recs[of].partners;
+  auto it = std::find(v.begin(), v.end(), other);
+  if (it == v.end()) return;
+  *it = v.back();
+  v.pop_back();
+}
+
 void Impl::unpartner(std::uint32_t a, std::uint32_t b) {
-  auto drop = [](std::vector<std::uint32_t>& v, std::uint32_t x) {
-    auto it = std::find(v.begin(), v.end(), x);
-    if (it == v.end()) return;
-    *it = v.back();
-    v.pop_back();
-  };
-  drop(recs[a].partners, b);
-  drop(recs[b].partners, a);
+  forget_partner(a, b);
+  forget_partner(b, a);
 }
 
 void Impl::place_own(std::uint32_t slot) {
@@ -1271,6 +1279,9 @@ void Impl::end_pairs_of(std::uint32_t slot) {
   partner_scratch.assign(recs[slot].partners.begin(), recs[slot].partners.end());
   std::sort(partner_scratch.begin(), partner_scratch.end());
   partner_scratch.erase(std::unique(partner_scratch.begin(), partner_scratch.end()), partner_scratch.end());
+  // Its own list goes whole, each partner forgets it (a ground with thousands
+  // of partners is not searched once per pair).
+  recs[slot].partners.clear();
   // Exits may end other colliders' pairs in their callbacks: each call works
   // on its own range at the end of the scratch list.
   const std::size_t base = pair_scratch.size();
@@ -1291,7 +1302,7 @@ void Impl::end_pairs_of(std::uint32_t slot) {
     PairRec& p = (*lists[pair_scratch[k].list])[pair_scratch[k].index];
     if (p.dead) continue;  // ended by a callback of an earlier exit
     p.dead = true;
-    unpartner(p.a, p.b);
+    forget_partner(p.a == slot ? p.b : p.a, slot);
     if (p.trigger) {
       triggers_changed = true;
       stay_calls_current = false;
@@ -1861,6 +1872,7 @@ std::size_t PhysicsWorld::raycast_all_static(const Vec3& origin, const Vec3& dir
 
 void PhysicsWorld::gather_statics(const Vec3& lo, const Vec3& hi, std::uint32_t layer_mask, NearStatics& near) {
   impl_->sync_statics();
+  impl_->settle_broadphase(false);  // boxes of a bulk pass into the trees walked below
   near.objects_.clear();
   near.layer_mask_ = layer_mask;
   near.lo_ = lo;
