@@ -414,13 +414,14 @@ def notes_section():
             "by pair from the call whose callback changed something. Per pair a step now reads its calls, each "
             "object's first line and each behaviour it calls; at 10,000 pairs those objects and behaviours are out "
             "of the first caches, which is what is left of the figure.",
-            "- **Taking out and adding colliders and bodies** is linear in the work (every removal visits only its "
-            "own pairs, a body finds its colliders in its own subtree, the broad phase's trees are rebuilt as they "
-            "grow, in groups of 8 paired bottom-up instead of the library's cubic groups of 128), but per item it "
-            "still grows from 200 to 20,000: each insert and removal reaches collider records, tree nodes and the "
-            "library's objects that at 20,000 are out of the caches, and making the small worlds cheaper made the "
-            "ratio larger. Batching the library's side of a load (proxies made after it in one build) and of an "
-            "unload (one sweep) is what would flatten it.",
+            "- **Taking out and adding colliders and bodies**: a scene's colliders and bodies go in and out in "
+            "bulk: boxes made while a scene is built wait outside the broad phase's trees and go in as one tree "
+            "with their pairs found in one pass (queries and the first step put waiting boxes in first); boxes of "
+            "a cleared scene are taken out in one walk (a tree that lost a quarter is rebuilt from what is left, "
+            "one that lost all is freed without reading its leaves) and the trigger pairs of objects taken out "
+            "together are dropped in one sweep; a body leaves the library's list without a search. What still "
+            "grows at 20,000 is the library's own objects out of the caches, freeing memory and the hashed pair "
+            "lookups; a ground that stays while many bodies leave still searches its own partner list once a body.",
             "- **Scene load per object**: the text is read into one arena; the check makes each object once "
             "(inactive, in a world of its own: made, given its components and the fields that name no object in "
             "one visit), reads the references and bound calls once every object exists, and a sound scene's "
@@ -428,17 +429,18 @@ def notes_section():
             "20,000 is memory: at 20,000 the document (about 1.1 KB an object) and the objects are out of the "
             "caches, so each pass over them (the index, the visit, the references, awake and enable) and each "
             "reference to a target far away in the world reads from memory.",
-            "- **Routine resume** at 1,000 routines: the routine's frame (88 bytes of bookkeeping and the body's "
-            "state) spans two cache lines where a bare coroutine's fits in one; a frame of one line (the timer and "
-            "nesting links kept outside it) is what would settle it.",
-            "- **Dispatch at 100,000 behaviours** streams each behaviour's line from memory: 0.2–0.5 × the plain "
-            "virtual loop over scattered objects depending on how busy the memory is, around the third asked.",
+            "- **Routine resume**: a routine's frame is one cache line for a small body (the promise is one word; "
+            "timers, ownership and nesting live in the scheduler's records) and a routine waiting a frame again "
+            "keeps its place in the pass list; what is left is the scheduler's own records a timed wait touches.",
+            "- **Dispatch at 100,000 behaviours** streams each behaviour's line from memory; a class with many "
+            "behaviours keeps them in 2 MB chunks offered as large pages, and the pass asks 128 behaviours ahead. "
+            "The ratio to the plain loop moves with how busy the memory is.",
             "- **Level frames**: finding by tag walks only the objects with that tag, the character controller's "
             "sweeps meet flat ground where the capsule's lowest point reaches the plane (the library's triangle "
             "cast is kept for the ground's edges), walkers plan avoidance only while another agent is near, and an "
             "agent at rest with nobody near keeps out of the crowd's update. What is left of level 1's frame is "
-            "the crowd update of its walking agents (corridor moves, corners, the neighbour grid), the fixed step "
-            "and transforms. The jointed figures' joints are posed only when the window draws them, the camera's "
+            "the fixed step, the player's move, the crowd (which steps at 20 steps a second of world time, "
+            "walking agents carried on between its steps) and transforms. The jointed figures' joints are posed only when the window draws them, the camera's "
             "clearance lines test only the static colliders gathered once around them (they start inside the "
             "player's capsule), the controller's sweep walks the broad phase by the box it sweeps through, and a follower "
             "asked again for the point it already stands at is not planned again. The sweeper's dust, the clouds and the "
