@@ -1062,6 +1062,97 @@ TEST_F(ControllerTest, IsBlockedByWallsAndSlidesAlongThem) {
   EXPECT_NEAR(player->transform().position().z, 1.0f, 0.02f);
 }
 
+TEST_F(ControllerTest, PushedIntoTheCornerOfABoxItSlidesPastIt) {
+  // A desk-sized box; the controller walks past one of its vertical edges
+  // with its side overlapping the edge by `overlap`, straight or at a slant,
+  // slowly or fast. It goes round the edge: the free way blocked by the edge
+  // is only a sideways shove, never a stop.
+  // Sized by its collider, or a unit box scaled (as scenes place furniture).
+  eng::GameObject* desk = make("desk");
+  desk->transform().set_position({0, 0.4f, 0});
+  desk->add_component<eng::BoxCollider>()->size = {1.6f, 0.8f, 1.0f};
+  eng::GameObject* scaled = make("scaled desk");
+  scaled->transform().set_position({0, 0.4f, 0});
+  scaled->transform().set_local_scale({1.6f, 0.8f, 1.0f});
+  scaled->add_component<eng::BoxCollider>();
+  scaled->set_active(false);
+  frames(1);
+  struct Case {
+    float overlap;  // how far the capsule's side reaches past the edge
+    float slant;    // sideways part of the push, towards the box (+) or away
+    float speed;    // metres a second
+    int fps;
+  };
+  const Case cases[] = {
+      {0.06f, 0.0f, 4, 60},   {0.06f, 0.0f, 4, 144}, {0.2f, 0.0f, 4, 60},   {0.45f, 0.0f, 4, 60},
+      {0.06f, 0.25f, 4, 60},  {0.2f, 0.25f, 4, 144}, {0.06f, -0.25f, 4, 60}, {0.3f, 0.5f, 2, 30},
+      {0.06f, 0.25f, 8, 144}, {0.45f, 0.25f, 1, 144}, {0.1f, 0.1f, 4, 240},
+  };
+  const float r = cc->radius.get();
+  for (bool by_scale : {false, true}) {
+  desk->set_active(!by_scale);
+  scaled->set_active(by_scale);
+  frames(1);
+  for (const Case& c : cases) {
+    // Both ends of the edge seen from every side: approaching along +z / -z
+    // past the x = +-0.8 edges, and along +x / -x past the z = +-0.5 edges.
+    for (int side = 0; side < 8; ++side) {
+      const float along = side & 1 ? -1.0f : 1.0f;    // direction of the walk on its axis
+      const float across = side & 2 ? -1.0f : 1.0f;   // which edge of the two
+      const bool on_z = (side & 4) == 0;
+      SCOPED_TRACE(testing::Message() << "overlap " << c.overlap << " slant " << c.slant << " speed " << c.speed
+                                      << " at " << c.fps << " fps, side " << side);
+      const float half_across = on_z ? 0.8f : 0.5f;  // the box's half extent across the walk
+      const float half_along = on_z ? 0.5f : 0.8f;
+      const float offset = across * (half_across + r - c.overlap);
+      const float from = -along * (half_along + r + 0.5f);
+      eng::Vec3 start = on_z ? eng::Vec3(offset, 0, from) : eng::Vec3(from, 0, offset);
+      eng::Vec3 dir = on_z ? eng::Vec3(-across * c.slant, 0, along) : eng::Vec3(along, 0, -across * c.slant);
+      dir = dir * (1.0f / eng::math::length(dir));
+      player->transform().set_position(start);
+      cc->move({0, -0.1f, 0});
+      const float dt = 1.0f / static_cast<float>(c.fps);
+      const float beyond = half_along + r + 0.1f;  // clear of the box on the far side
+      bool past = false;
+      for (int i = 0; i < c.fps * 16 && !past; ++i) {
+        cc->move(dir * (c.speed * dt) + eng::Vec3(0, -0.05f, 0));
+        const eng::Vec3 p = player->transform().position();
+        past = along * (on_z ? p.z : p.x) > beyond;
+      }
+      EXPECT_TRUE(past) << (by_scale ? "scaled box, " : "") << "stuck at " << player->transform().position().x
+                        << ", " << player->transform().position().z;
+    }
+  }
+  }
+}
+
+TEST_F(ControllerTest, TouchingTheEdgeOfABoxAndPushedAlmostAlongItItGoesRound) {
+  // Standing against a box's vertical edge, pushed nearly along the edge's
+  // round (a few degrees into the box): it goes on round the edge.
+  eng::GameObject* desk = make("desk");
+  desk->transform().set_position({0, 0.4f, 0});
+  desk->transform().set_local_scale({1.6f, 0.8f, 1.0f});
+  desk->add_component<eng::BoxCollider>();
+  frames(1);
+  const float r = cc->radius.get();
+  for (float around : {10.0f, 26.0f, 45.0f, 70.0f}) {      // where on the edge's round, from +x
+    for (float into : {0.5f, 2.5f, 5.0f, 12.0f}) {          // degrees into the box
+      SCOPED_TRACE(testing::Message() << around << " degrees round, " << into << " degrees in");
+      const float a = around * eng::math::kDeg2Rad, b = into * eng::math::kDeg2Rad;
+      const eng::Vec3 normal(std::cos(a), 0, std::sin(a));
+      const eng::Vec3 tangent(-normal.z, 0, normal.x);
+      player->transform().set_position(eng::Vec3(0.8f, 0, 0.5f) + normal * (r + 0.002f));
+      cc->move({0, -0.1f, 0});
+      const eng::Vec3 start = player->transform().position();
+      const eng::Vec3 step = (tangent * std::cos(b) - normal * std::sin(b)) * (4.0f / 144.0f);
+      for (int i = 0; i < 144; ++i) cc->move(step + eng::Vec3(0, -0.05f, 0));
+      const eng::Vec3 end = player->transform().position();
+      EXPECT_GT(eng::math::length(end - start), 1.0f) << "stuck at " << end.x << ", " << end.z;
+      EXPECT_NEAR(end.y, 0.0f, 0.02f) << "on the ground";
+    }
+  }
+}
+
 TEST_F(ControllerTest, IsBlockedByWhatStandsStillAndWhatMovesAlike) {
   // A wall of each kind across its way: a static one placed just now (still
   // in the broad phase's first tree), one settled over many steps, a

@@ -30,7 +30,13 @@ struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
     btVector3 n = normal_in_world ? r.m_hitNormalLocal
                                   : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (n.dot(m_convexToWorld - m_convexFromWorld) > 0) return 1;
+    // A surface the motion runs along is no block either: after a slide the
+    // motion is tangent to what it touches, and a sweep that starts touching a
+    // box's rounded edge would otherwise stop there at once (pinned on the
+    // corner, and a drop past the edge held up in the air).
+    const btVector3 motion = m_convexToWorld - m_convexFromWorld;
+    constexpr btScalar kGrazing = 1e-3f;
+    if (n.dot(motion) > -kGrazing * motion.length() * n.length()) return 1;
     return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
   }
 
