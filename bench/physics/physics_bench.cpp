@@ -255,19 +255,17 @@ void build_pairs_and_singles(eng::World& w, int n, std::vector<eng::GameObject*>
   }
 }
 
-// Scene unload: the world's objects cleared as the scene manager does before
-// the next scene (World::clear_objects), N colliders among them; each pair
-// ends with its exits. Items are colliders.
-void BM_TeardownColliders(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+// A scene built by `fill` in one load and stepped once, then cleared as the
+// scene manager clears it; only the clear is timed. Items are `items`.
+template <class Fill>
+void time_scene_clear(benchmark::State& state, int items, Fill fill) {
   for (auto _ : state) {
     state.PauseTiming();
     auto w = std::make_unique<eng::World>();
     eng::PhysicsWorld& physics = w->add_service<eng::PhysicsWorld>(*w);
-    std::vector<eng::GameObject*> objects;
     {
       eng::World::Batch load(*w);
-      build_pairs_and_singles(*w, n, objects);
+      fill(*w);
     }
     physics.fixed_step();
     state.ResumeTiming();
@@ -276,7 +274,18 @@ void BM_TeardownColliders(benchmark::State& state) {
     w.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * n);
+  state.SetItemsProcessed(state.iterations() * items);
+}
+
+// Scene unload: the world's objects cleared as the scene manager does before
+// the next scene (World::clear_objects), N colliders among them; each pair
+// ends with its exits. Items are colliders.
+void BM_TeardownColliders(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  time_scene_clear(state, n, [n](eng::World& w) {
+    std::vector<eng::GameObject*> objects;
+    build_pairs_and_singles(w, n, objects);
+  });
 }
 BENCHMARK(BM_TeardownColliders)->ArgName("colliders")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
@@ -284,28 +293,15 @@ BENCHMARK(BM_TeardownColliders)->ArgName("colliders")->Arg(200)->Arg(2000)->Arg(
 // on the ground, cleared as above. Items are bodies.
 void BM_TeardownBodies(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto w = std::make_unique<eng::World>();
-    eng::PhysicsWorld& physics = w->add_service<eng::PhysicsWorld>(*w);
-    {
-      eng::World::Batch load(*w);
-      box(*w, "ground", {0, -0.5f, 0}, {4000, 1, 4000}, false);
-      for (int i = 0; i < n; ++i) {
-        eng::GameObject* b = w->create_object("ball");
-        b->transform().set_position({static_cast<float>(i % 100) * 2.0f, 0.5f, static_cast<float>(i / 100) * 2.0f});
-        b->add_component<eng::SphereCollider>();
-        b->add_component<eng::Rigidbody>();
-      }
+  time_scene_clear(state, n, [n](eng::World& w) {
+    box(w, "ground", {0, -0.5f, 0}, {4000, 1, 4000}, false);
+    for (int i = 0; i < n; ++i) {
+      eng::GameObject* b = w.create_object("ball");
+      b->transform().set_position({static_cast<float>(i % 100) * 2.0f, 0.5f, static_cast<float>(i / 100) * 2.0f});
+      b->add_component<eng::SphereCollider>();
+      b->add_component<eng::Rigidbody>();
     }
-    physics.fixed_step();
-    state.ResumeTiming();
-    w->clear_objects();
-    state.PauseTiming();
-    w.reset();
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  });
 }
 BENCHMARK(BM_TeardownBodies)->ArgName("bodies")->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
