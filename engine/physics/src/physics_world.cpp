@@ -1839,35 +1839,34 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float max_
   return true;
 }
 
-std::size_t PhysicsWorld::raycast_all(const Vec3& origin, const Vec3& direction, float max_distance,
-                                      std::uint32_t layer_mask, std::vector<RaycastHit>& hits, QueryTriggers triggers) {
+namespace {
+// Every hit along a ray, nearest first; `statics_only` leaves out anything
+// with a body (and triggers).
+std::size_t ray_hits(Impl& impl, const Vec3& origin, const Vec3& direction, float max_distance,
+                     std::uint32_t layer_mask, std::vector<RaycastHit>& hits, bool triggers, bool statics_only) {
   hits.clear();
   Vec3 dir = math::normalized(direction);
   if (dir == Vec3(0.0f) || !(max_distance > 0.0f)) return 0;
   float length = std::min(max_distance, kMaxRayLength);
-  impl_->sync(false);
-  impl_->settle_broadphase(false);
+  impl.sync(false);
+  impl.settle_broadphase(false);
   btVector3 from = bt(origin), to = bt(origin + dir * length);
-  RayCallback cb(*impl_, layer_mask, triggers == QueryTriggers::Collide, from, to, length, &hits);
-  impl_->dynamics.rayTest(from, to, cb);
+  RayCallback cb(impl, layer_mask, triggers, from, to, length, &hits);
+  cb.statics_only = statics_only;
+  impl.dynamics.rayTest(from, to, cb);
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return hits.size();
+}
+}  // namespace
+
+std::size_t PhysicsWorld::raycast_all(const Vec3& origin, const Vec3& direction, float max_distance,
+                                      std::uint32_t layer_mask, std::vector<RaycastHit>& hits, QueryTriggers triggers) {
+  return ray_hits(*impl_, origin, direction, max_distance, layer_mask, hits, triggers == QueryTriggers::Collide, false);
 }
 
 std::size_t PhysicsWorld::raycast_all_static(const Vec3& origin, const Vec3& direction, float max_distance,
                                              std::uint32_t layer_mask, std::vector<RaycastHit>& hits) {
-  hits.clear();
-  Vec3 dir = math::normalized(direction);
-  if (dir == Vec3(0.0f) || !(max_distance > 0.0f)) return 0;
-  float length = std::min(max_distance, kMaxRayLength);
-  impl_->sync(false);
-  impl_->settle_broadphase(false);
-  btVector3 from = bt(origin), to = bt(origin + dir * length);
-  RayCallback cb(*impl_, layer_mask, false, from, to, length, &hits);
-  cb.statics_only = true;
-  impl_->dynamics.rayTest(from, to, cb);
-  std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
-  return hits.size();
+  return ray_hits(*impl_, origin, direction, max_distance, layer_mask, hits, false, true);
 }
 
 void PhysicsWorld::gather_statics(const Vec3& lo, const Vec3& hi, std::uint32_t layer_mask, NearStatics& near) {
